@@ -1,0 +1,36 @@
+# The two commands that matter: `make run` and `make test`. Both set up the
+# machine first (Debian packages, through scripts/setup).
+JOBS ?= $(shell nproc)
+BUILD := build
+SANITIZE_BUILD := build-sanitize
+
+.PHONY: setup configure build run test test-unit test-sanitize bench clean
+
+setup:
+	@bash scripts/setup
+
+configure: setup
+	@cmake --preset default >/dev/null
+
+build: configure
+	@cmake --build --preset default -j $(JOBS)
+
+# With a display, the app opens its window; without one it plays a short demo
+# headless and leaves screenshots behind.
+run: build
+	@bash scripts/run
+
+test: build
+	@ctest --preset default -j $(JOBS)
+	@$(MAKE) --no-print-directory test-sanitize
+
+test-sanitize: setup
+	@cmake --preset sanitize >/dev/null
+	@cmake --build --preset sanitize -j $(JOBS) --target velunora_tests
+	@ctest --preset sanitize -j $(JOBS)
+
+bench: build
+	@bash bench/run
+
+clean:
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

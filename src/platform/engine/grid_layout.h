@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+
+namespace platform {
+
+// Places the active children of its node in rows of cells from the top left,
+// each frame, before drawing.
+class GridLayout : public Component {
+public:
+    Vec2 cell_size{200, 200};
+    Vec2 spacing{0, 0};
+    int columns = 0;  // 0: as many as fit the width
+    bool center_rows = true;
+    float padding_top = 0;
+
+    void arrange();
+    void update() override { arrange(); }
+};
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+class Engine;
+class PreferenceStore;
+class CredentialStore;
+class Clock;
+class System;
+class Resources;
+
+// Settings fixed at start-up: from the build, overridden on the command line.
+struct Settings {
+    std::string api_host;  // scheme and host of the app's server, no trailing slash
+    std::string data_dir;  // the app's persistent data folder
+};
+
+// The platform services the app reaches. main() installs the desktop ones, a
+// test fixture the testing ones; the app's static stores read them on every
+// call, never caching a pointer.
+struct Services {
+    Engine* engine = nullptr;
+    PreferenceStore* preferences = nullptr;
+    CredentialStore* credentials = nullptr;
+    Clock* clock = nullptr;
+    System* system = nullptr;
+    Resources* resources = nullptr;
+    Settings settings;
+};
+
+Services& services();
+
+inline Engine& engine() { return *services().engine; }
+inline PreferenceStore& preferences() { return *services().preferences; }
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#include "platform/testing/test_backend.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace platform::testing {
+
+std::optional<std::string> ContentResources::load_text(const std::string& name) {
+    std::ifstream in(dir_ + "/data/" + name + ".json", std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string ContentResources::file_path(const std::string& relative) {
+    std::string p = dir_ + "/" + relative;
+    return std::ifstream(p).good() ? p : std::string();
+}
+
+TestBackend::TestBackend(float dt) : resources(VELUNORA_CONTENT_DIR), frame_time(dt) {
+    previous_ = services();
+    Services s;
+    s.engine = &engine;
+    s.preferences = &preferences;
+    s.credentials = &credentials;
+    s.clock = &clock;
+    s.system = &system;
+    s.resources = &resources;
+    s.settings.api_host = "http://127.0.0.1:8080";
+    s.settings.data_dir = "";
+    services() = s;
+    engine.set_delta_time(dt);
+}
+
+TestBackend::~TestBackend() {
+    // Components may reach the services while they are destroyed.
+    engine.clear();
+    services() = previous_;
+}
+
+void TestBackend::step(int n) {
+    for (int i = 0; i < n; ++i) engine.frame(frame_time);
+}
+
+void TestBackend::set_frame_time(float dt) {
+    frame_time = dt;
+    engine.set_delta_time(dt);
+}
+
+}  // namespace platform::testing

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/engine/engine.h"
+#include "platform/resources.h"
+#include "platform/services.h"
+#include "platform/system.h"
+#include "platform/testing/memory_credential_store.h"
+#include "platform/testing/memory_preference_store.h"
+
+namespace platform::testing {
+
+class FakeClock : public Clock {
+public:
+    DateTime now() override { return current; }
+    DateTime current{2026, 3, 14, 10, 0, 0};
+};
+
+class FakeSystem : public System {
+public:
+    bool internet_reachable() override { return reachable; }
+    std::string app_version() override { return version; }
+    std::string device_id() override { return id; }
+    void open_url(const std::string& url) override { opened_urls.push_back(url); }
+
+    bool reachable = true;
+    std::string version = "1.0.0";
+    std::string id = "test-device-0001";
+    std::vector<std::string> opened_urls;
+};
+
+// Reads the project's content folder, like the desktop backend.
+class ContentResources : public Resources {
+public:
+    explicit ContentResources(std::string dir) : dir_(std::move(dir)) {}
+    std::optional<std::string> load_text(const std::string& name) override;
+    std::string file_path(const std::string& relative) override;
+
+private:
+    std::string dir_;
+};
+
+// The deterministic backend: a fresh engine, in-memory stores, a settable
+// clock and a fixed frame time, installed as the platform services for the
+// fixture's lifetime. Screen size defaults to 1080 x 1920.
+class TestBackend {
+public:
+    explicit TestBackend(float frame_time = 0.1f);
+    ~TestBackend();
+    TestBackend(const TestBackend&) = delete;
+    TestBackend& operator=(const TestBackend&) = delete;
+
+    // Runs n frames of `frame_time` each (the engine's very first frame has
+    // a frame time of 0).
+    void step(int n = 1);
+    // Sets the frame time seen by code running outside of a frame as well.
+    void set_frame_time(float dt);
+
+    Engine engine;
+    MemoryPreferenceStore preferences;
+    MemoryCredentialStore credentials;
+    FakeClock clock;
+    FakeSystem system;
+    ContentResources resources;
+    float frame_time;
+
+private:
+    Services previous_;
+};
+
+}  // namespace platform::testing

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace platform {
+class Node;
+}
+
+void ConstruirRegistroTutorial(platform::Node& root);

@@ -1,0 +1,27 @@
+#include "shell/controlador_splash.h"
+
+#include "platform/engine/engine.h"
+#include "platform/services.h"
+#include "screens/account/controlador_facebook.h"
+#include "screens/reminders/controlador_notificaciones.h"
+#include "state/datos_juego.h"
+#include "ui/custom_tweens.h"
+
+using platform::Vec3;
+
+void ControladorSplash::start() {
+    platform::engine().set_target_frame_rate(60);
+    ControladorNotificaciones::Init();
+    ControladorFacebook::Inicializar();
+    (void)DatosJuego::datosMeditaciones();
+
+    // The tween runner outlives this screen, so the step goes through a guard;
+    // the move reads the first-run flag when it happens, not now.
+    auto w = watch();
+    CustomTweens::AnimarVector3(Vec3{1, 1, 1}, Vec3{1.2f, 1.2f, 1.2f}, 2.0f, [this, w](Vec3 v, bool terminado) {
+        if (!w.alive()) return;
+        if (logoTransform) logoTransform->rect.local_scale = v;
+        if (terminado)
+            platform::engine().load_screen(DatosJuego::mostrarPrimeraVez() ? "RegistroTutorial" : "MainMenu");
+    });
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace platform {
+class Node;
+}
+
+void ConstruirMainMenu(platform::Node& root);

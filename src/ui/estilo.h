@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/engine/math.h"
+#include "platform/engine/node.h"
+#include "platform/engine/text.h"
+
+// The app's look: its palette and the few builders every screen layout uses,
+// so the screens share one visual language.
+namespace estilo {
+
+inline const platform::Color kTinta = platform::Color::rgb(0xFFFFFF);
+inline const platform::Color kTintaSuave = platform::Color::rgb(0xD9D4F2);
+inline const platform::Color kOro = platform::Color::rgb(0xF3C969);
+inline const platform::Color kRosa = platform::Color::rgb(0xF2A7C3);
+inline const platform::Color kIndigo = platform::Color::rgb(0x2A2360);
+inline const platform::Color kNoche = platform::Color::rgb(0x151233);
+inline const platform::Color kBoton = platform::Color::rgb(0x5B4FB3);
+inline const platform::Color kVelo = platform::Color::rgb(0x0B0920, 0.72f);
+
+// A picture filling its parent (the screen's background).
+platform::Node* Fondo(platform::Node& parent, const std::string& sprite);
+// A text node with a fixed rectangle.
+platform::Node* Etiqueta(platform::Node& parent, const std::string& name, const std::string& texto,
+                         const platform::Rect& rect, float tam, platform::Color color = kTinta,
+                         platform::HAlign align = platform::HAlign::Center, bool negrita = false);
+// A rounded button with a label and an optional icon on its left.
+platform::Node* Boton(platform::Node& parent, const std::string& name, const std::string& texto,
+                      const platform::Rect& rect, std::function<void()> al_pulsar, const std::string& icono = "",
+                      platform::Color fondo = kBoton);
+// A round button showing only an icon.
+platform::Node* BotonIcono(platform::Node& parent, const std::string& name, const std::string& icono,
+                           const platform::Rect& rect, std::function<void()> al_pulsar);
+
+}  // namespace estilo
