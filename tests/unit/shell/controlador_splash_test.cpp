@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/engine/button.h"
+#include "platform/engine/engine.h"
+#include "platform/log.h"
+#include "platform/testing/test_backend.h"
+#include "shell/pantallas.h"
+#include "state/datos_juego.h"
+
+using namespace platform;
+using platform::testing::TestBackend;
+
+namespace {
+
+std::vector<std::string> g_log;
+void capture(const std::string& line) { g_log.push_back(line); }
+
+class Arranque : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DatosJuego::ReiniciarCache();
+        g_log.clear();
+        set_log_sink(capture);
+        RegistrarPantallas(tb.engine);
+        tb.engine.load_screen(kPantallaInicial);
+    }
+    void TearDown() override { set_log_sink(nullptr); }
+
+    Node* logo() { return tb.engine.find("Splash/Logo"); }
+
+    // Steps until a move to another screen is requested; returns the frames run.
+    int until_move() {
+        int frames = 0;
+        while (tb.engine.pending_screen().empty() && frames < 1000) {
+            tb.step();
+            ++frames;
+        }
+        return frames;
+    }
+
+    void tap(const std::string& path) {
+        Node* n = tb.engine.find(path);
+        ASSERT_NE(n, nullptr) << path;
+        Vec2 px = tb.engine.canvas_to_pixel(n->canvas_position());
+        tb.engine.pointer_down(px);
+        tb.engine.pointer_up(px);
+        tb.step();
+    }
+
+    TestBackend tb{0.016f};
+};
+
+std::size_t index_of(const std::string& prefix) {
+    auto it = std::find_if(g_log.begin(), g_log.end(), [&](auto& l) { return l.rfind(prefix, 0) == 0; });
+    return std::size_t(it - g_log.begin());
+}
+
+}  // namespace
+
+TEST_F(Arranque, FirstRunMovesToRegistroTutorialWhenTheLogoReachesItsSize) {
+    tb.step();
+    ASSERT_NE(logo(), nullptr);
+    EXPECT_EQ(logo()->rect.local_scale, (Vec3{1, 1, 1}));  // the first frame has no elapsed time
+
+    int frames = until_move();
+    EXPECT_EQ(logo()->rect.local_scale, (Vec3{1.2f, 1.2f, 1.2f}));
+    EXPECT_EQ(tb.engine.pending_screen(), "RegistroTutorial");
+    EXPECT_GE(frames, 125);  // 2 s at 16 ms frames, and never early
+    EXPECT_LE(frames, 127);
+    tb.step();
+    EXPECT_EQ(tb.engine.current_screen(), "RegistroTutorial");
+}
+
+TEST_F(Arranque, LaterRunsMoveToMainMenuAndTheFlagIsReadAtTheMove) {
+    tb.step(30);
+    tb.preferences.set_int("RegistroTutorial", 1);  // written while the logo grows
+    until_move();
+    EXPECT_EQ(tb.engine.pending_screen(), "MainMenu");
+}
+
+TEST_F(Arranque, InitialisersRunOnceInOrderBeforeTheLogoAnimates) {
+    tb.step();
+    std::size_t notif = index_of("Creando Notificaciones"), social = index_of("Facebook:"),
+                catalogo = index_of("Catálogo de meditaciones cargado");
+    ASSERT_LT(catalogo, g_log.size());
+    EXPECT_LT(notif, social);
+    EXPECT_LT(social, catalogo);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "Creando Notificaciones"), 1);
+    EXPECT_EQ(tb.engine.target_frame_rate(), 60);
+    EXPECT_NE(tb.engine.find("ControladorNotificaciones"), nullptr);
+    EXPECT_NE(tb.engine.find("TweenManager"), nullptr);
+}
+
+TEST_F(Arranque, SkipOnTheFirstRunScreenStoresTheFlagAndOpensTheMainMenu) {
+    tb.step();
+    until_move();
+    tb.step();
+    tap("RegistroTutorial/BtnSaltar");
+    EXPECT_EQ(tb.preferences.get_int("RegistroTutorial", -1), 1);
+    EXPECT_FALSE(DatosJuego::mostrarPrimeraVez());
+    tb.step();
+    EXPECT_EQ(tb.engine.current_screen(), "MainMenu");
+}
+
+TEST_F(Arranque, EverySectionIsReachableFromTheMainMenuAndBack) {
+    const std::pair<const char*, const char*> puertas[] = {{"BtnMeditaciones", "MenuMeditaciones"},
+                                                           {"BtnMensajeAngelical", "MensajeAngelical"},
+                                                           {"BtnNiveles", "Niveles"},
+                                                           {"BtnOpciones", "MenuOpciones"}};
+    tb.engine.load_screen("MainMenu");
+    tb.step();
+    for (auto [boton, pantalla] : puertas) {
+        tap(std::string("MainMenu/") + boton);
+        tb.step();
+        ASSERT_EQ(tb.engine.current_screen(), pantalla);
+        tap(std::string(pantalla) + "/BtnRegresar");
+        tb.step();
+        ASSERT_EQ(tb.engine.current_screen(), "MainMenu");
+    }
+}
