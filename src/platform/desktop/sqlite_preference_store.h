@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <variant>
+
+#include "platform/preference_store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+// Preferences in one SQLite file, one row per key. Every set/delete is
+// committed (and synced) before it returns, so a crash right after a write
+// loses nothing. Values are mirrored in memory: reads never touch the disk,
+// and when the file cannot be opened or a write fails the store carries on
+// in memory for the run, logging the problem instead of throwing.
+class SqlitePreferenceStore : public PreferenceStore {
+public:
+    explicit SqlitePreferenceStore(std::string path);
+    ~SqlitePreferenceStore() override;
+    SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
+    SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
+
+    std::int32_t get_int(const std::string& key, std::int32_t fallback) override;
+    std::string get_string(const std::string& key, const std::string& fallback) override;
+    void set_int(const std::string& key, std::int32_t value) override;
+    void set_string(const std::string& key, const std::string& value) override;
+    bool has_key(const std::string& key) override;
+    void delete_key(const std::string& key) override;
+    // Writes are already durable, so this only retries writes that failed
+    // earlier (disk full, file locked by another process).
+    void save() override;
+
+    // False when the file could not be opened: nothing reaches the disk.
+    bool persistent() const;
+
+private:
+    using Value = std::variant<std::int32_t, std::string>;
+
+    bool open();
+    bool load();
+    void close();
+    bool write(const std::string& key);
+    void persist(const std::string& key, const char* what);
+    bool flush_pending();
+    void report_write_failure(const char* what);
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* remove_ = nullptr;
+    std::map<std::string, Value> values_;
+    std::set<std::string> pending_;  // keys whose last write did not reach the file
+    bool failing_ = false;           // a write failure has been logged and not yet resolved
+    mutable std::mutex mutex_;
+};
+
+}  // namespace platform
