@@ -10,7 +10,7 @@
 // The app's tween engine. Every tween is a routine on one runner that makes
 // itself on first use and stays across screen loads, so callers only use the
 // static operations. The callback gets each value and whether it is the last.
-class CustomTweens : public platform::Runner {
+class CustomTweens : public platform::Runner, public Curvas {
 public:
     using DelegadoAnimacion = ::DelegadoAnimacion;
     template <class T>

@@ -1,0 +1,64 @@
+#include "ui/layout_mensaje_pop_up.h"
+
+#include "platform/engine/image.h"
+#include "platform/engine/node.h"
+#include "platform/engine/text.h"
+#include "ui/estilo.h"
+#include "ui/mensaje_pop_up.h"
+
+using namespace platform;
+
+Node* ConstruirMensajePopUp(Node& parent, const std::string& nombre, bool conPlumas, const std::string& textoBoton) {
+    Node* raiz = parent.add_child(nombre);
+    raiz->rect = Rect::stretch();
+    auto& popUp = raiz->add<MensajePopUp>();
+
+    Node* velo = raiz->add_child("FondoTransparente");
+    velo->rect = Rect::stretch();
+    popUp.fondoTransparente = &velo->add<Image>(estilo::kVelo);
+
+    // A faint golden rim around the card.
+    Node* tarjeta = raiz->add_child("PopUp");
+    tarjeta->rect = Rect::centered(0, 0, 880, 860);
+    tarjeta->add<Image>(Color::rgb(0xF3C969, 0.35f), 56);
+    popUp.popUp = tarjeta;
+
+    Node* panel = tarjeta->add_child("Panel");
+    panel->rect = Rect::stretch();
+    panel->rect.size_delta = {-8, -8};
+    panel->add<Image>(estilo::kIndigo, 52);
+
+    Node* t = estilo::Etiqueta(*tarjeta, "Titulo", "", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -70, 780, 110), 64,
+                               estilo::kOro, HAlign::Center, true);
+    popUp.titulo = t->get<Text>();
+
+    Node* raya = tarjeta->add_child("Separador");
+    raya->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, -200, 160, 6);
+    raya->add<Image>(estilo::kRosa, 3).raycast_target = false;
+
+    float altoTexto = conPlumas ? 300 : 420;
+    Node* d = estilo::Etiqueta(*tarjeta, "Descripcion", "", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -220, 760, altoTexto),
+                               46, estilo::kTintaSuave);
+    popUp.descripcion = d->get<Text>();
+
+    if (conPlumas) {
+        Node* fila = tarjeta->add_child("Plumas");
+        fila->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, -545, 320, 100);
+        Node* icono = fila->add_child("Icono");
+        icono->rect = Rect::at({0, 0.5f}, {0, 0.5f}, 0, 0, 100, 100);
+        auto& img = icono->add<Image>(Sprite::named("img/icon_pluma.svg"));
+        img.preserve_aspect = true;
+        img.raycast_target = false;
+        Node* n = estilo::Etiqueta(*fila, "NumPlumas", "", Rect::at({0, 0.5f}, {0, 0.5f}, 120, 0, 200, 100), 64,
+                                   estilo::kOro, HAlign::Left, true);
+        popUp.numPlumas = n->get<Text>();
+    }
+
+    estilo::Boton(*tarjeta, "BtnAceptar", textoBoton, Rect::at({0.5f, 0}, {0.5f, 0}, 0, 60, 480, 130),
+                  [&popUp] { popUp.Ocultar(); });
+
+    // Hidden from the start, so a dialog made in the middle of a frame never
+    // shows for one frame before its set-up.
+    raiz->set_active(false);
+    return raiz;
+}

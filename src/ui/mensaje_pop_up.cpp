@@ -1,0 +1,67 @@
+#include "ui/mensaje_pop_up.h"
+
+#include "platform/engine/image.h"
+#include "platform/engine/node.h"
+#include "platform/engine/text.h"
+#include "ui/curvas.h"
+#include "ui/custom_tweens.h"
+
+using platform::Color;
+using platform::Vec3;
+
+void MensajePopUp::awake() { Preparar(); }
+
+// Runs once, on the first activation: the fade always goes up to the
+// background as the layout made it, and a dialog the layout left visible
+// hides itself until someone shows it.
+void MensajePopUp::Preparar() {
+    if (preparado) return;
+    preparado = true;
+    Color c = fondoTransparente ? fondoTransparente->color : Color{0, 0, 0, 0};
+    colorInicio = {c.r, c.g, c.b, 0};
+    colorFinal = c;
+    if (!mostrando) Ocultar();
+}
+
+void MensajePopUp::Mostrar(const std::string& titulo, const std::string& descripcion) {
+    if (this->descripcion) this->descripcion->content = descripcion;
+    Mostrar(titulo);
+}
+
+void MensajePopUp::Mostrar(const std::string& titulo, const std::string& descripcion, int numPlumas) {
+    if (this->descripcion) this->descripcion->content = descripcion;
+    Mostrar(titulo, numPlumas);
+}
+
+void MensajePopUp::Mostrar(const std::string& titulo, int numPlumas) {
+    if (this->numPlumas) this->numPlumas->content = std::to_string(numPlumas);
+    Mostrar(titulo);
+}
+
+void MensajePopUp::Mostrar(const std::string& titulo) {
+    if (this->titulo) this->titulo->content = titulo;
+    Mostrar();
+}
+
+void MensajePopUp::Mostrar() {
+    mostrando = true;
+    node().set_active(true);
+    // Activation normally runs the set-up; a dialog made in this same frame
+    // may not have been woken yet, and the fade needs its colours now.
+    Preparar();
+
+    // The tweens outlive the screen, so each step checks that its widget is
+    // still there.
+    if (platform::Image* fondo = fondoTransparente) {
+        CustomTweens::AnimarColor(colorInicio, colorFinal, 0.25f,
+                                  platform::guarded(fondo->watch(), [fondo](Color c, bool) { fondo->color = c; }));
+    }
+    if (platform::Node* panel = popUp) {
+        CustomTweens::AnimarVector3(
+            Vec3{0, 0, 0}, Vec3{1, 1, 1}, 0.25f,
+            platform::guarded(panel->watch(), [panel](Vec3 v, bool) { panel->rect.local_scale = v; }), 0,
+            &Curvas::EaseOutBack);
+    }
+}
+
+void MensajePopUp::Ocultar() { node().set_active(false); }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+
+namespace platform {
+class Node;
+class Image;
+class Text;
+}  // namespace platform
+
+// The modal message dialog: a dimming full-screen background that fades in
+// and a panel that springs up in front of it. Its buttons are wired by each
+// screen's layout; the dialog only shows the texts and hides on request.
+class MensajePopUp : public platform::Component {
+public:
+    // Set by the layout. The texts may be missing; the two others may not.
+    platform::Node* popUp = nullptr;
+    platform::Image* fondoTransparente = nullptr;
+    platform::Text* titulo = nullptr;
+    platform::Text* descripcion = nullptr;
+    platform::Text* numPlumas = nullptr;
+
+    void Mostrar(const std::string& titulo, const std::string& descripcion);
+    void Mostrar(const std::string& titulo, const std::string& descripcion, int numPlumas);
+    void Mostrar(const std::string& titulo, int numPlumas);
+    void Mostrar(const std::string& titulo);
+    // Shows the dialog with the texts it already has.
+    void Mostrar();
+    // Hides at once; a show animation still running goes on unseen.
+    void Ocultar();
+
+    void awake() override;
+
+private:
+    void Preparar();
+
+    platform::Color colorInicio{0, 0, 0, 0};
+    platform::Color colorFinal{0, 0, 0, 0};
+    bool mostrando = false;
+    bool preparado = false;
+};
