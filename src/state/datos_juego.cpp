@@ -1,5 +1,10 @@
 #include "state/datos_juego.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "platform/log.h"
 #include "platform/preference_store.h"
 #include "platform/services.h"
 #include "state/fecha_texto.h"
@@ -30,6 +35,13 @@ platform::DateTime LeerFecha(const char* clave) {
 // an empty store starts with both due.
 bool LeerInvertida(const char* clave) { return LeerEntero(clave, 0) == 0; }
 void GuardarInvertida(const char* clave, bool valor) { GuardarEntero(clave, valor ? 0 : 1); }
+
+// Experience and feathers only grow; keep a sum inside what the store holds.
+int SumaAcotada(int a, int b) {
+    const std::int64_t s = std::int64_t(a) + b;
+    return int(std::clamp<std::int64_t>(s, std::numeric_limits<std::int32_t>::min(),
+                                        std::numeric_limits<std::int32_t>::max()));
+}
 
 }  // namespace
 
@@ -71,8 +83,100 @@ void DatosJuego::setFechaUltimaShare(const platform::DateTime& valor) {
 }
 
 DataMeditaciones& DatosJuego::datosMeditaciones() {
-    if (!_datosMeditaciones) _datosMeditaciones = DataMeditaciones::Cargar();
+    if (!_datosMeditaciones) {
+        _datosMeditaciones = DataMeditaciones::Cargar();
+        InitDataMeditaciones();
+    }
     return *_datosMeditaciones;
 }
 
-void DatosJuego::ReiniciarCache() { _datosMeditaciones.reset(); }
+std::vector<TemaMeditacion>& DatosJuego::ObtenerTemas() { return datosMeditaciones().temasMeditaciones(); }
+
+void DatosJuego::InitDataMeditaciones() {
+    const std::string guardado = LeerTexto("VLM_Data", "");
+    if (guardado.empty()) return;
+    platform::log("InitDataMeditaciones");
+    _datosMeditaciones->Actualizar(guardado);
+}
+
+void DatosJuego::ActualizarDataMeditaciones(const std::string& json) {
+    platform::log("********** Actualizando Data Meditaciones **********");
+    platform::log(json);
+    GuardarTexto("VLM_Data", json);
+    datosMeditaciones().Actualizar(json);
+}
+
+DatosNiveles& DatosJuego::dataNiveles() {
+    if (!_dataNiveles) {
+        _dataNiveles = DatosNiveles::Cargar();
+        InitDataNiveles();
+    }
+    return *_dataNiveles;
+}
+
+void DatosJuego::InitDataNiveles() {
+    const std::string guardado = LeerTexto("VLM_DataNiveles", "");
+    if (!guardado.empty()) _dataNiveles->ActualizarRecompensas(guardado);
+    // Even after a failed merge: whatever the experience has reached counts
+    // as paid, so no level pays twice across launches.
+    _dataNiveles->MarcarAlcanzados(experiencia());
+}
+
+void DatosJuego::ActualizarDataNiveles(const std::string& json) {
+    GuardarTexto("VLM_DataNiveles", json);
+    dataNiveles();
+    InitDataNiveles();
+}
+
+int DatosJuego::ObtenerNivel() {
+    const std::vector<Nivel>& niveles = dataNiveles().niveles;
+    const int exp = experiencia();
+    for (std::size_t r = 0; r < niveles.size(); ++r)
+        if (exp < niveles[r].expNecesaria) return int(r) - 1;
+    return int(niveles.size()) - 1;
+}
+
+float DatosJuego::ObtenerProgresoNivel() {
+    const std::vector<Nivel>& niveles = dataNiveles().niveles;
+    const int n = ObtenerNivel();
+    if (n < 0) return 0.0f;
+    if (n == int(niveles.size()) - 1) return 1.0f;
+    const int desde = niveles[n].expNecesaria, hasta = niveles[n + 1].expNecesaria;
+    return float(std::int64_t(experiencia()) - desde) / float(std::int64_t(hasta) - desde);
+}
+
+bool DatosJuego::AgregarExperiencia(int val) {
+    const std::vector<Nivel>& niveles = dataNiveles().niveles;
+    const int n = ObtenerNivel();
+    const int antes = experiencia();
+    const int despues = SumaAcotada(antes, val);
+    setExperiencia(despues);
+    if (n == int(niveles.size()) - 1) return false;
+    return despues >= niveles[n + 1].expNecesaria;
+}
+
+void DatosJuego::ReclamarRecompenzaNivelActual() {
+    const int n = ObtenerNivel();
+    if (n < 0) return;
+    Nivel& nivel = dataNiveles().niveles[n];
+    if (nivel.alcanzado) return;
+    nivel.alcanzado = true;
+    setNumPlumas(SumaAcotada(numPlumas(), nivel.numPlumasRecompenza));
+}
+
+bool DatosJuego::PrimeraMeditacion() {
+    const platform::DateTime ahora = platform::services().clock->now();
+    const platform::DateTime ultima = fechUltimaMeditacion();
+    // Year, month and day compared one by one, not as a date: a stored day
+    // in a later month but on an earlier day (a clock set back) still counts
+    // as a new day.
+    if (ultima.year >= ahora.year && ultima.month >= ahora.month && ultima.day >= ahora.day) return false;
+    mensajeGratis = true;
+    setFechUltimaMeditacion(ahora);
+    return true;
+}
+
+void DatosJuego::ReiniciarCache() {
+    _datosMeditaciones.reset();
+    _dataNiveles.reset();
+}

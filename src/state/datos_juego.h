@@ -2,9 +2,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "catalogue/data_meditaciones.h"
 #include "platform/clock.h"
+#include "state/datos_niveles.h"
 
 // The game values that outlive a run. Every read asks the preference store
 // and every write saves it at once, so all screens see one truth and nothing
@@ -52,12 +54,41 @@ public:
     // A free angelic message is waiting; not stored, lost with the process.
     static inline bool mensajeGratis = false;
 
-    // The meditation catalogue, loaded on the first read and then held.
+    // The meditation catalogue: the asset merged with the stored theme
+    // list, loaded on the first read and then held.
     static DataMeditaciones& datosMeditaciones();
+    // The catalogue's themes, the same array every time.
+    static std::vector<TemaMeditacion>& ObtenerTemas();
+    // Stores the server's theme list, then merges it; stored first so the
+    // next launch starts from it even if this merge fails.
+    static void ActualizarDataMeditaciones(const std::string& json);
+
+    // The level table: the asset with the stored rewards, loaded on first use.
+    static DatosNiveles& dataNiveles();
+    // Stores the server's level list, then merges its rewards.
+    static void ActualizarDataNiveles(const std::string& json);
+
+    // Current level as a row index: the last row whose threshold the
+    // experience has reached (-1 below the first one).
+    static int ObtenerNivel();
+    // How far the experience is between the current level and the next,
+    // 0 to 1; 1 at the top level.
+    static float ObtenerProgresoNivel();
+    // Adds experience; true when the next level's threshold is reached.
+    static bool AgregarExperiencia(int val);
+    // Pays the current level's feathers unless already paid.
+    static void ReclamarRecompenzaNivelActual();
+    // True for the first meditation finished on a calendar day; it then
+    // leaves a free message waiting and remembers the day.
+    static bool PrimeraMeditacion();
 
     // Forgets the data sets held for the process, so a test starts afresh.
     static void ReiniciarCache();
 
 private:
+    static void InitDataMeditaciones();
+    static void InitDataNiveles();
+
     static inline std::optional<DataMeditaciones> _datosMeditaciones;
+    static inline std::optional<DatosNiveles> _dataNiveles;
 };
