@@ -1,0 +1,93 @@
+// The desktop app: parses the command line, installs the desktop services
+// and runs the frame loop on the app's screens.
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/command_line.h"
+#include "platform/desktop/desktop_app.h"
+#include "platform/desktop/desktop_clock.h"
+#include "platform/desktop/desktop_system.h"
+#include "platform/desktop/file_resources.h"
+#include "platform/desktop/script_runner.h"
+#include "platform/desktop/secret_credential_store.h"
+#include "platform/desktop/sqlite_preference_store.h"
+#include "platform/engine/engine.h"
+#include "platform/log.h"
+#include "platform/services.h"
+#include "shell/pantallas.h"
+
+namespace {
+
+constexpr int kBadUsage = 2;
+constexpr int kFailed = 1;
+
+int usage_error(const std::string& message) {
+    std::cerr << "velunora: " << message << "\nTry 'velunora --help'.\n";
+    return kBadUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    platform::ParsedCommandLine parsed = platform::parse_command_line(args, [](const char* n) { return std::getenv(n); });
+    if (!parsed.ok()) return usage_error(parsed.error);
+    const platform::CommandLine& opts = parsed.options;
+    if (opts.help) {
+        std::cout << platform::usage_text();
+        return 0;
+    }
+    if (!opts.log_file.empty()) platform::set_log_file(opts.log_file);
+
+    std::error_code ec;
+    std::filesystem::create_directories(opts.data_dir, ec);
+    if (!std::filesystem::is_directory(opts.data_dir))
+        return usage_error("cannot create the data folder " + opts.data_dir + (ec ? ": " + ec.message() : ""));
+    if (!std::filesystem::is_directory(opts.content_dir, ec))
+        return usage_error("the content folder " + opts.content_dir + " does not exist");
+
+    // Read before anything starts, so a typo costs no window.
+    platform::ScriptRunner script(std::cout);
+    if (!opts.script.empty() && !script.load_file(opts.script)) return usage_error(script.error());
+
+    // The services outlive the engine: components may use them while the
+    // scene is torn down.
+    platform::SqlitePreferenceStore preferences(opts.data_dir + "/preferences.db");
+    platform::SecretCredentialStore credentials;
+    platform::DesktopClock clock;
+    platform::DesktopSystem system(opts.data_dir, opts.offline);
+    platform::FileResources resources(opts.content_dir);
+    platform::Engine engine;
+
+    platform::Services& s = platform::services();
+    s.engine = &engine;
+    s.preferences = &preferences;
+    s.credentials = &credentials;
+    s.clock = &clock;
+    s.system = &system;
+    s.resources = &resources;
+    s.settings.api_host = opts.server.empty() ? std::string(VELUNORA_API_HOST) : opts.server;
+    s.settings.data_dir = opts.data_dir;
+
+    platform::DesktopAppConfig config;
+    config.width = opts.width;
+    config.height = opts.height;
+    config.headless = opts.headless;
+    config.fixed_dt = opts.fixed_dt;
+    config.frames = opts.frames;
+    config.list_nodes = opts.list_nodes;
+    platform::DesktopApp app(engine, resources, config);
+    std::string error;
+    if (!app.init(error)) {
+        std::cerr << "velunora: " << error << "\n";
+        return kFailed;
+    }
+    script.set_screenshot([&app](const std::string& path) { return app.screenshot(path); });
+
+    RegistrarPantallas(engine);
+    engine.load_screen(kPantallaInicial);
+    return app.run(opts.script.empty() ? nullptr : &script);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace platform {
+
+class Engine;
+class Renderer;
+class Resources;
+class ScriptRunner;
+
+struct DesktopAppConfig {
+    int width = 540;
+    int height = 960;
+    bool headless = false;
+    std::optional<double> fixed_dt;
+    std::optional<long> frames;
+    bool list_nodes = false;
+};
+
+// The desktop frame loop: an SDL window and renderer, mouse input into the
+// engine, one frame per display period while anything moves, and no frames
+// at all while nothing does.
+class DesktopApp {
+public:
+    DesktopApp(Engine& engine, Resources& resources, DesktopAppConfig config);
+    ~DesktopApp();
+    DesktopApp(const DesktopApp&) = delete;
+    DesktopApp& operator=(const DesktopApp&) = delete;
+
+    // Starts SDL, the window and the renderer; false with `error` set when
+    // it cannot.
+    bool init(std::string& error);
+    // Runs until the window closes, the frame count is reached or the script
+    // ends; returns the process exit status.
+    int run(ScriptRunner* script);
+
+    // Draws the scene as it stands and saves it (the script's screenshot).
+    std::string screenshot(const std::string& path);
+
+private:
+    void init_audio();
+    void handle(const SDL_Event& e);
+    void update_screen_size();
+    void draw();
+
+    Engine& engine_;
+    Resources& resources_;
+    DesktopAppConfig config_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_renderer_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    bool sdl_started_ = false;
+    bool quit_ = false;
+    bool woken_ = true;        // input or a window change since the last frame
+    bool pointer_held_ = false;
+    float pixel_ratio_x_ = 1;  // drawable pixels per window coordinate
+    float pixel_ratio_y_ = 1;
+    void wait_idle();
+
+    // Set from any thread by the engine's wake hook (a task was posted).
+    struct Wake {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool pending = false;
+        std::uint32_t event = 0;
+    };
+    std::shared_ptr<Wake> wake_ = std::make_shared<Wake>();
+};
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "platform/system.h"
+
+namespace platform {
+
+// The desktop as the device: reachability is a command-line switch, the
+// device id a random number kept in the data folder, and addresses open in
+// the user's browser or mail program.
+class DesktopSystem : public System {
+public:
+    DesktopSystem(std::string data_dir, bool offline);
+
+    bool internet_reachable() override { return !offline_; }
+    std::string app_version() override;
+    std::string device_id() override;
+    void open_url(const std::string& url) override;
+
+    // Only web and mail addresses are handed to the desktop, never files or
+    // other schemes a page could smuggle in.
+    static bool openable(const std::string& url);
+
+private:
+    std::string data_dir_;
+    bool offline_;
+    std::string device_id_;
+};
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class Engine;
+
+// One line per node of the current screen, then of the kept objects:
+// its path (as Engine::find takes it), "active" or "inactive" (in the
+// hierarchy) and, for a text, its content quoted.
+void dump_nodes(Engine& engine, std::ostream& out);
+
+// A string in script syntax: double quotes, with \" \\ and \n escaped.
+std::string quote(std::string_view s);
+
+}  // namespace platform
