@@ -8,6 +8,7 @@
 
 #include "platform/desktop/command_line.h"
 #include "platform/desktop/desktop_app.h"
+#include "platform/desktop/desktop_audio.h"
 #include "platform/desktop/desktop_clock.h"
 #include "platform/desktop/desktop_system.h"
 #include "platform/desktop/file_resources.h"
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
         std::cerr << "velunora: " << error << "\n";
         return kFailed;
     }
+    // After SDL has started, and gone before the app shuts SDL down.
+    platform::DesktopAudio audio(s, {VELUNORA_MEDIA_DIR});
     script.set_screenshot([&app](const std::string& path) { return app.screenshot(path); });
 
     RegistrarPantallas(engine);

@@ -10,6 +10,9 @@ class CredentialStore;
 class Clock;
 class System;
 class Resources;
+class HttpClient;
+class MusicPlayer;
+class AudioSourceFactory;
 
 // Settings fixed at start-up: from the build, overridden on the command line.
 struct Settings {
@@ -27,6 +30,9 @@ struct Services {
     Clock* clock = nullptr;
     System* system = nullptr;
     Resources* resources = nullptr;
+    HttpClient* http = nullptr;
+    MusicPlayer* music = nullptr;
+    AudioSourceFactory* audio = nullptr;
     Settings settings;
 };
 

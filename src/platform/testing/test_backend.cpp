@@ -27,6 +27,8 @@ TestBackend::TestBackend(float dt) : resources(VELUNORA_CONTENT_DIR), frame_time
     s.clock = &clock;
     s.system = &system;
     s.resources = &resources;
+    s.music = &music;
+    s.audio = &audio;
     s.settings.api_host = "http://127.0.0.1:8080";
     s.settings.data_dir = "";
     services() = s;
@@ -40,7 +42,14 @@ TestBackend::~TestBackend() {
 }
 
 void TestBackend::step(int n) {
-    for (int i = 0; i < n; ++i) engine.frame(frame_time);
+    for (int i = 0; i < n; ++i) {
+        // Audio moves on by the time the frame is about to show, so the
+        // frame's updates see it, and an end's completion runs at its start.
+        float dt = engine.frame_count() == 0 ? 0.0f : frame_time;
+        music.tick(dt);
+        audio.tick(dt);
+        engine.frame(frame_time);
+    }
 }
 
 void TestBackend::set_frame_time(float dt) {

@@ -8,6 +8,8 @@
 #include "platform/resources.h"
 #include "platform/services.h"
 #include "platform/system.h"
+#include "platform/testing/fake_audio_source.h"
+#include "platform/testing/fake_music_player.h"
 #include "platform/testing/memory_credential_store.h"
 #include "platform/testing/memory_preference_store.h"
 
@@ -45,7 +47,8 @@ private:
 
 // The deterministic backend: a fresh engine, in-memory stores, a settable
 // clock and a fixed frame time, installed as the platform services for the
-// fixture's lifetime. Screen size defaults to 1080 x 1920.
+// fixture's lifetime. Screen size defaults to 1080 x 1920. The fake music
+// player and audio sources advance by each frame's time.
 class TestBackend {
 public:
     explicit TestBackend(float frame_time = 0.1f);
@@ -65,6 +68,8 @@ public:
     FakeClock clock;
     FakeSystem system;
     ContentResources resources;
+    FakeMusicPlayer music{engine};
+    FakeAudioSourceFactory audio;
     float frame_time;
 
 private:
