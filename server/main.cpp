@@ -1,0 +1,122 @@
+// velunora-server: a local stand-in of the app's server, serving the JSON API the
+// app syncs from and the meditation audio it downloads.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <thread>
+
+#include <pthread.h>
+#include <sys/socket.h>
+
+#include <httplib.h>
+
+#include "api.h"
+#include "json_reply.h"
+#include "media.h"
+#include "options.h"
+#include "server_context.h"
+#include "server_log.h"
+#include "test_endpoints.h"
+
+namespace {
+
+// Enough workers that a few stalled test downloads and idle keep-alive
+// connections do not starve the app's own requests.
+constexpr size_t kWorkers = 32;
+
+void configure(httplib::Server& server, ServerContext& context, bool test_endpoints) {
+    server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    server.set_keep_alive_timeout(2);
+    server.set_payload_max_length(1024 * 1024);
+    // The library's default also sets SO_REUSEPORT, which would let a second server
+    // share a busy port silently instead of failing to start.
+    server.set_socket_options([](socket_t sock) {
+        int on = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    });
+
+    add_api_routes(server, context);
+    add_media_routes(server, context);
+    if (test_endpoints) add_test_routes(server, context);
+
+    server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        if (response.body.empty()) reply_error(response, response.status, "no such thing here");
+    });
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+        reply_error(response, 500, "internal error");
+    });
+    // The path only: queries are harmless, but headers (Authorization) and bodies
+    // (the access token) stay out of the log.
+    server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+        log_line(request.method + " " + request.path + " " + std::to_string(response.status));
+    });
+}
+
+// SIGINT and SIGTERM stop the server from a thread of their own; a signal handler
+// could not safely do it.
+void stop_on_signals(httplib::Server& server, ServerContext& context) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals, &server, &context] {
+        int received = 0;
+        sigwait(&signals, &received);
+        context.stopping = true;
+        server.stop();
+        // Idle keep-alive connections end on their own within seconds; do not wait.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::_Exit(0);
+    }).detach();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::cerr << "velunora-server: " << error << "\n";
+        return 2;
+    }
+    if (options->help) {
+        std::cout << usage_text();
+        return 0;
+    }
+
+    std::unique_ptr<ServerContext> context;
+    try {
+        context.reset(new ServerContext{ContentStore::load(options->content_dir), MediaLibrary(options->media_dir),
+                                        {}, {}});
+    } catch (const std::exception& e) {
+        std::cerr << "velunora-server: " << e.what() << "\n";
+        return 1;
+    }
+
+    httplib::Server server;
+    configure(server, *context, options->test_endpoints);
+    stop_on_signals(server, *context);
+
+    int port = options->port;
+    if (port == 0) {
+        port = server.bind_to_any_port(options->host);
+    } else if (!server.bind_to_port(options->host, port)) {
+        port = -1;
+    }
+    if (port <= 0) {
+        std::cerr << "velunora-server: cannot listen on " << options->host << ":" << options->port << "\n";
+        return 1;
+    }
+
+    const bool v6 = options->host.find(':') != std::string::npos;
+    std::cout << "listening on " << (v6 ? "[" : "") << options->host << (v6 ? "]" : "") << ":" << port
+              << std::endl;
+    log_line("content from " + options->content_dir + ", media from " + context->media.root().string() +
+             (options->test_endpoints ? ", test endpoints on" : ""));
+
+    return server.listen_after_bind() ? 0 : 1;
+}

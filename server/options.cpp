@@ -1,0 +1,88 @@
+#include "options.h"
+
+#include <charconv>
+
+#ifndef VELUNORA_SERVER_CONTENT_DIR
+#define VELUNORA_SERVER_CONTENT_DIR "content"
+#endif
+#ifndef VELUNORA_SERVER_MEDIA_DIR
+#define VELUNORA_SERVER_MEDIA_DIR "media"
+#endif
+
+namespace {
+
+bool parse_port(const std::string& text, int& port) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0 || value > 65535) return false;
+    port = value;
+    return true;
+}
+
+}  // namespace
+
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
+    Options options;
+    options.content_dir = VELUNORA_SERVER_CONTENT_DIR;
+    options.media_dir = VELUNORA_SERVER_MEDIA_DIR;
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--test-endpoints") {
+            options.test_endpoints = true;
+        } else if (arg == "--port") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            if (!parse_port(*v, options.port)) {
+                error = "--port wants a number from 0 to 65535, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+        } else if (arg == "--host") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--host wants an address";
+                return std::nullopt;
+            }
+            options.host = *v;
+        } else if (arg == "--content") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            options.content_dir = *v;
+        } else if (arg == "--media") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            options.media_dir = *v;
+        } else {
+            error = "unknown option \"" + arg + "\" (try --help)";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+std::string usage_text() {
+    return "usage: velunora-server [options]\n"
+           "\n"
+           "A local stand-in of the Velunora app's server: the JSON API and the meditation audio.\n"
+           "\n"
+           "  --port P           port to listen on; 0 picks a free one (default 8080)\n"
+           "  --host H           address to bind (default 127.0.0.1, loopback only)\n"
+           "  --content DIR      authored content folder, holding server/*.json\n"
+           "                     (default " VELUNORA_SERVER_CONTENT_DIR ")\n"
+           "  --media DIR        folder of the generated MP3 files\n"
+           "                     (default " VELUNORA_SERVER_MEDIA_DIR ")\n"
+           "  --test-endpoints   also serve /test/... (misbehaving downloads, echo, status codes)\n"
+           "  --help             show this text\n"
+           "\n"
+           "The first line written to standard output is \"listening on HOST:PORT\".\n";
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the server was asked to do on its command line.
+struct Options {
+    std::string host = "127.0.0.1";
+    int port = 8080;
+    std::string content_dir;
+    std::string media_dir;
+    bool test_endpoints = false;
+    bool help = false;
+};
+
+// Reads the arguments after the program name. On a mistake, returns nothing and
+// puts a one-line reason in `error`.
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);
+
+std::string usage_text();

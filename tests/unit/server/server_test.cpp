@@ -1,0 +1,505 @@
+// The local server, run as the real binary and spoken to over loopback.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The text form the app gives an identifier: digits for a number, a string as it is.
+std::string text_of(const json& value) {
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+// One run of the server binary; its standard error goes to a file of its own.
+class ServerProcess {
+public:
+    explicit ServerProcess(std::vector<std::string> args) {
+        log_ = fs::temp_directory_path() / ("velunora-server-" + std::to_string(getpid()) + "-" +
+                                            std::to_string(++count_) + ".log");
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive a crashed test
+            dup2(out[1], STDOUT_FILENO);
+            int err = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(err, STDERR_FILENO);
+            close(out[0]);
+            std::vector<char*> argv{const_cast<char*>(VELUNORA_SERVER_BINARY)};
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        port_ = read_port(out[0]);
+        close(out[0]);
+    }
+
+    ~ServerProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        std::error_code ec;
+        fs::remove(log_, ec);
+    }
+
+    int port() const { return port_; }
+    std::string log() const { return read_file(log_); }
+    httplib::Client client() const {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_url_encode(false);
+        client.set_read_timeout(10, 0);
+        return client;
+    }
+
+private:
+    // The first line is "listening on HOST:PORT"; give up after ten seconds.
+    static int read_port(int fd) {
+        std::string line;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until) {
+            pollfd entry{fd, POLLIN, 0};
+            if (poll(&entry, 1, 100) <= 0) continue;
+            char buffer[256];
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            line.append(buffer, static_cast<size_t>(n));
+        }
+        const std::string prefix = "listening on 127.0.0.1:";
+        if (line.rfind(prefix, 0) != 0) return -1;
+        return std::atoi(line.c_str() + prefix.size());
+    }
+
+    static inline int count_ = 0;
+    pid_t pid_ = -1;
+    int port_ = -1;
+    fs::path log_;
+};
+
+int run_binary(std::vector<std::string> args) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(VELUNORA_SERVER_BINARY)};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const fs::path kMedia = VELUNORA_MEDIA_DIR;
+const fs::path kContent = VELUNORA_CONTENT_DIR;
+
+class Server : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = new ServerProcess({"--port", "0", "--test-endpoints", "--content", kContent.string(),
+                                     "--media", kMedia.string()});
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override { ASSERT_GT(server_->port(), 0) << "the server did not start:\n" << server_->log(); }
+
+    static std::string base() { return "http://127.0.0.1:" + std::to_string(server_->port()); }
+
+    static json get_json(const std::string& path, const httplib::Headers& headers = {}) {
+        auto res = server_->client().Get(path, headers);
+        if (!res) ADD_FAILURE() << path << ": " << httplib::to_string(res.error());
+        if (!res) return json();
+        EXPECT_EQ(res->status, 200) << path;
+        EXPECT_EQ(res->get_header_value("Content-Type").rfind("application/json", 0), 0u) << path;
+        return json::parse(res->body, nullptr, false);
+    }
+
+    static inline ServerProcess* server_ = nullptr;
+};
+
+TEST_F(Server, ThemeListFollowsTheCatalogueAssetAndPointsBackAtTheServer) {
+    const json asset = json::parse(read_file(kContent / "data/DataMeditaciones.json"))["temasMeditaciones"];
+    const json answer = get_json("/api/theme");
+    ASSERT_TRUE(answer.is_object());
+    const json& themes = answer["data"];
+    ASSERT_TRUE(themes.is_array());
+    ASSERT_EQ(themes.size(), asset.size()) << "the lists merge by position";
+
+    for (size_t t = 0; t < themes.size(); ++t) {
+        SCOPED_TRACE("theme " + std::to_string(t));
+        const json& theme = themes[t];
+        EXPECT_EQ(text_of(theme["id"]), asset[t]["id"].get<std::string>());
+        EXPECT_TRUE(theme["name"].is_string() && !theme["name"].get<std::string>().empty());
+        EXPECT_TRUE(theme["description"].is_string());
+        EXPECT_TRUE(theme["flagactive"].is_number_integer());
+        const json& audios = theme["audios"];
+        ASSERT_TRUE(audios.is_array());
+        ASSERT_EQ(audios.size(), asset[t]["meditaciones"].size());
+        for (size_t a = 0; a < audios.size(); ++a) {
+            const json& mine = asset[t]["meditaciones"][a];
+            EXPECT_EQ(text_of(audios[a]["id"]), mine["id"].get<std::string>());
+            EXPECT_EQ(text_of(audios[a]["theme_id"]), mine["temaID"].get<std::string>());
+            for (const char* member : {"name", "description"}) EXPECT_TRUE(audios[a][member].is_string());
+            EXPECT_TRUE(audios[a]["flagactive"].is_number_integer());
+            // Same address as the asset's once the app prefixes its server, so a
+            // sync does not make every cached file look out of date.
+            EXPECT_EQ(audios[a]["audio"], base() + mine["urlAudio"].get<std::string>());
+        }
+    }
+}
+
+TEST_F(Server, EveryAudioAddressServesAnMp3) {
+    const json themes = get_json("/api/theme")["data"];
+    auto client = server_->client();
+    int checked = 0;
+    for (const json& theme : themes) {
+        for (const json& audio : theme["audios"]) {
+            const std::string address = audio["audio"];
+            ASSERT_EQ(address.rfind(base(), 0), 0u) << address;
+            auto res = client.Get(address.substr(base().size()), {{"Range", "bytes=0-2"}});
+            ASSERT_TRUE(res) << address;
+            EXPECT_EQ(res->status, 206) << address;
+            EXPECT_EQ(res->get_header_value("Content-Type"), "audio/mpeg");
+            EXPECT_EQ(res->body, "ID3") << address;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+
+    // One whole file, byte for byte.
+    const std::string first = themes[0]["audios"][0]["audio"];
+    auto whole = client.Get(first.substr(base().size()));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->status, 200);
+    EXPECT_EQ(whole->get_header_value("Content-Length"), std::to_string(whole->body.size()));
+    EXPECT_EQ(whole->body, read_file(kMedia / "1_1.mp3"));
+}
+
+TEST_F(Server, LevelAndMessageListsHaveTheFormsTheAppReads) {
+    const json levels = get_json("/api/level")["data"];
+    const json table = json::parse(read_file(kContent / "data/DataNiveles.json"))["niveles"];
+    ASSERT_TRUE(levels.is_array());
+    ASSERT_EQ(levels.size(), table.size());
+    for (size_t i = 0; i < levels.size(); ++i) {
+        ASSERT_TRUE(levels[i]["feather"].is_number_integer()) << i;
+        EXPECT_EQ(levels[i]["feather"], table[i]["numPlumasRecompenza"]) << i;
+    }
+
+    const json messages = get_json("/api/message")["data"];
+    ASSERT_TRUE(messages.is_array());
+    EXPECT_GE(messages.size(), 30u);
+    std::set<int64_t> ids;
+    for (const json& m : messages) {
+        ASSERT_TRUE(m["id"].is_number_integer());
+        ids.insert(m["id"].get<int64_t>());
+        ASSERT_TRUE(m["message"].is_string());
+        const std::string text = m["message"];
+        EXPECT_FALSE(text.empty());
+        EXPECT_LT(text.size(), 320u) << text;  // bytes: an upper bound of UTF-16 units
+        // The app renames "message" to "mensaje" throughout the answer's text.
+        EXPECT_EQ(text.find("message"), std::string::npos) << text;
+    }
+    EXPECT_EQ(ids.size(), messages.size()) << "ids repeat";
+}
+
+TEST_F(Server, RangeRequestsReturnTheAskedBytes) {
+    const std::string file = read_file(kMedia / "test_corta_1.mp3");
+    ASSERT_GT(file.size(), 100u);
+    const std::string size = std::to_string(file.size());
+    struct Case {
+        std::string range;
+        int status;
+        size_t first, count;
+    } cases[] = {
+        {"bytes=0-9", 206, 0, 10},
+        {"bytes=100-", 206, 100, file.size() - 100},
+        {"bytes=-16", 206, file.size() - 16, 16},
+        {"bytes=" + std::to_string(file.size() - 5) + "-" + std::to_string(file.size() + 100), 206,
+         file.size() - 5, 5},
+        {"bytes=" + size + "-", 416, 0, 0},
+        {"bytes=" + size + "-" + std::to_string(file.size() + 10), 416, 0, 0},
+    };
+    auto client = server_->client();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        auto res = client.Get("/media/test_corta_1.mp3", {{"Range", c.range}});
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        if (c.status == 416) {
+            EXPECT_EQ(res->get_header_value("Content-Range"), "bytes */" + size);
+            continue;
+        }
+        EXPECT_EQ(res->body, file.substr(c.first, c.count));
+        EXPECT_EQ(res->get_header_value("Content-Length"), std::to_string(c.count));
+        EXPECT_EQ(res->get_header_value("Content-Range"), "bytes " + std::to_string(c.first) + "-" +
+                                                              std::to_string(c.first + c.count - 1) + "/" + size);
+    }
+}
+
+TEST_F(Server, MediaPathsCannotLeaveTheMediaFolder) {
+    auto client = server_->client();
+    for (const char* path : {"/media/../CMakeCache.txt", "/media/%2e%2e/%2e%2e/etc/passwd",
+                             "/media/..%2f..%2fetc%2fpasswd", "/media/1/../../x.mp3", "/media/a/b/c.mp3",
+                             "/media/.mp3", "/media/test_corta_1.MP3%00.mp3", "/media/nada.mp3"}) {
+        auto res = client.Get(path);
+        ASSERT_TRUE(res) << path;
+        EXPECT_TRUE(res->status == 400 || res->status == 404) << path << " answered " << res->status;
+    }
+}
+
+TEST_F(Server, SymbolicLinksOutOfTheFolderAreRefusedAndTestRoutesNeedTheFlag) {
+    const fs::path dir = fs::temp_directory_path() / ("velunora-media-" + std::to_string(getpid()));
+    fs::create_directories(dir / "media");
+    fs::copy_file(kMedia / "test_corta_1.mp3", dir / "media/dentro.mp3", fs::copy_options::overwrite_existing);
+    std::ofstream(dir / "secreto.txt") << "secreto";
+    fs::remove(dir / "media/fuera.mp3");
+    fs::create_symlink(dir / "secreto.txt", dir / "media/fuera.mp3");
+    {
+        ServerProcess plain({"--port", "0", "--content", kContent.string(), "--media", (dir / "media").string()});
+        ASSERT_GT(plain.port(), 0) << plain.log();
+        auto client = plain.client();
+        auto inside = client.Get("/media/dentro.mp3");
+        ASSERT_TRUE(inside);
+        EXPECT_EQ(inside->status, 200);
+        auto outside = client.Get("/media/fuera.mp3");
+        ASSERT_TRUE(outside);
+        EXPECT_NE(outside->status, 200);
+        EXPECT_EQ(outside->body.find("secreto"), std::string::npos);
+        for (const char* path : {"/test/echo", "/test/status/500", "/test/big?mb=1"}) {
+            auto res = client.Get(path);
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, 404) << path;
+        }
+    }
+    fs::remove_all(dir);
+}
+
+TEST_F(Server, AccountRequestsNeedABearerToken) {
+    struct Case {
+        const char* authorization;
+        int status;
+    } cases[] = {{nullptr, 401}, {"Basic dXNlcjpwYXNz", 401}, {"Bearer ", 401}, {"Bearer EAAB tok", 401},
+                 {"Bearer EAABtoken123", 200}, {"bearer EAABtoken123", 200}};
+    auto client = server_->client();
+    for (const char* path : {"/api/user/logout", "/api/user/friends"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(path) + " with " + (c.authorization ? c.authorization : "no header"));
+            httplib::Headers headers{{"Content-Type", "application/json"}};
+            if (c.authorization) headers.emplace("Authorization", c.authorization);
+            auto res = client.Get(path, headers);
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, c.status);
+            if (c.status == 401) {
+                EXPECT_EQ(res->get_header_value("WWW-Authenticate"), "Bearer");
+            }
+        }
+    }
+    const json friends = get_json("/api/user/friends", {{"Authorization", "Bearer EAABtoken123"}});
+    ASSERT_TRUE(friends["data"].is_array());
+    EXPECT_FALSE(friends["data"].empty());
+}
+
+TEST_F(Server, RegistrationIsRecordedWithoutItsToken) {
+    const std::string token = "EAAB-muy-secreto-42";
+    auto client = server_->client();
+    const json body = {{"appversion", "0.1.0"}, {"app_id", 1}, {"tokendevice", "dispositivo-7"},
+                       {"accesstoken", token}};
+    auto res = client.Post("/api/user/loginfacebook", body.dump(), "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+
+    struct Case {
+        std::string body, type;
+        int status;
+    } refused[] = {
+        {"no es json", "application/json", 400},
+        {R"({"appversion":"0.1.0","app_id":1,"tokendevice":"d"})", "application/json", 400},
+        {R"({"appversion":"0.1.0","app_id":"1","tokendevice":"d","accesstoken":"t"})", "application/json", 400},
+        {R"({"appversion":"0.1.0","app_id":1,"tokendevice":"d","accesstoken":""})", "application/json", 400},
+        {body.dump(), "application/x-www-form-urlencoded", 415},
+    };
+    for (const Case& c : refused) {
+        auto bad = client.Post("/api/user/loginfacebook", c.body, c.type);
+        ASSERT_TRUE(bad);
+        EXPECT_EQ(bad->status, c.status) << c.body;
+    }
+
+    const json recorded = get_json("/test/registrations");
+    ASSERT_EQ(recorded["data"].size(), 1u);
+    EXPECT_EQ(recorded["data"][0]["app_id"], 1);
+    EXPECT_EQ(recorded["data"][0]["appversion"], "0.1.0");
+    EXPECT_EQ(recorded.dump().find(token), std::string::npos);
+    EXPECT_EQ(server_->log().find(token), std::string::npos) << "the token reached the log";
+}
+
+TEST_F(Server, AudioAddressesUseAPlainHostHeaderOnly) {
+    struct Case {
+        const char* host;
+        std::string expected_prefix;
+    } cases[] = {
+        {"example.org:9000", "http://example.org:9000/media/"},
+        {"[::1]:8080", "http://[::1]:8080/media/"},
+        {"evil.org/x?", base() + "/media/"},
+        {"a\"b", base() + "/media/"},
+        {"user@evil.org", base() + "/media/"},
+    };
+    for (const Case& c : cases) {
+        const json themes = get_json("/api/theme", {{"Host", c.host}})["data"];
+        ASSERT_FALSE(themes.empty());
+        const std::string audio = themes[0]["audios"][0]["audio"];
+        EXPECT_EQ(audio.rfind(c.expected_prefix, 0), 0u) << c.host << " gave " << audio;
+    }
+}
+
+// A download watched as it arrives: the status once the headers are in, the bytes as they come.
+struct Watched {
+    httplib::Error error = httplib::Error::Success;
+    int status = 0;
+    std::string declared_length;
+    size_t received = 0;
+};
+
+Watched watch(httplib::Client& client, const std::string& path) {
+    Watched w;
+    auto res = client.Get(
+        path,
+        [&](const httplib::Response& r) {
+            w.status = r.status;
+            w.declared_length = r.get_header_value("Content-Length");
+            return true;
+        },
+        [&](const char*, size_t n) {
+            w.received += n;
+            return true;
+        });
+    w.error = res.error();
+    return w;
+}
+
+TEST_F(Server, TestDownloadsMisbehaveAsAsked) {
+    const size_t size = fs::file_size(kMedia / "test_corta_1.mp3");
+    auto client = server_->client();
+
+    const Watched truncated = watch(client, "/test/media/test_corta_1.mp3?truncate=1000");
+    EXPECT_EQ(truncated.status, 200);
+    EXPECT_EQ(truncated.declared_length, std::to_string(size));
+    EXPECT_EQ(truncated.received, 1000u);
+    EXPECT_NE(truncated.error, httplib::Error::Success);
+
+    const Watched reset = watch(client, "/test/big?mb=4&reset=1");
+    EXPECT_EQ(reset.status, 200);
+    EXPECT_EQ(reset.declared_length, std::to_string(4 * 1024 * 1024));
+    EXPECT_LE(reset.received, 2u * 1024 * 1024);
+    EXPECT_NE(reset.error, httplib::Error::Success);
+
+    auto impatient = server_->client();
+    impatient.set_read_timeout(1, 0);
+    const Watched stalled = watch(impatient, "/test/media/test_corta_1.mp3?stall=30");
+    EXPECT_EQ(stalled.status, 200) << "headers come before the stall";
+    EXPECT_EQ(stalled.received, 0u);
+    EXPECT_EQ(stalled.error, httplib::Error::Read);
+
+    const Watched whole = watch(client, "/test/media/test_corta_1.mp3?stall=1");
+    EXPECT_EQ(whole.error, httplib::Error::Success);
+    EXPECT_EQ(whole.received, size) << "a stall that ends lets the body through";
+
+    auto bad = client.Get("/test/media/test_corta_1.mp3?stall=forever");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 400);
+}
+
+TEST_F(Server, BigDownloadIsDeterministicAndRangeable) {
+    auto client = server_->client();
+    auto res = client.Get("/test/big?mb=2");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->body.size(), 2u * 1024 * 1024);
+    auto byte = [](uint64_t i) { return static_cast<char>((i * 131 + i / 4096) & 0xff); };
+    size_t wrong = 0;
+    for (size_t i = 0; i < res->body.size(); ++i) wrong += res->body[i] != byte(i);
+    EXPECT_EQ(wrong, 0u);
+
+    auto part = client.Get("/test/big?mb=2", {{"Range", "bytes=1048570-1048579"}});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->body, res->body.substr(1048570, 10));
+}
+
+TEST_F(Server, StatusAndEchoEndpoints) {
+    auto client = server_->client();
+    for (int code : {200, 201, 302, 404, 500, 503}) {
+        auto res = client.Get("/test/status/" + std::to_string(code));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, code);
+    }
+
+    const std::string body = "{\"nombre\":\"María José\"}";
+    auto res = client.Post("/test/echo?a=1&b=2", {{"X-Prueba", "sí"}, {"Authorization", "Bearer t"}}, body,
+                           "application/json");
+    ASSERT_TRUE(res);
+    const json echo = json::parse(res->body);
+    EXPECT_EQ(echo["method"], "POST");
+    EXPECT_EQ(echo["path"], "/test/echo");
+    EXPECT_EQ(echo["query"], json({{"a", "1"}, {"b", "2"}}));
+    EXPECT_EQ(echo["headers"]["Content-Type"], "application/json");
+    EXPECT_EQ(echo["headers"]["X-Prueba"], "sí");
+    EXPECT_FALSE(echo["headers"].contains("REMOTE_ADDR"));
+    EXPECT_EQ(echo["body"], body);
+    EXPECT_EQ(echo["body_length"], body.size());
+}
+
+TEST_F(Server, ASecondServerCannotShareABusyPort) {
+    EXPECT_EQ(run_binary({"--port", std::to_string(server_->port()), "--content", kContent.string()}), 1);
+}
+
+TEST(ServerCommandLine, ExitCodes) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+    } cases[] = {
+        {{"--help"}, 0},
+        {{"--bogus"}, 2},
+        {{"--port", "70000"}, 2},
+        {{"--port"}, 2},
+        {{"--port", "0", "--content", "/nonexistent-velunora"}, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run_binary(c.args), c.code) << (c.args.empty() ? "" : c.args[0]);
+    }
+}
+
+}  // namespace
