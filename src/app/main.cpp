@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/desktop/command_line.h"
+#include "platform/desktop/curl_http_client.h"
 #include "platform/desktop/desktop_app.h"
 #include "platform/desktop/desktop_audio.h"
 #include "platform/desktop/desktop_clock.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
     platform::DesktopSystem system(opts.data_dir, opts.offline);
     platform::FileResources resources(opts.content_dir);
     platform::Engine engine;
+    // Posts its answers to the engine, so it goes first at exit.
+    platform::CurlHttpClient http(engine);
 
     platform::Services& s = platform::services();
     s.engine = &engine;
@@ -70,6 +73,7 @@ int main(int argc, char** argv) {
     s.clock = &clock;
     s.system = &system;
     s.resources = &resources;
+    s.http = &http;
     s.settings.api_host = opts.server.empty() ? std::string(VELUNORA_API_HOST) : opts.server;
     s.settings.data_dir = opts.data_dir;
 

@@ -1,0 +1,255 @@
+#include "net/mi_servicio_data.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+#include "net/base64.h"
+#include "net/texto_utf8.h"
+#include "platform/engine/engine.h"
+#include "platform/http_client.h"
+#include "platform/log.h"
+#include "platform/services.h"
+
+using platform::HttpRequest;
+using platform::HttpTransfer;
+
+MiServicioData* MiServicioData::mContexto = nullptr;
+platform::Watch MiServicioData::mVigia;
+
+namespace {
+
+constexpr const char* kTipoFormulario = "application/x-www-form-urlencoded";
+
+std::string_view Vista(const std::vector<std::uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// application/x-www-form-urlencoded, UTF-8: letters, digits and "*-._" stay,
+// a space becomes "+", every other byte %XX.
+std::string CodificarCampo(std::string_view texto) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(texto.size());
+    for (unsigned char c : texto) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
+            c == '.' || c == '_') {
+            out += char(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string Formulario(const MiServicioData::Diccionario& campos) {
+    std::string out;
+    for (const auto& [clave, valor] : campos) {
+        if (!out.empty()) out += '&';
+        out += CodificarCampo(clave) + "=" + CodificarCampo(valor);
+    }
+    return out;
+}
+
+HttpRequest Post(const std::string& url, std::string cuerpo, std::string tipo) {
+    HttpRequest r;
+    r.method = "POST";
+    r.url = url;
+    r.body = std::move(cuerpo);
+    r.headers.emplace_back("Content-Type", std::move(tipo));
+    return r;
+}
+
+HttpRequest Get(const std::string& url, HttpRequest::Sink sink = HttpRequest::Sink::Memory) {
+    HttpRequest r;
+    r.url = url;
+    r.sink = sink;
+    return r;
+}
+
+// The same address always lands in the same file; the name carries nothing
+// of the address itself, so no path can be smuggled in.
+std::string NombreClip(const std::string& url) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : url) h = (h ^ c) * 1099511628211ull;
+    char nombre[40];
+    std::snprintf(nombre, sizeof nombre, "clip_%016llx.mp3", static_cast<unsigned long long>(h));
+    return nombre;
+}
+
+// Starts a routine that gives up the starting call's step and resumes in the
+// first frame in which the transfer is done.
+void AlTerminar(std::shared_ptr<HttpTransfer> www, std::function<void(HttpTransfer&)> fin) {
+    MiServicioData::contexto().start(
+        [www = std::move(www), fin = std::move(fin), primero = true]() mutable {
+            if (primero) {
+                primero = false;
+                return true;
+            }
+            if (!www->done()) return true;
+            fin(*www);
+            return false;
+        });
+}
+
+}  // namespace
+
+std::string MiServicioData::ROOT() { return platform::services().settings.api_host + "/api"; }
+
+// ---- requests ---------------------------------------------------------------
+
+void MiServicioData::POST(const std::string& url, const Diccionario& args, AlCompletarTexto onComplete) {
+    auto www = Enviar(Post(url, Formulario(args), kTipoFormulario));
+    EsperarRespuesta(std::move(www), std::move(onComplete), false);
+}
+
+void MiServicioData::POST_JSON(const std::string& url, const std::string& json, AlCompletarTexto onComplete,
+                               bool base64) {
+    auto www = Enviar(Post(url, Formulario({{"json", json}}), kTipoFormulario));
+    EsperarRespuesta(std::move(www), std::move(onComplete), base64);
+}
+
+void MiServicioData::POST_RAW_JSON(const std::string& url, const std::string& json, AlCompletarTexto onComplete) {
+    auto www = Enviar(Post(url, json, "application/json"));
+    EsperarRespuesta(std::move(www), std::move(onComplete), false);
+}
+
+void MiServicioData::GET(const std::string& url, const std::optional<Diccionario>& args,
+                         AlCompletarTexto onComplete) {
+    GET(url, Diccionario{}, args, std::move(onComplete));
+}
+
+void MiServicioData::GET(const std::string& url, const Diccionario& headers, const std::optional<Diccionario>& args,
+                         AlCompletarTexto onComplete) {
+    HttpRequest r = Get(DireccionGET(url, args));
+    r.headers = headers;
+    EsperarRespuesta(Enviar(std::move(r)), std::move(onComplete), false);
+}
+
+void MiServicioData::GET_IMAGEN(const std::string& url, AlCompletarImagen onComplete) {
+    EsperarRespuestaImagen(Enviar(Get(url, HttpRequest::Sink::Image)), std::move(onComplete));
+}
+
+void MiServicioData::GET_AUDIO(const std::string& url, AlCompletarAudio onComplete) {
+    std::string archivo = NombreClip(url);
+    HttpRequest r = Get(url, HttpRequest::Sink::File);
+    r.file = (std::filesystem::path(platform::services().settings.data_dir) / archivo).string();
+    EsperarRespuestaAudio(Enviar(std::move(r)), std::move(archivo), std::move(onComplete));
+}
+
+void MiServicioData::GET_AUDIO(const std::string& url, AlCompletarBytes onComplete, AlProgresar onProgress) {
+    auto www = Enviar(Get(url));
+    if (onProgress) CalcularProgreso(www, std::move(onProgress));
+    EsperarRespuestaAudio(std::move(www), std::move(onComplete));
+}
+
+std::string MiServicioData::DireccionGET(const std::string& url, const std::optional<Diccionario>& args) {
+    if (!args) return url;
+    std::string direccion = url + "?";
+    bool primero = true;
+    for (const auto& [clave, valor] : *args) {
+        if (!primero) direccion += "&";
+        primero = false;
+        direccion += clave + "=" + valor;
+    }
+    return direccion;
+}
+
+std::shared_ptr<HttpTransfer> MiServicioData::Enviar(HttpRequest request) {
+    if (platform::HttpClient* http = platform::services().http) return http->start(std::move(request));
+    // Without a client the request fails like one without a network.
+    auto www = std::make_shared<HttpTransfer>();
+    www->finish({0, "no HTTP client", {}, nullptr});
+    return www;
+}
+
+// ---- waits --------------------------------------------------------------------
+
+void MiServicioData::EsperarRespuesta(std::shared_ptr<HttpTransfer> www, AlCompletarTexto onComplete,
+                                      bool decodificarBase64) {
+    AlTerminar(std::move(www), [onComplete = std::move(onComplete), decodificarBase64](HttpTransfer& w) {
+        if (!onComplete) return;
+        if (!w.succeeded()) {
+            platform::log(TextoUtf8(Vista(w.body())));
+            platform::log(w.error());
+            return;
+        }
+        std::string texto = TextoUtf8(Vista(w.body()));
+        if (decodificarBase64) {
+            std::optional<std::string> decodificado = DecodificarEnBase64(texto);
+            if (!decodificado) {
+                platform::log("La respuesta no es Base64 válido");
+                return;
+            }
+            texto = std::move(*decodificado);
+        }
+        onComplete(std::move(texto));
+    });
+}
+
+void MiServicioData::EsperarRespuestaImagen(std::shared_ptr<HttpTransfer> www, AlCompletarImagen onComplete) {
+    AlTerminar(std::move(www), [onComplete = std::move(onComplete)](HttpTransfer& w) {
+        if (!onComplete) return;
+        platform::Sprite imagen;
+        if (w.succeeded()) imagen.pixels = w.image();
+        onComplete(std::move(imagen));
+    });
+}
+
+void MiServicioData::EsperarRespuestaAudio(std::shared_ptr<HttpTransfer> www, std::string archivo,
+                                           AlCompletarAudio onComplete) {
+    AlTerminar(std::move(www), [archivo = std::move(archivo), onComplete = std::move(onComplete)](HttpTransfer& w) {
+        if (!onComplete) return;
+        ClipAudio clip;
+        if (w.succeeded()) clip.archivo = archivo;
+        onComplete(std::move(clip));
+    });
+}
+
+void MiServicioData::EsperarRespuestaAudio(std::shared_ptr<HttpTransfer> www, AlCompletarBytes onComplete) {
+    AlTerminar(std::move(www), [onComplete = std::move(onComplete)](HttpTransfer& w) {
+        if (!onComplete) return;
+        onComplete(w.succeeded() ? w.take_body() : std::vector<std::uint8_t>{});
+    });
+}
+
+void MiServicioData::CalcularProgreso(std::shared_ptr<HttpTransfer> www, AlProgresar onProgress) {
+    contexto().start([www = std::move(www), onProgress = std::move(onProgress)] {
+        if (www->done()) {
+            onProgress(1.0f);
+            return false;
+        }
+        float progreso = www->progress();
+        onProgress(progreso);
+        char linea[48];
+        std::snprintf(linea, sizeof linea, "Downloaded %.1f%%", double(progreso) * 100.0);
+        platform::log(linea);
+        return true;
+    });
+}
+
+// ---- Base64 and the runner --------------------------------------------------
+
+std::string MiServicioData::CodificarEnBase64(const std::string& texto) { return base64::Codificar(texto); }
+
+std::optional<std::string> MiServicioData::DecodificarEnBase64(const std::string& texto) {
+    std::optional<std::string> bytes = base64::Decodificar(texto);
+    if (!bytes) return std::nullopt;
+    return TextoUtf8(*bytes);
+}
+
+MiServicioData& MiServicioData::contexto() {
+    // A destroyed runner is still the one in use until the end of its frame;
+    // after that its watch is dead and the next request makes a new one.
+    if (!mContexto || !mVigia.alive()) {
+        platform::Node* objeto = platform::engine().create_object("MyDatabaseServices");
+        mContexto = &objeto->add<MiServicioData>();
+        mVigia = mContexto->watch();
+        platform::engine().keep_across_loads(objeto);
+    }
+    return *mContexto;
+}

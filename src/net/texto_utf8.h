@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Reads bytes as UTF-8 text: well-formed sequences stay as they are, every
+// malformed one becomes U+FFFD, so what follows (the JSON reader) always
+// gets valid text whatever the server sent.
+std::string TextoUtf8(std::string_view bytes);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/http_client.h"
+#include "platform/image_decoder.h"
+
+typedef void CURL;
+typedef void CURLM;
+
+namespace platform {
+
+class Engine;
+
+struct CurlHttpOptions {
+    long connect_timeout_ms = 15000;
+    // A transfer slower than low_speed_limit bytes per second for
+    // low_speed_time_s seconds (a stalled server) ends as failed; a slow but
+    // moving download is never cut.
+    long low_speed_limit = 1;
+    long low_speed_time_s = 30;
+    // Receive buffer: large, so a fast download costs few callbacks.
+    long buffer_size = 512 * 1024;
+};
+
+// Transfers on libcurl's multi interface, on one worker thread that sleeps
+// in curl_multi_poll. Results and progress reach the main thread through
+// Engine::post. Destroy the client before the engine: transfers still in
+// flight are dropped and never finish.
+class CurlHttpClient : public HttpClient {
+public:
+    explicit CurlHttpClient(Engine& engine, CurlHttpOptions options = {},
+                            std::shared_ptr<ImageDecoder> images = nullptr);
+    ~CurlHttpClient() override;
+    CurlHttpClient(const CurlHttpClient&) = delete;
+    CurlHttpClient& operator=(const CurlHttpClient&) = delete;
+
+    std::shared_ptr<HttpTransfer> start(HttpRequest request) override;
+
+    struct Job;
+
+private:
+    void run();
+    void add(std::unique_ptr<Job> job);
+    void finish(CURL* easy, int code);
+    void fail(std::unique_ptr<Job> job, std::string error);
+    void deliver(const std::shared_ptr<HttpTransfer>& transfer, HttpResult result);
+
+    Engine& engine_;
+    CurlHttpOptions options_;
+    std::shared_ptr<ImageDecoder> images_;
+    CURLM* multi_ = nullptr;
+
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Job>> incoming_;
+    bool stopping_ = false;
+
+    // Worker thread only.
+    std::map<CURL*, std::unique_ptr<Job>> active_;
+    std::thread worker_;
+};
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/sprite.h"
+
+namespace platform {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+    // Where the response body goes.
+    enum class Sink {
+        Memory,  // body()
+        File,    // written to `file` as it arrives; nothing kept in memory
+        Image,   // kept and decoded as a picture once complete: image()
+    };
+
+    std::string method = "GET";
+    std::string url;
+    HttpHeaders headers;  // sent in this order
+    std::string body;     // sent as it is when not empty, or when the method is POST
+    Sink sink = Sink::Memory;
+    // For Sink::File: the file is replaced only by a complete, successful
+    // answer; a failed transfer leaves any earlier file alone.
+    std::string file;
+};
+
+// What a finished transfer gave.
+struct HttpResult {
+    long status = 0;    // 0 when no answer arrived
+    std::string error;  // empty on success: transfer complete and status below 400
+    std::vector<std::uint8_t> body;
+    std::shared_ptr<const PixelImage> image;  // Sink::Image only, when it decoded
+};
+
+// One transfer in flight, shared by the client and whoever waits for it.
+// Everything except the progress counters is read and set on the main
+// thread; the client hands its results over through the engine's queue.
+class HttpTransfer {
+public:
+    // ---- main thread --------------------------------------------------------
+    bool done() const { return done_; }
+    long status() const { return result_.status; }
+    const std::string& error() const { return result_.error; }
+    bool succeeded() const { return done_ && result_.error.empty(); }
+    const std::vector<std::uint8_t>& body() const { return result_.body; }
+    // Moves the body out, so a large download is never copied.
+    std::vector<std::uint8_t> take_body() { return std::move(result_.body); }
+    const std::shared_ptr<const PixelImage>& image() const { return result_.image; }
+    // received / total; 0 while the size is not known, 1 once done.
+    float progress() const;
+
+    // Called once, on the main thread, when the transfer ends (at once when
+    // it already has).
+    void on_complete(std::function<void(HttpTransfer&)> f);
+
+    // ---- any thread ---------------------------------------------------------
+    // Progress is read, not called back: a frame-stepped waiter looks once per
+    // frame, and a transfer never wakes the frame loop before it ends.
+    std::uint64_t received() const { return received_.load(std::memory_order_relaxed); }
+    // -1 while the size is not known.
+    std::int64_t total() const { return total_.load(std::memory_order_relaxed); }
+
+    // ---- for clients --------------------------------------------------------
+    // Any thread.
+    void report_progress(std::uint64_t received, std::int64_t total);
+    // Main thread.
+    void finish(HttpResult result);
+
+private:
+    bool done_ = false;
+    HttpResult result_;
+    std::function<void(HttpTransfer&)> on_complete_;
+    std::atomic<std::uint64_t> received_{0};
+    std::atomic<std::int64_t> total_{-1};
+};
+
+// Starts HTTP(S) transfers. Only http and https addresses are fetched, TLS
+// peers are always verified, redirects are followed.
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    // Main thread. The transfer starts at once and runs by itself.
+    virtual std::shared_ptr<HttpTransfer> start(HttpRequest request) = 0;
+};
+
+}  // namespace platform
