@@ -14,6 +14,7 @@
 #include "platform/desktop/desktop_system.h"
 #include "platform/desktop/file_resources.h"
 #include "platform/desktop/script_runner.h"
+#include "platform/desktop/sdl_screen_sleep.h"
 #include "platform/desktop/secret_credential_store.h"
 #include "platform/desktop/sqlite_preference_store.h"
 #include "platform/engine/engine.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     platform::Engine engine;
     // Posts its answers to the engine, so it goes first at exit.
     platform::CurlHttpClient http(engine);
+    platform::SdlScreenSleep screen_sleep;
 
     platform::Services& s = platform::services();
     s.engine = &engine;
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
     s.system = &system;
     s.resources = &resources;
     s.http = &http;
+    s.screen_sleep = &screen_sleep;
     s.settings.api_host = opts.server.empty() ? std::string(VELUNORA_API_HOST) : opts.server;
     s.settings.data_dir = opts.data_dir;
 

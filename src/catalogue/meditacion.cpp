@@ -1,6 +1,9 @@
 #include "catalogue/meditacion.h"
 
+#include "catalogue/cache_audio.h"
 #include "catalogue/conversion_json.h"
+#include "net/mi_servicio_data.h"
+#include "platform/log.h"
 #include "platform/preference_store.h"
 #include "platform/services.h"
 
@@ -15,6 +18,7 @@ void GuardarBandera(const std::string& clave, bool valor) {
 
 std::string Meditacion::ClaveDesbloqueado() const { return "VLA_Meditacion_Desbloqueado" + temaID + id; }
 std::string Meditacion::ClaveCompletado() const { return "VLA_Meditacion_Completado" + temaID + id; }
+std::string Meditacion::ClaveUrlAnterior() const { return "UrlAnterior_" + temaID + id; }
 
 bool Meditacion::desbloqueado() {
     _desbloqueado = platform::preferences().get_int(ClaveDesbloqueado(), _desbloqueado ? 1 : 0) == 1;
@@ -47,4 +51,75 @@ bool Meditacion::ActualizarDatos(const platform::Json& data) {
     _desbloqueado = *flag == 1;
     urlAudio = audio->get_ref<const std::string&>();
     return true;
+}
+
+// ---- audio ----------------------------------------------------------------
+
+std::string Meditacion::nombreAudioFile() const { return CacheAudio::NombreArchivo(temaID, id); }
+
+std::string Meditacion::urlAudioAnterior() const { return platform::preferences().get_string(ClaveUrlAnterior(), ""); }
+
+void Meditacion::setUrlAudioAnterior(const std::string& url) {
+    platform::preferences().set_string(ClaveUrlAnterior(), url);
+    platform::preferences().save();
+}
+
+bool Meditacion::NecesitaActualizar() const {
+    if (urlAudio != urlAudioAnterior()) return true;
+    return !CacheAudio::Existe(nombreAudioFile());
+}
+
+void Meditacion::DescargarAudio(int index, std::function<void(int)> onCompleteDescarga,
+                                std::function<void(float)> onProgressDescarga, std::function<void()> onError) {
+    // The answer may come after a merge replaced this record: what storing
+    // the file needs is copied now, and the record is reached only through
+    // its watch.
+    MiServicioData::GET_AUDIO(
+        urlAudio,
+        [archivo = nombreAudioFile(), clave = ClaveUrlAnterior(), url = urlAudio, titulo = nombre, yo = this,
+         vigia = watch(), index, onCompleteDescarga = std::move(onCompleteDescarga),
+         onError = std::move(onError)](std::vector<std::uint8_t> bytes) {
+            platform::log("DescargaCompleta");
+            if (bytes.empty()) {
+                platform::log("DESCARGA ERROR");
+                if (onError) onError();
+                return;
+            }
+            if (!CacheAudio::Guardar(archivo, bytes)) {
+                platform::log("DESCARGA ERROR: no se pudo guardar el audio de " + titulo);
+                if (onError) onError();
+                return;
+            }
+            platform::preferences().set_string(clave, url);
+            platform::preferences().save();
+            if (vigia.alive()) yo->CargarAudio();
+            platform::log("INDEX DESCARGA " + std::to_string(index));
+            if (onCompleteDescarga) onCompleteDescarga(index);
+        },
+        std::move(onProgressDescarga));
+}
+
+void Meditacion::CargarAudio() {
+    platform::MusicPlayer* reproductor = platform::services().music;
+    if (estaCargado || !reproductor || !CacheAudio::Existe(nombreAudioFile())) return;
+    platform::log("CARGANDO AUDIO " + nombre);
+    const platform::TrackId pista = reproductor->load(nombreAudioFile());
+    // A file the player cannot decode stays unloaded rather than leaving an
+    // id that plays nothing.
+    if (pista == platform::kNoTrack) {
+        platform::log("No se pudo cargar el audio de " + nombre);
+        return;
+    }
+    OnCompleteLoadAudio(pista);
+}
+
+void Meditacion::OnCompleteLoadAudio(platform::TrackId anaAudioId) {
+    audioId = anaAudioId;
+    estaCargado = true;
+    const std::int32_t ms = platform::services().music ? platform::services().music->duration_ms(anaAudioId) : 0;
+    audioDuracion = float(ms / 1000);
+}
+
+void Meditacion::LiberarAudio() {
+    if (estaCargado) estaCargado = false;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "platform/engine/watch.h"
 #include "platform/json.h"
+#include "platform/music_player.h"
 
 // One meditation of a theme. Its availability and completion live in the
 // preference store under keys made of `temaID` and `id`, so they survive the
@@ -32,7 +35,46 @@ public:
     // left as it was and the result is false.
     [[nodiscard]] bool ActualizarDatos(const platform::Json& data);
 
+    // ---- audio ------------------------------------------------------------
+    // The loaded track: its length in whole seconds, the native player's id
+    // (meaningful only while estaCargado) and whether it was loaded in this
+    // run. A record made by a merge starts unloaded.
+    float audioDuracion = 0;
+    platform::TrackId audioId = 0;
+    bool estaCargado = false;
+
+    // The cache file in the data folder; see CacheAudio for identifiers that
+    // are not plain ("3_12.mp3" for meditation 12 of theme 3).
+    std::string nombreAudioFile() const;
+    // The address the cached file came from, "" when it was never fetched.
+    std::string urlAudioAnterior() const;
+    void setUrlAudioAnterior(const std::string& url);
+
+    // The file is missing or came from another address than urlAudio.
+    bool NecesitaActualizar() const;
+
+    // Fetches urlAudio, stores it, records its address and loads it, then
+    // onCompleteDescarga(index). A failed request or a file that cannot be
+    // written calls onError instead. The file is stored even when a merge
+    // has replaced this record in the meantime; only the loading is skipped.
+    void DescargarAudio(int index, std::function<void(int)> onCompleteDescarga,
+                        std::function<void(float)> onProgressDescarga, std::function<void()> onError);
+
+    // Loads the cached file into the native player unless already loaded or
+    // missing.
+    void CargarAudio();
+    void OnCompleteLoadAudio(platform::TrackId anaAudioId);
+    // Forgets the track (the native one stays); the next CargarAudio loads
+    // the file again under a new id.
+    void LiberarAudio();
+
+    // Dies with this record (a copy is a record of its own).
+    platform::Watch watch() const { return vida_.watch(); }
+
 private:
     std::string ClaveDesbloqueado() const;
     std::string ClaveCompletado() const;
+    std::string ClaveUrlAnterior() const;
+
+    platform::Lifetime vida_;
 };

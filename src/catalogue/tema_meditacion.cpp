@@ -3,6 +3,10 @@
 #include <optional>
 
 #include "catalogue/conversion_json.h"
+#include "platform/log.h"
+#include "platform/preference_store.h"
+#include "platform/screen_sleep.h"
+#include "platform/services.h"
 
 bool TemaMeditacion::ActualizarDatos(const platform::Json& data) {
     if (!data.is_object()) return false;
@@ -37,4 +41,98 @@ void TemaMeditacion::DesbloquearSiguienteMeditacion(const Meditacion& pMeditacio
 void TemaMeditacion::AplicarReglaDisponibilidad() {
     if (_desbloqueado) return;
     for (Meditacion& m : meditaciones) m._desbloqueado = true;
+}
+
+// ---- audio ----------------------------------------------------------------
+
+bool TemaMeditacion::NecesitaActualizar() const {
+    for (const Meditacion& m : meditaciones)
+        if (m.NecesitaActualizar()) return true;
+    return false;
+}
+
+float TemaMeditacion::ObtenerProgreso() const {
+    if (meditaciones.empty()) return 0.0f;
+    int completadas = 0;
+    for (const Meditacion& m : meditaciones)
+        if (m.completado()) ++completadas;
+    return float(completadas) / float(meditaciones.size());
+}
+
+void TemaMeditacion::CargarAudios() {
+    for (Meditacion& m : meditaciones) m.CargarAudio();
+}
+
+void TemaMeditacion::LiberarAudios() {
+    for (Meditacion& m : meditaciones) m.LiberarAudio();
+}
+
+void TemaMeditacion::DescargarAudios(std::function<void(int, int)> onProgresoDescargaTotal,
+                                     std::function<void(float)> onProgresoDescargaAudio,
+                                     std::function<void()> onError) {
+    progresoDescargaTotal = std::move(onProgresoDescargaTotal);
+    progresoDescargaAudio = std::move(onProgresoDescargaAudio);
+    errorDescarga = std::move(onError);
+    ++secuencia_;
+    DormirPantalla(false);
+    meditacionesADescargar.clear();
+    for (Meditacion& m : meditaciones)
+        if (m.NecesitaActualizar()) meditacionesADescargar.push_back({&m, m.watch()});
+    DescargarSiguienteAudio(-1);
+}
+
+void TemaMeditacion::DescargarSiguienteAudio(int index) {
+    index += 1;
+    const int total = int(meditacionesADescargar.size());
+    if (index < total) {
+        const MeditacionADescargar& siguiente = meditacionesADescargar[index];
+        // A merge has rebuilt the meditations since the list was made; a new
+        // DescargarAudios works from the new records.
+        if (!siguiente.vigia.alive()) {
+            platform::log("DESCARGA ERROR: el catálogo cambió durante la descarga");
+            FallarDescarga();
+            return;
+        }
+        // The theme may be gone, or its sequence replaced, by the time a
+        // file's answer comes: then only a gone theme's sleep setting is
+        // given back (a replacing sequence keeps the screen awake itself).
+        auto vigente = [this, vigia = vida_.watch(), secuencia = secuencia_] {
+            if (!vigia.alive()) {
+                DormirPantalla(true);
+                return false;
+            }
+            return secuencia == secuencia_;
+        };
+        siguiente.meditacion->DescargarAudio(
+            index,
+            [this, vigente](int i) {
+                if (vigente()) DescargarSiguienteAudio(i);
+            },
+            progresoDescargaAudio,
+            [this, vigente] {
+                if (vigente()) FallarDescarga();
+            });
+    } else {
+        DormirPantalla(true);
+        setDescargado(true);
+    }
+    platform::log(std::to_string(index));
+    // A copy: the caller may start another sequence from inside it.
+    if (auto informar = progresoDescargaTotal) informar(index, total);
+}
+
+void TemaMeditacion::FallarDescarga() {
+    DormirPantalla(true);
+    if (auto fallo = errorDescarga) fallo();
+}
+
+void TemaMeditacion::setDescargado(bool valor) {
+    platform::preferences().set_int("VLM_Tema_Descargado" + id, valor ? 1 : 0);
+    platform::preferences().save();
+}
+
+void TemaMeditacion::DormirPantalla(bool permitido) {
+    if (platform::ScreenSleep* pantalla = platform::services().screen_sleep)
+        pantalla->set_mode(permitido ? platform::ScreenSleep::Mode::SystemSetting
+                                     : platform::ScreenSleep::Mode::NeverSleep);
 }

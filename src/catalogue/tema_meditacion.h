@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "catalogue/meditacion.h"
 #include "platform/engine/sprite.h"
+#include "platform/engine/watch.h"
 #include "platform/json.h"
 
 // One theme of the catalogue with its meditations in order. The server's list
@@ -26,6 +28,19 @@ public:
     bool _desbloqueado = false;
     std::vector<Meditacion> meditaciones;
 
+    // ---- the download under way ---------------------------------------------
+    // A meditation of the work list, with the watch that tells whether a
+    // merge has replaced its record since the list was made.
+    struct MeditacionADescargar {
+        Meditacion* meditacion;
+        platform::Watch vigia;
+    };
+    std::vector<MeditacionADescargar> meditacionesADescargar;
+    // (index of the file that starts, or the count once all are stored; count)
+    std::function<void(int, int)> progresoDescargaTotal;
+    std::function<void(float)> progresoDescargaAudio;
+    std::function<void()> errorDescarga;
+
     // Merges one theme object of the server's list. All or nothing: when a
     // member is missing or does not convert, in the theme or in any of its
     // meditations, the theme keeps every previous value and the result is
@@ -38,4 +53,33 @@ public:
 
     // A theme whose open flag is off opens all of its meditations at once.
     void AplicarReglaDisponibilidad();
+
+    // ---- audio --------------------------------------------------------------
+    // Some meditation's file is missing or out of date.
+    bool NecesitaActualizar() const;
+    // Completed meditations / meditations; 0 for a theme without any.
+    float ObtenerProgreso() const;
+    void CargarAudios();
+    void LiberarAudios();
+
+    // Downloads, one after another, every file that needs it, keeping the
+    // screen awake meanwhile. onProgresoDescargaTotal gets (0, n) as the
+    // first of n files starts, (k, n) as file k starts and (n, n) once the
+    // last is stored; (0, 0) at once when nothing is missing. The first
+    // failure ends the sequence with onError; files stored before it stay.
+    // A new call replaces the sequence under way: the old one stops after
+    // the file it is fetching.
+    void DescargarAudios(std::function<void(int, int)> onProgresoDescargaTotal,
+                         std::function<void(float)> onProgresoDescargaAudio, std::function<void()> onError);
+
+private:
+    // index: the file just stored, -1 to begin.
+    void DescargarSiguienteAudio(int index);
+    void FallarDescarga();
+    void setDescargado(bool valor);
+    static void DormirPantalla(bool permitido);
+
+    // Tells the answers of a replaced sequence, or of a gone theme, apart.
+    int secuencia_ = 0;
+    platform::Lifetime vida_;
 };

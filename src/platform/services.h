@@ -13,6 +13,7 @@ class Resources;
 class HttpClient;
 class MusicPlayer;
 class AudioSourceFactory;
+class ScreenSleep;
 
 // Settings fixed at start-up: from the build, overridden on the command line.
 struct Settings {
@@ -33,6 +34,7 @@ struct Services {
     HttpClient* http = nullptr;
     MusicPlayer* music = nullptr;
     AudioSourceFactory* audio = nullptr;
+    ScreenSleep* screen_sleep = nullptr;
     Settings settings;
 };
 

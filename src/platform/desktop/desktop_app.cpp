@@ -49,6 +49,8 @@ bool DesktopApp::init(std::string& error) {
     // Without this the software window surface goes through OpenGL, about
     // three times slower at phone resolutions.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Follow the desktop's screen saver setting; only downloads hold it off.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (config_.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");

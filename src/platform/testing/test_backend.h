@@ -10,6 +10,7 @@
 #include "platform/system.h"
 #include "platform/testing/fake_audio_source.h"
 #include "platform/testing/fake_music_player.h"
+#include "platform/testing/fake_screen_sleep.h"
 #include "platform/testing/memory_credential_store.h"
 #include "platform/testing/memory_preference_store.h"
 
@@ -70,6 +71,7 @@ public:
     ContentResources resources;
     FakeMusicPlayer music{engine};
     FakeAudioSourceFactory audio;
+    FakeScreenSleep screen_sleep;
     float frame_time;
 
 private:
