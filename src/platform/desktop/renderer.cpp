@@ -37,6 +37,91 @@ float axis_length(float x, float y) { return std::sqrt(x * x + y * y); }
 bool axis_aligned(const Affine& m) { return m.b == 0 && m.c == 0; }
 SDL_FPoint snapped(Vec2 p) { return {std::floor(p.x + 0.5f), std::floor(p.y + 0.5f)}; }
 
+// m only rotates and scales (no shear, no mirror), as SDL_RenderCopyExF can.
+bool rotate_and_scale(const Affine& m) {
+    float lx = axis_length(m.a, m.b), ly = axis_length(m.c, m.d);
+    return lx > 0 && ly > 0 && std::fabs(m.a * m.c + m.b * m.d) <= 1e-4f * lx * ly && m.a * m.d - m.b * m.c < 0;
+}
+
+// The software renderer reads a vertex's texel back as int(u * size), and
+// t / size * size may come out a hair below t; a quarter texel more always
+// gives t, so neighbouring cells and sub-rectangles meet on the right texel.
+float texel_coord(float t, int size) {
+    float whole = std::floor(t + 1e-3f);
+    return whole >= float(size) ? 1.0f : (whole + 0.25f) / float(size);
+}
+
+// The software rasteriser multiplies a texel coordinate by twice a
+// triangle's area in half pixels in 32 bits: about 4 x cell area (px) x the
+// texture's size. Half of INT_MAX leaves room for its rounding of corners.
+constexpr double kTriangleBudget = double(1 << 30);
+
+// Longest cell side, in pixels, for a texture whose coordinates reach `texels`.
+float cell_side_px(int texels) { return float(std::sqrt(kTriangleBudget / (4.0 * std::max(1, texels)))); }
+
+// Lines ordered by `at`, texels monotonic along them: splits every gap longer
+// than max_len into equal parts, on whole texels where the gap spans enough
+// of them, so each part maps its texels exactly as the whole gap did.
+template <class Line>
+void refine(std::vector<Line>& lines, float max_len) {
+    if (lines.size() < 2 || !(max_len > 0) || !std::isfinite(max_len)) return;
+    std::vector<Line> out{lines.front()};
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const Line a = lines[i - 1], b = lines[i];
+        // Bounded: callers trim to the target first.
+        float parts = std::min(4096.0f, std::ceil(std::fabs(b.at - a.at) / max_len));
+        float span = b.texel - a.texel;
+        for (int k = 1; k < parts; ++k) {
+            float f = float(k) / parts;
+            Line mid{a.at + (b.at - a.at) * f, a.texel + span * f};
+            if (std::fabs(span) >= parts) {
+                mid.texel = std::round(mid.texel);
+                mid.at = a.at + (b.at - a.at) * (mid.texel - a.texel) / span;
+            }
+            out.push_back(mid);
+        }
+        out.push_back(b);
+    }
+    lines = std::move(out);
+}
+
+// Keeps the lines within [lo, hi] of `at`, plus the partial gaps at both
+// ends cut on a whole texel just outside (within `slack` of the range), so
+// a huge rotated quad is split only where it can show.
+template <class Line>
+void trim(std::vector<Line>& lines, float lo, float hi, float slack) {
+    if (lines.size() < 2) return;
+    bool descending = lines.front().at > lines.back().at;
+    if (descending) std::reverse(lines.begin(), lines.end());
+    // Where the gap from `inside` to `outside` leaves the range at `at`.
+    auto cut = [slack](const Line& inside, const Line& outside, float at) {
+        float span = outside.at - inside.at, texels = outside.texel - inside.texel;
+        Line exact{at, inside.texel + texels * (at - inside.at) / span};
+        if (texels == 0) return exact;
+        float whole = texels > 0 ? std::ceil(exact.texel) : std::floor(exact.texel);
+        if ((whole - outside.texel) * texels > 0) whole = outside.texel;
+        Line snapped{inside.at + span * (whole - inside.texel) / texels, whole};
+        // A texel magnified beyond the slack is cut exactly instead.
+        return std::fabs(snapped.at - at) <= slack ? snapped : exact;
+    };
+    std::vector<Line> out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        bool has_next = i + 1 < lines.size();
+        if (l.at >= lo && l.at <= hi) {
+            if (i > 0 && lines[i - 1].at < lo) out.push_back(cut(l, lines[i - 1], lo));
+            out.push_back(l);
+            if (has_next && lines[i + 1].at > hi) out.push_back(cut(l, lines[i + 1], hi));
+        } else if (has_next && l.at < lo && lines[i + 1].at > hi) {
+            // One gap spans the whole range.
+            out.push_back(cut(lines[i + 1], l, lo));
+            out.push_back(cut(l, lines[i + 1], hi));
+        }
+    }
+    lines = std::move(out);
+    if (descending) std::reverse(lines.begin(), lines.end());
+}
+
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::create(SDL_Renderer* sdl, Resources& resources, std::string& error) {
@@ -52,6 +137,8 @@ Renderer::Renderer(SDL_Renderer* sdl, Resources& resources, std::unique_ptr<Text
     : sdl_(sdl), textures_(sdl, resources), texts_(std::move(texts)) {
     vertices_.reserve(4096);
     indices_.reserve(6144);
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 void Renderer::draw(Engine& engine) {
@@ -61,6 +148,7 @@ void Renderer::draw(Engine& engine) {
     Vec2 ey = engine.canvas_to_pixel({0, 1});
     to_pixels_ = {ex.x - o.x, ex.y - o.y, ey.x - o.x, ey.y - o.y, o.x, o.y};
     canvas_scale_ = engine.canvas_scale();
+    if (SDL_GetRendererOutputSize(sdl_, &output_w_, &output_h_) != 0) output_w_ = output_h_ = 0;
 
     SDL_RenderSetClipRect(sdl_, nullptr);
     clips_.clear();
@@ -135,17 +223,18 @@ void Renderer::draw_image(const Node& node, Vec2 size, const Image& image, const
         if (image.corner_radius * px_per_unit >= 0.5f) {
             draw_rounded(m, x0, y0, x1, y1, image.corner_radius, cut, c);
         } else {
-            use_texture(nullptr, c.a == 255);
+            use_texture({}, c.a == 255);
             quad(m, x0, y0, x1, y1, 0, 0, 1, 1, cut, c);
         }
         return;
     }
 
     float w_px = size.x * axis_length(m.a, m.b), h_px = size.y * axis_length(m.c, m.d);
-    TextureRef tex = textures_.sprite(image.sprite, w_px, h_px, image.preserve_aspect);
-    if (!tex) return;
+    SpriteTexture tex = textures_.sprite(image.sprite, w_px, h_px, image.preserve_aspect);
+    if (!tex || tex.visible.empty()) return;
+    const float tw = float(tex.ref.width), th = float(tex.ref.height);
     if (image.preserve_aspect) {
-        float aspect = float(tex.width) / float(tex.height);
+        float aspect = tw / th;
         float w = size.x, h = size.y;
         if (w / h > aspect)
             w = h * aspect;
@@ -157,8 +246,13 @@ void Renderer::draw_image(const Node& node, Vec2 size, const Image& image, const
         y0 = cy - h / 2;
         y1 = cy + h / 2;
     }
-    use_texture(tex.texture, tex.opaque && c.a == 255);
-    quad(m, x0, y0, x1, y1, 0, 0, 1, 1, x0 + fill * (x1 - x0), c);
+    // Only the texels that show anything are drawn; the fill still counts
+    // from the whole picture.
+    const TexelBox& b = tex.visible;
+    float kx = (x1 - x0) / tw, ky = (y1 - y0) / th;
+    use_texture(tex.ref, tex.ref.opaque && c.a == 255);
+    quad(m, x0 + b.x0 * kx, y1 - b.y1 * ky, x0 + b.x1 * kx, y1 - b.y0 * ky, b.x0 / tw, b.y0 / th, b.x1 / tw,
+         b.y1 / th, x0 + fill * (x1 - x0), c);
 }
 
 void Renderer::draw_rounded(const Affine& m, float x0, float y0, float x1, float y1, float radius, float cut,
@@ -170,7 +264,7 @@ void Renderer::draw_rounded(const Affine& m, float x0, float y0, float x1, float
     if (r_px > 64) r_px = TextureCache::bucket(float(r_px));
     TextureRef tex = textures_.rounded(r_px);
     if (!tex) return;
-    use_texture(tex.texture);
+    use_texture(tex);
     float side = float(tex.width);
     // One 4 x 4 grid of shared vertices, so neighbouring slices meet on the
     // very same edge and no seam of background shows between them.
@@ -188,20 +282,10 @@ void Renderer::draw_rounded(const Affine& m, float x0, float y0, float x1, float
         break;
     }
     if (cut <= x0) return;
-    int base = int(vertices_.size());
-    bool snap = axis_aligned(m);
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col <= columns; ++col) {
-            Vec2 p = m.apply({xs[col], ys[row]});
-            vertices_.push_back({snap ? snapped(p) : SDL_FPoint{p.x, p.y}, c, {us[col], vs[row]}});
-        }
-    int stride = columns + 1;
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < columns; ++col) {
-            if (ys[row] <= ys[row + 1] || xs[col + 1] <= xs[col]) continue;
-            int a = base + row * stride + col, b = a + 1, d = a + stride, e = d + 1;
-            for (int i : {a, b, e, a, e, d}) indices_.push_back(i);
-        }
+    std::vector<GridLine> gx, gy;
+    for (int col = 0; col <= columns; ++col) gx.push_back({xs[col], us[col] * side});
+    for (int row = 0; row < 4; ++row) gy.push_back({ys[row], vs[row] * side});
+    grid(m, std::move(gx), std::move(gy), c);
 }
 
 void Renderer::draw_text(const Node& node, Vec2 size, const Text& text, const Affine& m, float alpha) {
@@ -231,7 +315,7 @@ void Renderer::draw_text(const Node& node, Vec2 size, const Text& text, const Af
         Vec2 corner = m.apply({left, top});
         offset = {std::round(corner.x) - corner.x, std::round(corner.y) - corner.y};
     }
-    use_texture(tex.texture);
+    use_texture(tex);
     quad(m, left, top - h, left + w, top, 0, 0, 1, 1, left + w, to_sdl(text.color, alpha), offset);
 }
 
@@ -272,9 +356,11 @@ void Renderer::pop_clip() {
     }
 }
 
-void Renderer::use_texture(SDL_Texture* t, bool opaque) {
-    if (t != batch_texture_ || opaque != batch_opaque_) flush();
-    batch_texture_ = t;
+void Renderer::use_texture(const TextureRef& t, bool opaque) {
+    if (t.texture != batch_texture_ || opaque != batch_opaque_) flush();
+    batch_texture_ = t.texture;
+    batch_w_ = t.texture ? t.width : 0;
+    batch_h_ = t.texture ? t.height : 0;
     batch_opaque_ = opaque;
 }
 
@@ -285,18 +371,101 @@ void Renderer::quad(const Affine& m, float x0, float y0, float x1, float y1, flo
         u1 = u0 + (u1 - u0) * (cut - x0) / (x1 - x0);
         x1 = cut;
     }
+    float w = float(batch_w_), h = float(batch_h_);
+    if (software_ && batch_texture_ && !axis_aligned(m) &&
+        copy_rotated(m, x0, y0, x1, y1, u0 * w, v0 * h, u1 * w, v1 * h, c))
+        return;
+    grid(m, {{x0, u0 * w}, {x1, u1 * w}}, {{y1, v0 * h}, {y0, v1 * h}}, c, offset);
+}
+
+void Renderer::grid(const Affine& m, std::vector<GridLine> xs, std::vector<GridLine> ys, SDL_Color c,
+                    Vec2 offset) {
     bool snap = axis_aligned(m);
-    auto vertex = [&](float x, float y, float u, float v) {
-        Vec2 p = m.apply({x, y});
-        p = {p.x + offset.x, p.y + offset.y};
-        vertices_.push_back({snap ? snapped(p) : SDL_FPoint{p.x, p.y}, c, {u, v}});
+    if (software_ && !snap) {
+        // Rotated cells reach the software renderer's triangles: drop what
+        // lies off the target, then split the rest small enough for them.
+        Affine back = m.inverse();
+        const Vec2 corners[4] = {back.apply({-1.0f, -1.0f}), back.apply({output_w_ + 1.0f, -1.0f}),
+                                 back.apply({-1.0f, output_h_ + 1.0f}),
+                                 back.apply({output_w_ + 1.0f, output_h_ + 1.0f})};
+        float lx0 = corners[0].x, lx1 = lx0, ly0 = corners[0].y, ly1 = ly0;
+        for (const Vec2& p : corners) {
+            lx0 = std::min(lx0, p.x);
+            lx1 = std::max(lx1, p.x);
+            ly0 = std::min(ly0, p.y);
+            ly1 = std::max(ly1, p.y);
+        }
+        float side = cell_side_px(batch_texture_ ? std::max(batch_w_, batch_h_) : 1);
+        float max_x = side / axis_length(m.a, m.b), max_y = side / axis_length(m.c, m.d);
+        trim(xs, lx0, lx1, max_x);
+        trim(ys, ly0, ly1, max_y);
+        refine(xs, max_x);
+        refine(ys, max_y);
+    }
+    if (xs.size() < 2 || ys.size() < 2) return;
+    auto coord = [&](float t, int size) {
+        if (size <= 0) return 0.0f;
+        return software_ ? texel_coord(t, size) : t / float(size);
     };
     int base = int(vertices_.size());
-    vertex(x0, y1, u0, v0);
-    vertex(x1, y1, u1, v0);
-    vertex(x1, y0, u1, v1);
-    vertex(x0, y0, u0, v1);
-    for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+    for (const GridLine& row : ys) {
+        float v = coord(row.texel, batch_h_);
+        for (const GridLine& col : xs) {
+            Vec2 p = m.apply({col.at, row.at});
+            p = {p.x + offset.x, p.y + offset.y};
+            vertices_.push_back({snap ? snapped(p) : SDL_FPoint{p.x, p.y}, c, {coord(col.texel, batch_w_), v}});
+        }
+    }
+    int stride = int(xs.size());
+    for (int row = 0; row + 1 < int(ys.size()); ++row)
+        for (int col = 0; col + 1 < stride; ++col) {
+            if (ys[row].at <= ys[row + 1].at || xs[col + 1].at <= xs[col].at) continue;
+            int a = base + row * stride + col, b = a + 1, d = a + stride, e = d + 1;
+            for (int i : {a, b, e, a, e, d}) indices_.push_back(i);
+        }
+}
+
+bool Renderer::copy_rotated(const Affine& m, float x0, float y0, float x1, float y1, float tx0, float ty0,
+                           float tx1, float ty1, SDL_Color c) {
+    if (!rotate_and_scale(m) || tx1 <= tx0 || ty1 <= ty0) return false;
+    // The copy takes whole texels: move the quad's edges onto them.
+    int sx0 = int(std::lround(tx0)), sx1 = int(std::lround(tx1));
+    int sy0 = int(std::lround(ty0)), sy1 = int(std::lround(ty1));
+    if (sx1 <= sx0 || sy1 <= sy0) return true;
+    float kx = (x1 - x0) / (tx1 - tx0), ky = (y1 - y0) / (ty1 - ty0);
+    float qx0 = x0 + (sx0 - tx0) * kx, qx1 = x0 + (sx1 - tx0) * kx;
+    float qy0 = y1 - (sy1 - ty0) * ky, qy1 = y1 - (sy0 - ty0) * ky;
+    float w = (qx1 - qx0) * axis_length(m.a, m.b), h = (qy1 - qy0) * axis_length(m.c, m.d);
+    float angle = std::atan2(m.b, m.a);
+    Vec2 centre = m.apply({(qx0 + qx1) / 2, (qy0 + qy1) / 2});
+
+    // SDL rotates the whole picture in scratch surfaces before clipping: one
+    // larger than the target, or mostly hidden, is left to the geometry,
+    // which clips first.
+    float cs = std::fabs(std::cos(angle)), sn = std::fabs(std::sin(angle));
+    float ex = (cs * w + sn * h) / 2, ey = (sn * w + cs * h) / 2;
+    SDL_Rect view = clips_.empty() ? SDL_Rect{0, 0, output_w_, output_h_} : clips_.back();
+    float shown_w = std::min(centre.x + ex, float(view.x + view.w)) - std::max(centre.x - ex, float(view.x));
+    float shown_h = std::min(centre.y + ey, float(view.y + view.h)) - std::max(centre.y - ey, float(view.y));
+    if (shown_w <= 0 || shown_h <= 0) return true;
+    if (w * h > float(output_w_) * float(output_h_) || 2 * shown_w * shown_h < 4 * ex * ey) return false;
+
+    SDL_FRect dst{0, 0, std::round(w), std::round(h)};
+    if (dst.w < 1 || dst.h < 1) return true;
+    dst.x = std::round(centre.x - dst.w / 2);
+    dst.y = std::round(centre.y - dst.h / 2);
+    SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
+    flush();
+    // SDL records the modulation with the queued copy; undo it for the
+    // geometry that follows.
+    SDL_SetTextureBlendMode(batch_texture_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(batch_texture_, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(batch_texture_, c.a);
+    SDL_RenderCopyExF(sdl_, batch_texture_, &src, &dst, double(angle) * 180.0 / 3.14159265358979, nullptr,
+                      SDL_FLIP_NONE);
+    SDL_SetTextureColorMod(batch_texture_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(batch_texture_, 255);
+    return true;
 }
 
 void Renderer::flush() {

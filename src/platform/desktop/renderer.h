@@ -18,10 +18,17 @@ class Image;
 class Text;
 class Resources;
 
-// Draws the engine's scene with an SDL renderer: every quad goes through
+// Draws the engine's scene with an SDL renderer: quads go through
 // SDL_RenderGeometry, so rotation, scale, tint and alpha all apply to
 // pictures, plain and rounded rectangles and texts alike. Consecutive quads
 // of one texture are sent together.
+//
+// The software renderer gets two exceptions. Its textured triangles multiply
+// a texel coordinate by twice the triangle's area in 32 bits, so a large
+// rotated picture reads far outside its texture and crashes; such quads are
+// split into cells small enough for it. And a rotated picture or text whose
+// map only rotates and scales is copied with SDL_RenderCopyExF instead:
+// filtered, so its edges stay smooth, and faster than the triangles.
 class Renderer {
 public:
     // Finds the fonts (VELUNORA_FONT_DIR overrides the system ones); nullptr
@@ -53,13 +60,29 @@ private:
     void push_clip(const Affine& m, float x0, float y0, float x1, float y1);
     void pop_clip();
 
-    // Starts or continues a batch; `opaque` when every quad of it covers
-    // what lies below completely, so it needs no blending.
-    void use_texture(SDL_Texture* t, bool opaque = false);
+    // A line across a textured grid: where it lies in the node's space and
+    // which texel column (or row) of the batch's texture it shows.
+    struct GridLine {
+        float at;
+        float texel;
+    };
+
+    // Starts or continues a batch (an empty ref: untextured); `opaque` when
+    // every quad of it covers what lies below completely, so it needs no
+    // blending.
+    void use_texture(const TextureRef& t, bool opaque = false);
     // Quad given in the node's local space (y up), with the texture rectangle
     // u0..u1, v0..v1 (v down); the part right of `cut` is left out.
     void quad(const Affine& m, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
               float cut, SDL_Color c, Vec2 offset = {});
+    // Cells between consecutive lines, xs left to right, ys top to bottom
+    // (texels growing along both), sharing their vertices so no seam shows.
+    void grid(const Affine& m, std::vector<GridLine> xs, std::vector<GridLine> ys, SDL_Color c, Vec2 offset = {});
+    // The batch texture's texels tx0..tx1, ty0..ty1 on the local rectangle,
+    // rotated: copied with SDL_RenderCopyExF when m only rotates and scales
+    // and the copy is worth it; false when it was not drawn.
+    bool copy_rotated(const Affine& m, float x0, float y0, float x1, float y1, float tx0, float ty0, float tx1,
+                     float ty1, SDL_Color c);
     void flush();
 
     SDL_Renderer* sdl_;
@@ -67,8 +90,11 @@ private:
     std::unique_ptr<TextRenderer> texts_;
     Affine to_pixels_;
     float canvas_scale_ = 1;
+    bool software_ = false;
+    int output_w_ = 0, output_h_ = 0;
 
     SDL_Texture* batch_texture_ = nullptr;
+    int batch_w_ = 0, batch_h_ = 0;
     bool batch_opaque_ = false;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;

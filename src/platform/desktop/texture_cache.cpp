@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/log.h"
@@ -35,7 +36,7 @@ template <class Map>
 void sweep(Map& map, long oldest) {
     for (auto it = map.begin(); it != map.end();) {
         if (it->second.last_used < oldest) {
-            free_ref(it->second.ref);
+            free_ref(it->second.tex.ref);
             it = map.erase(it);
         } else {
             ++it;
@@ -43,24 +44,45 @@ void sweep(Map& map, long oldest) {
     }
 }
 
-// Pictures without any transparency (backgrounds, photos) can be copied
-// instead of blended, several times faster on the software renderer.
-bool fully_opaque(SDL_Surface* s) {
-    if (!s->format->Amask) return true;
-    if (s->format->BytesPerPixel != 4) return false;
+// What upload() learns from the pixels. Pictures without any transparency
+// (backgrounds, photos) can be copied instead of blended, several times
+// faster on the software renderer.
+struct Coverage {
+    bool opaque = true;
+    TexelBox visible;
+};
+
+// Grows the box of shown texels by one clear texel, inside the w x h texture.
+TexelBox padded(int x0, int y0, int x1, int y1, int w, int h) {
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {std::max(0, x0 - 1), std::max(0, y0 - 1), std::min(w, x1 + 1), std::min(h, y1 + 1)};
+}
+
+Coverage coverage(SDL_Surface* s) {
+    if (!s->format->Amask) return {true, {0, 0, s->w, s->h}};
+    if (s->format->BytesPerPixel != 4) return {false, {0, 0, s->w, s->h}};
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     Uint32 amask = s->format->Amask;
     bool opaque = true;
-    for (int y = 0; y < s->h && opaque; ++y) {
+    int x0 = s->w, y0 = s->h, x1 = 0, y1 = 0;
+    for (int y = 0; y < s->h; ++y) {
         auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x)
-            if ((row[x] & amask) != amask) {
-                opaque = false;
-                break;
-            }
+        int first = -1, last = -1;
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 a = row[x] & amask;
+            if (a != amask) opaque = false;
+            if (a == 0) continue;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first < 0) continue;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last + 1);
+        y0 = std::min(y0, y);
+        y1 = y + 1;
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    return opaque;
+    return {opaque, padded(x0, y0, x1, y1, s->w, s->h)};
 }
 
 }  // namespace
@@ -70,11 +92,11 @@ TextureCache::TextureCache(SDL_Renderer* renderer, Resources& resources)
 
 TextureCache::~TextureCache() {
     for (auto& [_, p] : pictures_) {
-        free_ref(p.fixed.ref);
-        for (auto& s : p.rasters) free_ref(s.ref);
+        free_ref(p.fixed.tex.ref);
+        for (auto& s : p.rasters) free_ref(s.tex.ref);
     }
-    for (auto& [_, r] : runtime_) free_ref(r.ref);
-    for (auto& [_, r] : rounded_) free_ref(r.ref);
+    for (auto& [_, r] : runtime_) free_ref(r.tex.ref);
+    for (auto& [_, r] : rounded_) free_ref(r.tex.ref);
 }
 
 int TextureCache::bucket(float width_px) {
@@ -85,18 +107,19 @@ int TextureCache::bucket(float width_px) {
     return std::min(kMaxRaster, int(std::ceil(width_px / step)) * step);
 }
 
-TextureRef TextureCache::upload(SDL_Surface* surface) {
+SpriteTexture TextureCache::upload(SDL_Surface* surface) {
     if (!surface) return {};
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
-    TextureRef ref{t, surface->w, surface->h, fully_opaque(surface)};
+    Coverage cover = coverage(surface);
+    SpriteTexture tex{{t, surface->w, surface->h, cover.opaque}, cover.visible};
     SDL_FreeSurface(surface);
     if (!t) return {};
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return ref;
+    return tex;
 }
 
-TextureRef TextureCache::sprite(const Sprite& s, float width_px, float height_px, bool fit) {
+SpriteTexture TextureCache::sprite(const Sprite& s, float width_px, float height_px, bool fit) {
     if (s.pixels) return pixel_texture(s.pixels);
     if (s.resource.empty()) return {};
     return file_texture(s.resource, width_px, height_px, fit);
@@ -120,9 +143,9 @@ void TextureCache::load(std::string_view resource, Picture& p) {
             SDL_FreeSurface(s);
         }
     } else {
-        p.fixed.ref = upload(IMG_Load(p.path.c_str()));
-        p.natural_w = p.fixed.ref.width;
-        p.natural_h = p.fixed.ref.height;
+        p.fixed.tex = upload(IMG_Load(p.path.c_str()));
+        p.natural_w = p.fixed.tex.ref.width;
+        p.natural_h = p.fixed.tex.ref.height;
     }
     if (p.natural_w <= 0 || p.natural_h <= 0) {
         p.failed = true;
@@ -130,19 +153,19 @@ void TextureCache::load(std::string_view resource, Picture& p) {
     }
 }
 
-TextureRef TextureCache::file_texture(std::string_view resource, float width_px, float height_px, bool fit) {
+SpriteTexture TextureCache::file_texture(std::string_view resource, float width_px, float height_px, bool fit) {
     auto it = pictures_.find(resource);
     if (it == pictures_.end()) it = pictures_.emplace(std::string(resource), Picture{}).first;
     Picture& p = it->second;
     if (!p.loaded) load(resource, p);
     if (p.failed) return {};
     if (!p.svg) {
-        if (!p.fixed.ref) {
-            p.fixed.ref = upload(IMG_Load(p.path.c_str()));
-            if (!p.fixed.ref) return {};
+        if (!p.fixed.tex) {
+            p.fixed.tex = upload(IMG_Load(p.path.c_str()));
+            if (!p.fixed.tex) return {};
         }
         p.fixed.last_used = frame_;
-        return p.fixed.ref;
+        return p.fixed.tex;
     }
 
     float sx = width_px / p.natural_w, sy = height_px / p.natural_h;
@@ -151,7 +174,7 @@ TextureRef TextureCache::file_texture(std::string_view resource, float width_px,
     return svg_texture(p, width);
 }
 
-TextureRef TextureCache::svg_texture(Picture& p, int width) {
+SpriteTexture TextureCache::svg_texture(Picture& p, int width) {
     // A picture drawn at its raster's exact size is copied pixel for pixel:
     // sharpest, and much the fastest path of a software renderer. A size
     // that keeps changing (an animation) makes do with the nearest raster,
@@ -160,7 +183,7 @@ TextureRef TextureCache::svg_texture(Picture& p, int width) {
     for (Sized& r : p.rasters) {
         if (r.width == width) {
             r.last_used = frame_;
-            return r.ref;
+            return r.tex;
         }
         if (!nearest || std::abs(r.width - width) < std::abs(nearest->width - width)) nearest = &r;
     }
@@ -183,38 +206,38 @@ TextureRef TextureCache::svg_texture(Picture& p, int width) {
         for (Sized& r : p.rasters)
             if (r.width == b) {
                 r.last_used = frame_;
-                return r.ref;
+                return r.tex;
             }
         return rasterise(p, b);
     }
     nearest->last_used = frame_;
-    return nearest->ref;
+    return nearest->tex;
 }
 
-TextureRef TextureCache::rasterise(Picture& p, int width) {
+SpriteTexture TextureCache::rasterise(Picture& p, int width) {
     SDL_RWops* rw = SDL_RWFromFile(p.path.c_str(), "rb");
     if (!rw) return {};
-    TextureRef ref = upload(IMG_LoadSizedSVG_RW(rw, width, 0));
+    SpriteTexture tex = upload(IMG_LoadSizedSVG_RW(rw, width, 0));
     SDL_RWclose(rw);
-    if (!ref) {
+    if (!tex) {
         log("cannot rasterise " + p.path + ": " + IMG_GetError());
         p.failed = true;
         return {};
     }
-    p.rasters.push_back({width, ref, frame_});
-    return ref;
+    p.rasters.push_back({width, tex, frame_});
+    return tex;
 }
 
-TextureRef TextureCache::pixel_texture(const std::shared_ptr<const PixelImage>& pixels) {
+SpriteTexture TextureCache::pixel_texture(const std::shared_ptr<const PixelImage>& pixels) {
     const PixelImage* key = pixels.get();
     auto it = runtime_.find(key);
     if (it != runtime_.end()) {
         // The same address may belong to a newer image once the old one died.
         if (it->second.source.lock().get() == key) {
             it->second.last_used = frame_;
-            return it->second.ref;
+            return it->second.tex;
         }
-        free_ref(it->second.ref);
+        free_ref(it->second.tex.ref);
         runtime_.erase(it);
     }
     const PixelImage& img = *pixels;
@@ -225,10 +248,20 @@ TextureRef TextureCache::pixel_texture(const std::shared_ptr<const PixelImage>& 
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     bool opaque = true;
-    for (std::size_t i = 3; i < img.rgba.size() && opaque; i += 4) opaque = img.rgba[i] == 255;
-    TextureRef ref{t, img.width, img.height, opaque};
-    runtime_.emplace(key, Runtime{pixels, ref, frame_});
-    return ref;
+    int x0 = img.width, y0 = img.height, x1 = 0, y1 = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            std::uint8_t a = img.rgba[(std::size_t(y) * img.width + x) * 4 + 3];
+            opaque = opaque && a == 255;
+            if (a == 0) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x + 1);
+            y0 = std::min(y0, y);
+            y1 = y + 1;
+        }
+    SpriteTexture tex{{t, img.width, img.height, opaque}, padded(x0, y0, x1, y1, img.width, img.height)};
+    runtime_.emplace(key, Runtime{pixels, tex, frame_});
+    return tex;
 }
 
 TextureRef TextureCache::rounded(int radius) {
@@ -236,7 +269,7 @@ TextureRef TextureCache::rounded(int radius) {
     auto it = rounded_.find(radius);
     if (it != rounded_.end()) {
         it->second.last_used = frame_;
-        return it->second.ref;
+        return it->second.tex.ref;
     }
     int side = 2 * radius + 2;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -256,9 +289,9 @@ TextureRef TextureCache::rounded(int radius) {
             row[x] = (Uint32(std::lround(cover * 255)) << 24) | 0xffffffu;
         }
     }
-    TextureRef ref = upload(s);
-    if (ref) rounded_.emplace(radius, Sized{radius, ref, frame_});
-    return ref;
+    SpriteTexture tex = upload(s);
+    if (tex) rounded_.emplace(radius, Sized{radius, tex, frame_});
+    return tex.ref;
 }
 
 void TextureCache::end_frame() {
@@ -266,11 +299,11 @@ void TextureCache::end_frame() {
     if (frame_ % kSweepEvery != 0) return;
     long oldest = frame_ - kKeepFrames;
     for (auto& [_, p] : pictures_) {
-        if (p.fixed.ref && p.fixed.last_used < oldest) free_ref(p.fixed.ref);
+        if (p.fixed.tex && p.fixed.last_used < oldest) free_ref(p.fixed.tex.ref);
         std::erase_if(p.requests, [&](const Request& r) { return r.last < frame_ - 1; });
         std::erase_if(p.rasters, [&](Sized& r) {
             if (r.last_used >= oldest) return false;
-            free_ref(r.ref);
+            free_ref(r.tex.ref);
             return true;
         });
     }
@@ -280,7 +313,7 @@ void TextureCache::end_frame() {
 
 std::size_t TextureCache::texture_count() const {
     std::size_t n = runtime_.size() + rounded_.size();
-    for (auto& [_, p] : pictures_) n += p.rasters.size() + (p.fixed.ref ? 1 : 0);
+    for (auto& [_, p] : pictures_) n += p.rasters.size() + (p.fixed.tex ? 1 : 0);
     return n;
 }
 

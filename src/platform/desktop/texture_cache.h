@@ -17,6 +17,22 @@ namespace platform {
 
 class Resources;
 
+// Texels [x0, x1) x [y0, y1) of a texture, y down.
+struct TexelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+// A picture's texture and the part of it worth drawing: every texel that is
+// not fully transparent, with one clear texel around them so filtering at
+// the edges sees the same neighbours. Armature parts are whole-figure
+// pictures mostly empty, so this saves most of their fill.
+struct SpriteTexture {
+    TextureRef ref;
+    TexelBox visible;
+    explicit operator bool() const { return bool(ref); }
+};
+
 // Textures for images: picture files of the content folder (SVG rasterised
 // at the size they are drawn at, PNG and JPEG as they are), pixels made at
 // run time, and the corner pieces of rounded rectangles. Entries nobody drew
@@ -31,7 +47,7 @@ public:
     // The sprite's texture for a picture drawn over about width_px x
     // height_px; `fit` when it keeps its aspect inside that box. Empty when
     // the picture cannot be read (logged once).
-    TextureRef sprite(const Sprite& sprite, float width_px, float height_px, bool fit);
+    SpriteTexture sprite(const Sprite& sprite, float width_px, float height_px, bool fit);
     // A white square of side 2 * radius_px + 2 with round corners of that
     // radius, drawn as nine slices; the two middle rows and columns stretch.
     TextureRef rounded(int radius_px);
@@ -49,7 +65,7 @@ public:
 private:
     struct Sized {
         int width = 0;
-        TextureRef ref;
+        SpriteTexture tex;
         long last_used = 0;
     };
     // A width asked for without a raster of its own, and since when.
@@ -70,16 +86,17 @@ private:
     };
     struct Runtime {
         std::weak_ptr<const PixelImage> source;
-        TextureRef ref;
+        SpriteTexture tex;
         long last_used = 0;
     };
 
-    TextureRef file_texture(std::string_view resource, float width_px, float height_px, bool fit);
-    TextureRef svg_texture(Picture& p, int width);
-    TextureRef rasterise(Picture& p, int width);
-    TextureRef pixel_texture(const std::shared_ptr<const PixelImage>& pixels);
+    SpriteTexture file_texture(std::string_view resource, float width_px, float height_px, bool fit);
+    SpriteTexture svg_texture(Picture& p, int width);
+    SpriteTexture rasterise(Picture& p, int width);
+    SpriteTexture pixel_texture(const std::shared_ptr<const PixelImage>& pixels);
     void load(std::string_view resource, Picture& p);
-    TextureRef upload(SDL_Surface* surface);
+    // Makes a texture of the surface and frees the surface.
+    SpriteTexture upload(SDL_Surface* surface);
 
     SDL_Renderer* renderer_;
     Resources& resources_;

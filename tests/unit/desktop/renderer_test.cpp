@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/desktop/renderer.h"
+#include "platform/engine/armature.h"
 #include "platform/engine/button.h"
 #include "platform/engine/group.h"
 #include "platform/engine/image.h"
@@ -27,8 +28,9 @@ struct Rgb {
     int r, g, b;
 };
 
-// A 192 x 192 pixel screen: 0.1 pixels per layout unit, the canvas 1920
-// units square, drawn by the software renderer into a surface we can read.
+// A 192 x 192 pixel screen unless a test opens another: 0.1 pixels per
+// layout unit, the canvas 1920 units square, drawn by the software renderer
+// into a surface we can read.
 class RendererTest : public ::testing::Test {
 protected:
     static constexpr int kSide = 192;
@@ -36,18 +38,29 @@ protected:
     RendererTest() : dir(std::filesystem::temp_directory_path() / ("renderer_test_" + std::to_string(getpid()))) {
         std::filesystem::create_directories(dir / "img");
         resources = std::make_unique<ContentResources>(dir.string());
-        tb.engine.set_screen_size(kSide, kSide);
-        surface = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
-        sdl = SDL_CreateSoftwareRenderer(surface);
-        std::string error;
-        renderer = Renderer::create(sdl, *resources, error);
-        EXPECT_TRUE(renderer) << error;
+        open(kSide, kSide, *resources);
     }
     ~RendererTest() override {
-        renderer.reset();
-        SDL_DestroyRenderer(sdl);
-        SDL_FreeSurface(surface);
+        close();
         std::filesystem::remove_all(dir);
+    }
+
+    // A fresh w x h target whose pictures come from `pictures`.
+    void open(int w, int h, Resources& pictures) {
+        close();
+        tb.engine.set_screen_size(w, h);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        std::string error;
+        renderer = Renderer::create(sdl, pictures, error);
+        ASSERT_TRUE(renderer) << error;
+    }
+    void close() {
+        renderer.reset();
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (surface) SDL_FreeSurface(surface);
+        sdl = nullptr;
+        surface = nullptr;
     }
 
     void draw(std::function<void(Node&)> build) {
@@ -320,4 +333,272 @@ TEST_F(RendererTest, ScreenshotSavesTheDrawnFrame) {
     SDL_FreeSurface(rgb);
     SDL_FreeSurface(png);
     EXPECT_NE(renderer->save_png((dir / "missing" / "x.png").string()), "");
+}
+
+namespace {
+
+// Quadrants, top to bottom: red, green / blue, white, inside a clear margin
+// of 15 % on every side (so only the middle is worth drawing).
+std::shared_ptr<PixelImage> quadrants(int w, int h) {
+    auto img = std::make_shared<PixelImage>();
+    img->width = w;
+    img->height = h;
+    img->rgba.assign(std::size_t(w) * h * 4, 0);
+    for (int y = h * 15 / 100; y < h * 85 / 100; ++y)
+        for (int x = w * 15 / 100; x < w * 85 / 100; ++x) {
+            bool right = x >= w / 2, bottom = y >= h / 2;
+            std::uint8_t* p = &img->rgba[(std::size_t(y) * w + x) * 4];
+            p[0] = right == bottom ? 255 : 0;
+            p[1] = right ? 255 : 0;
+            p[2] = bottom ? 255 : 0;
+            p[3] = 255;
+        }
+    return img;
+}
+
+// Where a point of a node's rectangle lands, given as fractions of its
+// width from the left and of its height from the top.
+std::pair<int, int> pixel_of(const Engine& engine, const Node& n, float fx, float fy) {
+    Vec2 size = n.size(), pivot = n.rect.pivot;
+    Vec2 local{(fx - pivot.x) * size.x, (1 - fy - pivot.y) * size.y};
+    Vec2 p = engine.canvas_to_pixel(n.local_to_canvas().apply(local));
+    return {int(std::floor(p.x)), int(std::floor(p.y))};
+}
+
+// A rotated picture of 1000 x 1340 px with a 1024 x 1372 texture: as just
+// two triangles, the software renderer would read far outside the texture.
+struct TurnCase {
+    const char* name;
+    float turn;
+    Vec2 scale;
+    Vec2 parent_scale;
+};
+
+}  // namespace
+
+TEST_F(RendererTest, LargeRotatedPicturesLandWhereTheEngineSaysTheyDo) {
+    open(1080, 1920, *resources);
+    auto pixels = quadrants(1024, 1372);
+    const TurnCase cases[] = {
+        {"upright", 0, {1, 1}, {1, 1}},
+        {"slight turn", 1.5f, {1, 1}, {1, 1}},
+        {"turn and stretch", -6, {1.02f, 1.05f}, {1, 1}},
+        {"quarter turn", 90, {1, 1}, {1, 1}},
+        {"sheared by its parent", 10, {1, 1}, {1.3f, 0.8f}},
+        {"mirrored", 4, {-1, 1}, {1, 1}},
+        {"far larger than the screen", 2, {2.2f, 2.2f}, {1, 1}},
+    };
+    for (const TurnCase& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Node* pic = nullptr;
+        draw([&](Node& root) {
+            Node* parent = box(root, "Parent", 540, 960, 1000, 1340);
+            parent->rect.local_scale = {tc.parent_scale.x, tc.parent_scale.y, 1};
+            parent->add<Group>().alpha = 0.625f;
+            pic = parent->add_child("Pic");
+            pic->rect = Rect::stretch();
+            pic->rect.rotation.z = tc.turn;
+            pic->rect.local_scale = {tc.scale.x, tc.scale.y, 1};
+            Image& img = pic->add<Image>(Sprite{"", pixels});
+            img.color = {1, 1, 1, 0.8f};
+            img.fill_amount = 0.7f;
+        });
+        // Half alpha in all, over black; nothing right of 70 % nor in the margin.
+        struct Probe {
+            float fx, fy;
+            Rgb want;
+        };
+        const Probe probes[] = {{0.4f, 0.4f, {128, 0, 0}},     {0.6f, 0.4f, {0, 128, 0}}, {0.4f, 0.6f, {0, 0, 128}},
+                                {0.6f, 0.6f, {128, 128, 128}}, {0.76f, 0.5f, {0, 0, 0}},  {0.5f, 0.1f, {0, 0, 0}},
+                                {-0.05f, 0.5f, {0, 0, 0}}};
+        int checked = 0;
+        for (const Probe& p : probes) {
+            auto [x, y] = pixel_of(tb.engine, *pic, p.fx, p.fy);
+            if (x < 0 || y < 0 || x >= 1080 || y >= 1920) continue;
+            SCOPED_TRACE("at " + std::to_string(p.fx) + ", " + std::to_string(p.fy));
+            EXPECT_RGB(at(x, y), p.want.r, p.want.g, p.want.b);
+            ++checked;
+        }
+        EXPECT_GE(checked, 4);
+    }
+}
+
+TEST_F(RendererTest, RotatedPicturesStayInsideTheirScrollView) {
+    // A viewport over the left part of the picture: showing most of it, the
+    // picture is copied rotated; mostly hidden, it is split and clipped.
+    open(1080, 1920, *resources);
+    auto pixels = quadrants(1024, 1372);
+    for (float view_w : {700.0f, 300.0f}) {
+        SCOPED_TRACE("viewport " + std::to_string(view_w));
+        Node* pic = nullptr;
+        draw([&](Node& root) {
+            Node* view = box(root, "View", 40 + view_w / 2, 960, view_w, 1340);
+            Node* content = view->add_child("Content");
+            content->rect = Rect::at({0, 0.5f}, {0, 0.5f}, 0, 0, 1000, 1340);
+            view->add<ScrollView>().content = content;
+            pic = content->add_child("Pic");
+            pic->rect = Rect::stretch();
+            pic->rect.rotation.z = 3;
+            pic->add<Image>(Sprite{"", pixels});
+        });
+        // Just inside the viewport's right edge the lower quadrants show:
+        // blue on the left half, white on the right.
+        float inside = view_w / 1000 - 0.08f;
+        auto [ix, iy] = pixel_of(tb.engine, *pic, inside, 0.6f);
+        auto [ox, oy] = pixel_of(tb.engine, *pic, inside + 0.16f, 0.6f);
+        int red_green = inside < 0.5f ? 0 : 255;
+        EXPECT_RGB(at(ix, iy), red_green, red_green, 255);
+        EXPECT_RGB(at(ox, oy), 0, 0, 0);
+    }
+}
+
+TEST_F(RendererTest, LargeRotatedRoundedRectsTextsAndPlainRectsDraw) {
+    open(1080, 1920, *resources);
+    struct Case {
+        const char* name;
+        std::function<void(Node&)> build;
+        std::function<void()> check;
+    };
+    Node* n = nullptr;
+    const Case cases[] = {
+        {"disc", [&](Node& root) {
+             // A 1300 px disc: its rounded corners are 650 px slices of a
+             // 1538 px texture.
+             n = box(root, "Disc", 540, 960, 1300, 1300);
+             n->rect.rotation.z = 5;
+             n->add<Image>(Color{1, 1, 1, 1}, 650);
+         },
+         [&] {
+             for (auto [fx, fy] : {std::pair{0.5f, 0.5f}, {0.5f, 0.1f}, {0.1f, 0.5f}, {0.75f, 0.75f}}) {
+                 auto [x, y] = pixel_of(tb.engine, *n, fx, fy);
+                 if (x >= 0 && x < 1080) {
+                     EXPECT_RGB(at(x, y), 255, 255, 255);
+                 }
+             }
+             auto [cx, cy] = pixel_of(tb.engine, *n, 0.12f, 0.12f);  // rounded off
+             EXPECT_RGB(at(cx, cy), 0, 0, 0);
+         }},
+        {"text", [&](Node& root) {
+             n = box(root, "Title", 540, 960, 1000, 1400);
+             n->rect.rotation.z = 8;
+             n->add<Text>("Respira hondo y suelta", 220, Color{1, 0.5f, 0, 1});
+         },
+         [&] {
+             int ink = 0, stray = 0;
+             for (int y = 0; y < 1920; y += 2)
+                 for (int x = 0; x < 1080; x += 2) {
+                     if (at(x, y).r < 128) continue;
+                     (y > 150 && y < 1770 ? ink : stray)++;
+                 }
+             EXPECT_GT(ink, 2000);
+             EXPECT_EQ(stray, 0);
+         }},
+        {"plain rect far larger than the screen", [&](Node& root) {
+             n = box(root, "Veil", 540, 960, 30000, 30000);
+             n->rect.rotation.z = 3;
+             n->add<Image>(Color{0, 0.5f, 1, 1});
+         },
+         [&] {
+             for (auto [x, y] : {std::pair{0, 0}, {1079, 1919}, {540, 960}}) EXPECT_RGB(at(x, y), 0, 128, 255);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draw(c.build);
+        c.check();
+    }
+}
+
+TEST_F(RendererTest, SplitRotatedQuadsShowNoSeams) {
+    // Sheared pictures and large rotated discs are drawn as many cells; no
+    // pixel between them may miss.
+    open(1080, 1920, *resources);
+    auto white = std::make_shared<PixelImage>();
+    white->width = white->height = 2048;
+    white->rgba.assign(std::size_t(2048) * 2048 * 4, 255);
+    for (bool disc : {false, true}) {
+        SCOPED_TRACE(disc ? "disc" : "sheared picture");
+        Node* shape = nullptr;
+        draw([&](Node& root) {
+            Node* parent = box(root, "Parent", 540, 960, 1000, 1000);
+            if (!disc) parent->rect.local_scale = {1.3f, 0.8f, 1};
+            shape = parent->add_child("Shape");
+            shape->rect = Rect::stretch();
+            shape->rect.rotation.z = 7;
+            if (disc)
+                shape->add<Image>(Color{1, 1, 1, 1}, 500);
+            else
+                shape->add<Image>(Sprite{"", white});
+        });
+        Affine back = shape->local_to_canvas().inverse();
+        int inside = 0, holes = 0;
+        for (int y = 0; y < 1920; ++y)
+            for (int x = 0; x < 1080; ++x) {
+                Vec2 l = back.apply(tb.engine.pixel_to_canvas({x + 0.5f, y + 0.5f}));
+                float fx = l.x / 1000, fy = l.y / 1000;
+                if (std::fabs(fx) > 0.495f || std::fabs(fy) > 0.495f) continue;
+                if (disc && fx * fx + fy * fy > 0.495f * 0.495f) continue;
+                ++inside;
+                Rgb c = at(x, y);
+                holes += c.r != 255 || c.g != 255 || c.b != 255;
+            }
+        EXPECT_GT(inside, 500000);
+        EXPECT_EQ(holes, 0);
+    }
+}
+
+TEST_F(RendererTest, AngelArmatureAnimatesOnAMainMenuAtFullSize) {
+    // The real angel, as the main menu shows it, through its idle and look-up
+    // animations: the wings and head turn a few degrees over whole-figure
+    // pictures about 900 px wide.
+    open(1080, 1920, tb.resources);
+    renderer->background = Color::rgb(0x281e50);
+    tb.set_frame_time(0.2f);
+    Node* angel = nullptr;
+    tb.engine.register_screen("Menu", [&](Node& root) {
+        box(root, "Title", 540, 1750, 900, 200)->add<Text>("Velunora", 120, Color{1, 1, 1, 1});
+        angel = box(root, "Angel", 540, 1000, 900, 1200);
+        angel->add<Armature>().resource = "AngelArmature";
+        Node* play = box(root, "BtnMeditar", 540, 250, 700, 160);
+        play->add<Image>(Color::rgb(0xf2c46d), 80);
+        play->add<Button>();
+    });
+    tb.engine.load_screen("Menu");
+    Armature* armature = nullptr;
+    bool looked_up = false;
+    for (int frame = 0; frame < 26; ++frame) {
+        tb.step();
+        if (!armature) armature = angel->get<Armature>();
+        ASSERT_TRUE(armature);
+        if (frame == 18) {
+            ASSERT_TRUE(armature->fade_in("look-up"));
+        }
+        renderer->draw(tb.engine);
+        if (frame == 21) {  // 0.6 s into looking up
+            looked_up = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(looked_up);
+    ASSERT_NE(armature->part("ala_izq")->rect.rotation.z, 0);
+    ASSERT_NE(armature->part("cabeza")->rect.rotation.z, 0);
+    ASSERT_EQ(renderer->save_png((dir / "angel.png").string()), "");
+
+    // Each wing fills much of the band beside the body, where nothing else is.
+    Rgb bg{0x28, 0x1e, 0x50};
+    for (auto [fx0, fx1] : {std::pair{0.05f, 0.2f}, {0.8f, 0.95f}}) {
+        SCOPED_TRACE("wing band from " + std::to_string(fx0));
+        int feathers = 0, total = 0;
+        for (float fy = 0.25f; fy < 0.45f; fy += 0.01f)
+            for (float fx = fx0; fx < fx1; fx += 0.01f) {
+                auto [x, y] = pixel_of(tb.engine, *angel, fx, fy);
+                Rgb c = at(x, y);
+                feathers += std::abs(c.r - bg.r) + std::abs(c.g - bg.g) + std::abs(c.b - bg.b) > 60;
+                ++total;
+            }
+        EXPECT_GT(feathers, total / 3);
+    }
+    // The face sits in the middle, above the body.
+    auto [hx, hy] = pixel_of(tb.engine, *angel, 0.5f, 0.33f);
+    EXPECT_GT(at(hx, hy).r, 200);
 }
