@@ -2,11 +2,13 @@
 
 #include "platform/engine/engine.h"
 #include "screens/account/layout_registro_tutorial.h"
+#include "shell/audio_background.h"
 #include "shell/layout_main_menu.h"
 #include "shell/layout_splash.h"
 #include "shell/pantalla_provisional.h"
 
 void RegistrarPantallas(platform::Engine& engine) {
+    engine.register_template(kPlantillaAudioBackground, ConstruirAudioBackground);
     engine.register_screen(kPantallaInicial, ConstruirSplash);
     engine.register_screen("RegistroTutorial", ConstruirRegistroTutorial);
     engine.register_screen("MainMenu", ConstruirMainMenu);

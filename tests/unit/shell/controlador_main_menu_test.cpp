@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/engine/armature.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/image.h"
+#include "platform/engine/text.h"
+#include "platform/testing/test_backend.h"
+#include "shell/controlador_main_menu.h"
+#include "shell/pantallas.h"
+#include "state/datos_juego.h"
+
+using namespace platform;
+using platform::testing::FakeAudioSource;
+using platform::testing::TestBackend;
+
+namespace {
+
+class MenuPrincipal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DatosJuego::ReiniciarCache();
+        RegistrarPantallas(tb.engine);
+    }
+
+    // Opens the main menu and runs its first frame.
+    void abrir() {
+        tb.engine.load_screen("MainMenu");
+        tb.step();
+        menu = tb.engine.find("MainMenu")->get<ControladorMainMenu>();
+        ASSERT_NE(menu, nullptr);
+    }
+    void tap(const std::string& path) {
+        Node* n = tb.engine.find(path);
+        ASSERT_NE(n, nullptr) << path;
+        Vec2 px = tb.engine.canvas_to_pixel(n->canvas_position());
+        tb.engine.pointer_down(px);
+        tb.engine.pointer_up(px);
+        tb.step();
+    }
+    FakeAudioSource& musica() { return *tb.audio.sources().at(0); }
+    Armature& angel() { return *menu->angelAnimation; }
+    // The newest state on the angel's layer 0.
+    const AnimationState& actual() { return angel().states().back(); }
+
+    TestBackend tb{0.05f};
+    ControladorMainMenu* menu = nullptr;
+};
+
+TEST_F(MenuPrincipal, AnEmptyStoreShowsTenFeathersSoundOnAndLevelOne) {
+    abrir();
+    EXPECT_EQ(menu->cantPlumas->content, "10");
+    EXPECT_EQ(menu->txtNivel->content, "1");
+    EXPECT_EQ(menu->audio->sprite, menu->audioOn);
+    EXPECT_NE(menu->audioOn, menu->audioOff);
+    // The music starts with the menu, audible.
+    EXPECT_TRUE(musica().is_playing());
+    EXPECT_FALSE(musica().mute());
+}
+
+TEST_F(MenuPrincipal, ShowsTheStoredValuesAsTheyStandWhenItOpens) {
+    struct Caso {
+        int experiencia;
+        int plumas;
+        std::string nivel;
+        float barra;
+    };
+    const auto& filas = DatosJuego::dataNiveles().niveles;
+    ASSERT_GE(filas.size(), 3u);
+    const int a = filas[1].expNecesaria, b = filas[2].expNecesaria;
+    const Caso casos[] = {
+        {0, 10, "1", 0.1f},                                              // no progress
+        {a, 3, "2", 0.1f},                                               // a level just reached
+        {(a + b) / 2, 0, "2", 0.1f + 0.8f * float((a + b) / 2 - a) / float(b - a)},
+        {filas.back().expNecesaria, 250, std::to_string(filas.size()), 0.9f},  // top level
+    };
+    for (const Caso& k : casos) {
+        tb.preferences.set_int("Experiencia", k.experiencia);
+        tb.preferences.set_int("NumeroPlumas", k.plumas);
+        abrir();
+        SCOPED_TRACE(k.experiencia);
+        EXPECT_EQ(menu->txtNivel->content, k.nivel);
+        EXPECT_EQ(menu->cantPlumas->content, std::to_string(k.plumas));
+        EXPECT_NEAR(menu->progresoNivel->fill_amount, k.barra, 1e-5);
+    }
+    // Set once: later changes wait for the next opening.
+    tb.preferences.set_int("NumeroPlumas", 99);
+    tb.step(3);
+    EXPECT_EQ(menu->cantPlumas->content, "250");
+}
+
+TEST_F(MenuPrincipal, TheSoundButtonTwiceReturnsSettingMusicAndIcon) {
+    abrir();
+    tap("MainMenu/BtnAudio");
+    EXPECT_EQ(tb.preferences.get_int("Audio", -1), 0);
+    EXPECT_TRUE(musica().mute());
+    EXPECT_TRUE(musica().is_playing());  // silent, not stopped
+    EXPECT_EQ(menu->audio->sprite, menu->audioOff);
+
+    tap("MainMenu/BtnAudio");
+    EXPECT_EQ(tb.preferences.get_int("Audio", -1), 1);
+    EXPECT_FALSE(musica().mute());
+    EXPECT_EQ(menu->audio->sprite, menu->audioOn);
+    EXPECT_EQ(std::count(musica().calls.begin(), musica().calls.end(), "play"), 1);
+}
+
+TEST_F(MenuPrincipal, WithSoundOffItOpensMutedWithTheOffIcon) {
+    DatosJuego::setAudioPrendido(false);
+    abrir();
+    EXPECT_EQ(menu->audio->sprite, menu->audioOff);
+    EXPECT_TRUE(musica().is_playing());
+    EXPECT_TRUE(musica().mute());
+}
+
+TEST_F(MenuPrincipal, ComingBackDoesNotRestartTheMusic) {
+    abrir();
+    tb.step(20);
+    tap("MainMenu/BtnNiveles");
+    tb.step();
+    ASSERT_EQ(tb.engine.current_screen(), "Niveles");
+    double at = musica().position();
+    abrir();
+    EXPECT_EQ(tb.audio.sources().size(), 1u);
+    EXPECT_EQ(std::count(musica().calls.begin(), musica().calls.end(), "play"), 1);
+    EXPECT_GE(musica().position(), at);
+}
+
+TEST_F(MenuPrincipal, ATapPlaysLookUpOnceThenIdleLoops) {
+    abrir();
+    tb.step(10);
+    ASSERT_EQ(actual().name, "idle");  // the armature's own resting animation
+
+    tap("MainMenu/Angel");
+    EXPECT_EQ(actual().name, "look-up");
+    EXPECT_EQ(actual().play_times, 1);
+    EXPECT_EQ(angel().states().size(), 1u);  // switched at once: idle is gone
+    float duracion = actual().animation->duration;
+
+    int frames = 0;
+    while (actual().name == "look-up" && frames < 200) {
+        tb.step();
+        ++frames;
+    }
+    EXPECT_NEAR(frames * tb.frame_time, duracion, 2 * tb.frame_time);
+    EXPECT_EQ(actual().name, "idle");
+    EXPECT_EQ(actual().play_times, 0);
+
+    // Idle goes on for ever, with no further change.
+    const AnimationState* idle = &actual();
+    tb.step(400);
+    EXPECT_EQ(&actual(), idle);
+    EXPECT_FALSE(idle->complete);
+}
+
+TEST_F(MenuPrincipal, ATapDuringLookUpStartsItAgain) {
+    abrir();
+    tap("MainMenu/Angel");
+    tb.step(10);
+    float antes = actual().time;
+    ASSERT_GT(antes, 0.3f);
+    tap("MainMenu/Angel");
+    EXPECT_EQ(actual().name, "look-up");
+    EXPECT_LT(actual().time, antes);
+}
+
+TEST_F(MenuPrincipal, ACompleteOfAnotherAnimationChangesNothing) {
+    abrir();
+    tap("MainMenu/Angel");
+    tb.step(3);
+    const AnimationState* mirando = &actual();
+    float t = mirando->time;
+    for (const char* otro : {"idle", "look-upx", "Look-up", ""}) {
+        AnimationEvent e{Armature::kComplete, otro, 0, ""};
+        menu->OnAnimationComplete(Armature::kComplete, e);
+        EXPECT_EQ(angel().states().size(), 1u) << otro;
+        EXPECT_EQ(&actual(), mirando) << otro;
+        EXPECT_EQ(actual().time, t) << otro;
+    }
+}
+
+}  // namespace
