@@ -161,7 +161,7 @@ protected:
 
 TEST_F(FusionAleatoria, ThemeListsNeverBreakTheCatalogue) {
     Json lista;
-    for (int vuelta = 0; vuelta < 450; ++vuelta) {
+    for (int vuelta = 0; vuelta < 1500; ++vuelta) {
         const std::string texto = ListaDeTemas(lista);
         const std::vector<TemaMeditacion> antes = DatosJuego::ObtenerTemas();
         const bool resultado = DatosJuego::datosMeditaciones().Actualizar(texto);
@@ -185,7 +185,7 @@ TEST_F(FusionAleatoria, ThemeListsNeverBreakTheCatalogue) {
 TEST_F(FusionAleatoria, LevelListsKeepEveryRowUsable) {
     const std::vector<Nivel> asset = DatosJuego::dataNiveles().niveles;
     ASSERT_EQ(asset.size(), 20u);
-    for (int vuelta = 0; vuelta < 600; ++vuelta) {
+    for (int vuelta = 0; vuelta < 1500; ++vuelta) {
         // Mostly good lists with the odd bad row, or noise.
         const bool buena = Moneda(3);
         const int malas = buena ? 2 : 40;
