@@ -2,6 +2,8 @@
 
 #include "platform/engine/engine.h"
 #include "screens/account/layout_registro_tutorial.h"
+#include "screens/meditation/layout_menu_meditaciones.h"
+#include "screens/meditation/layout_panel_temas.h"
 #include "shell/audio_background.h"
 #include "shell/layout_main_menu.h"
 #include "shell/layout_splash.h"
@@ -12,9 +14,8 @@ void RegistrarPantallas(platform::Engine& engine) {
     engine.register_screen(kPantallaInicial, ConstruirSplash);
     engine.register_screen("RegistroTutorial", ConstruirRegistroTutorial);
     engine.register_screen("MainMenu", ConstruirMainMenu);
-    engine.register_screen("MenuMeditaciones", [](platform::Node& root) {
-        ConstruirPantallaProvisional(root, "Meditaciones", "img/icon_meditar.svg");
-    });
+    RegistrarPlantillasMeditacion(engine);
+    engine.register_screen("MenuMeditaciones", ConstruirMenuMeditaciones);
     engine.register_screen("MensajeAngelical", [](platform::Node& root) {
         ConstruirPantallaProvisional(root, "Mensaje angelical", "img/icon_mensaje.svg");
     });

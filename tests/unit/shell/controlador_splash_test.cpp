@@ -107,17 +107,23 @@ TEST_F(Arranque, SkipOnTheFirstRunScreenStoresTheFlagAndOpensTheMainMenu) {
 }
 
 TEST_F(Arranque, EverySectionIsReachableFromTheMainMenuAndBack) {
-    const std::pair<const char*, const char*> puertas[] = {{"BtnMeditaciones", "MenuMeditaciones"},
-                                                           {"BtnMensajeAngelical", "MensajeAngelical"},
-                                                           {"BtnNiveles", "Niveles"},
-                                                           {"BtnOpciones", "MenuOpciones"}};
+    struct Puerta {
+        const char* boton;
+        const char* pantalla;
+        const char* regreso;
+    } puertas[] = {{"BtnMeditaciones", "MenuMeditaciones", "MenuMeditaciones/PanelTemas/BtnRegresar"},
+                   {"BtnMensajeAngelical", "MensajeAngelical", "MensajeAngelical/BtnRegresar"},
+                   {"BtnNiveles", "Niveles", "Niveles/BtnRegresar"},
+                   {"BtnOpciones", "MenuOpciones", "MenuOpciones/BtnRegresar"}};
+    tb.system.reachable = false;  // no theme sync: nothing waits on a server
     tb.engine.load_screen("MainMenu");
     tb.step();
-    for (auto [boton, pantalla] : puertas) {
-        tap(std::string("MainMenu/") + boton);
+    for (auto p : puertas) {
+        tap(std::string("MainMenu/") + p.boton);
         tb.step();
-        ASSERT_EQ(tb.engine.current_screen(), pantalla);
-        tap(std::string(pantalla) + "/BtnRegresar");
+        ASSERT_EQ(tb.engine.current_screen(), p.pantalla);
+        tb.step(5);
+        tap(p.regreso);
         tb.step();
         ASSERT_EQ(tb.engine.current_screen(), "MainMenu");
     }

@@ -1,0 +1,305 @@
+#include "screens/meditation/menu_meditaciones.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "catalogue/lista_temas.h"
+#include "net/servidor_fijo.h"
+#include "net/servidor_local.h"
+#include "platform/engine/button.h"
+#include "platform/engine/image.h"
+#include "platform/engine/text.h"
+#include "screens/meditation/layout_panel_temas.h"
+#include "screens/meditation/meditacion_ui.h"
+#include "screens/meditation/paneles_meditacion.h"
+
+using namespace platform;
+
+namespace {
+
+const std::string kPanel = "PanelMeditaciones/";
+const std::string kBoton = kPanel + "BtnAccion";
+const std::string kDescripcion = kPanel + "Detalle/DescripcionMeditacion";
+
+class PanelMeditaciones : public PanelesMeditacion {
+protected:
+    MeditacionUI* Item(std::size_t i) { return meditaciones->meditacionesUI.at(i); }
+    std::string RutaItem(int i) { return kPanel + "Lista/Meditacion" + std::to_string(i); }
+    // The one highlighted item, which is also the one that takes no taps;
+    // -1 unless exactly one is.
+    int Resaltado() {
+        int visto = -1, cuantos = 0;
+        for (std::size_t i = 0; i < meditaciones->meditacionesUI.size(); ++i) {
+            MeditacionUI* ui = Item(i);
+            const bool sel = ui->sombraSeleccion->node().active_self();
+            EXPECT_EQ(ui->boton->is_interactable, !sel) << i;
+            if (sel) visto = int(i), ++cuantos;
+        }
+        return cuantos == 1 ? visto : -1;
+    }
+    void Estados(TemaMeditacion& t, const std::vector<int>& completadas, const std::vector<int>& abiertas) {
+        for (int i = 0; i < int(t.meditaciones.size()); ++i) {
+            auto en = [i](const std::vector<int>& v) { return std::find(v.begin(), v.end(), i) != v.end(); };
+            t.meditaciones[i].setCompletado(en(completadas));
+            t.meditaciones[i].setDesbloqueado(en(abiertas));
+        }
+    }
+    std::string TextoBoton() { return Texto(kBoton + "/Texto"); }
+};
+
+TEST_F(PanelMeditaciones, TheRowIsCentredOnThePanelOneCellApart) {
+    struct Caso {
+        std::size_t n;
+        std::vector<float> xs;
+    };
+    Abrir();
+    AbrirTema(0);
+    TemaMeditacion& t = Catalogo()[0];
+    ASSERT_EQ(t.meditaciones.size(), 5u);
+    meditaciones->tamPlantillaMeditacion.x = 200;
+    for (const Caso& k : {Caso{5, {-400, -200, 0, 200, 400}}, Caso{2, {-100, 100}}, Caso{1, {0}}}) {
+        SCOPED_TRACE(k.n);
+        t.meditaciones.resize(k.n);
+        meditaciones->SetearDatos(&t);
+        tb.step();
+        EXPECT_EQ(meditaciones->anchoCelda, 200);
+        ASSERT_EQ(meditaciones->meditacionesUI.size(), k.n);
+        for (std::size_t i = 0; i < k.n; ++i) {
+            Node& item = Nodo(RutaItem(int(i)));
+            EXPECT_EQ(item.get<MeditacionUI>(), Item(i));
+            EXPECT_EQ(item.rect.anchored_position, (Vec2{k.xs[i], 0}));
+            EXPECT_EQ(Item(i)->numeral->content, std::to_string(i + 1));
+            EXPECT_EQ(Item(i)->index, int(i));
+        }
+        // The previous row is gone.
+        EXPECT_EQ(tb.engine.find(kRaiz + RutaItem(int(k.n))), nullptr);
+    }
+}
+
+TEST_F(PanelMeditaciones, OpensOnTheMeditationAfterTheLastCompletedWhenItIsOpen) {
+    struct Caso {
+        const char* nombre;
+        std::vector<int> completadas, abiertas;
+        int ofrecida;
+    };
+    const Caso casos[] = {
+        {"nothing done", {}, {0}, 0},
+        {"two done, the third open", {0, 1}, {0, 1, 2}, 2},
+        {"two done, the third locked", {0, 1}, {0}, 0},
+        // The rule takes the last open one after a completed one, even a done one.
+        {"two done and open, the third locked", {0, 1}, {0, 1}, 1},
+        {"three done, the fourth locked", {0, 1, 2}, {0, 1, 2}, 2},
+        {"all done", {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}, 4},
+        {"a gap before the last open one", {0, 2}, {0, 1, 2, 3}, 3},
+    };
+    Abrir();
+    AbrirTema(0);
+    TemaMeditacion& t = Catalogo()[0];
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        Estados(t, k.completadas, k.abiertas);
+        meditaciones->SetearDatos(&t);
+        EXPECT_EQ(MenuMeditaciones::meditacionSeleccionada, &t.meditaciones[k.ofrecida]);
+        EXPECT_EQ(Resaltado(), k.ofrecida);
+        EXPECT_EQ(Texto(kPanel + "Detalle/TituloMeditacion"), t.meditaciones[k.ofrecida].nombre);
+    }
+}
+
+TEST_F(PanelMeditaciones, ItemsShowLockedOpenAndCompletedAndFollowPlayback) {
+    Abrir();
+    TemaMeditacion& t = Catalogo()[0];
+    Estados(t, {0}, {0, 1});
+    AbrirTema(0);
+    // The number colour a locked item keeps is the template's own.
+    Node* suelto = tb.engine.instantiate(kPlantillaMeditacion, &Nodo("PanelMeditaciones"));
+    const Color comoPlantilla = suelto->get<MeditacionUI>()->numeral->color;
+    suelto->destroy();
+
+    struct Esperado {
+        const Sprite* dibujo;
+        Color numero;
+    };
+    auto comprobar = [&](const std::vector<Esperado>& e) {
+        for (std::size_t i = 0; i < e.size(); ++i) {
+            MeditacionUI* ui = Item(i);
+            EXPECT_EQ(ui->fondo->sprite, *e[i].dibujo) << i;
+            EXPECT_EQ(ui->numeral->color, e[i].numero) << i;
+            EXPECT_EQ(ui->fondo->color, (Color{1, 1, 1, 1})) << i;
+        }
+    };
+    MeditacionUI* u = Item(0);
+    const Color blanco{1, 1, 1, 1};
+    ASSERT_NE(u->colorDesbloqueado, comoPlantilla);
+    ASSERT_NE(u->actual, u->completo);
+    ASSERT_NE(u->actual, u->bloqueado);
+    comprobar({{&u->completo, blanco}, {&u->actual, u->colorDesbloqueado}, {&u->bloqueado, comoPlantilla}});
+    EXPECT_EQ(Resaltado(), 1);
+
+    // The second one is played to its end: it turns completed and the third
+    // opens and is offered.
+    t.meditaciones[1].setCompletado(true);
+    t.meditaciones[2].setDesbloqueado(true);
+    meditaciones->ActualizarMeditacionesUI();
+    comprobar({{&u->completo, blanco},
+               {&u->completo, blanco},
+               {&u->actual, u->colorDesbloqueado},
+               {&u->bloqueado, comoPlantilla}});
+    EXPECT_EQ(Resaltado(), 2);
+    EXPECT_EQ(MenuMeditaciones::meditacionSeleccionada, &t.meditaciones[2]);
+
+    // The last one finished shows completed at once and stays selected.
+    Estados(t, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4});
+    meditaciones->ActualizarMeditacionesUI();
+    EXPECT_EQ(Item(4)->fondo->sprite, u->completo);
+    EXPECT_EQ(Resaltado(), 4);
+}
+
+TEST_F(PanelMeditaciones, TheDetailGivesTheDurationOnceTheTrackIsLoaded) {
+    struct Caso {
+        int ms;
+        std::string linea;
+    };
+    const Caso casos[] = {
+        {754000, "\n\nDuración : 12:34 min."},
+        {61000, "\n\nDuración : 01:01 min."},
+        {60000, "\n\nDuración : 01:00 seg."},
+        {45000, "\n\nDuración : 00:45 seg."},
+    };
+    Abrir();
+    // Not on the device: no duration.
+    AbrirTema(1);
+    TemaMeditacion& t = Catalogo()[1];
+    EXPECT_EQ(Texto(kDescripcion), t.meditaciones[0].descripcion);
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.linea);
+        t.LiberarAudios();
+        Descargado(t, k.ms);
+        meditaciones->SetearDatos(&t);
+        EXPECT_EQ(Texto(kDescripcion), t.meditaciones[0].descripcion + k.linea);
+        // Selecting it again replaces the line instead of adding another.
+        Tocar(RutaItem(1));
+        Tocar(RutaItem(0));
+        EXPECT_EQ(Texto(kDescripcion), t.meditaciones[0].descripcion + k.linea);
+    }
+}
+
+TEST_F(PanelMeditaciones, TheActionDownloadsUntilTheAudioIsHereThenStartsOpenMeditations) {
+    Abrir();
+    TemaMeditacion& t = Catalogo()[0];
+    AbrirTema(0);
+    EXPECT_EQ(TextoBoton(), "Descargar");
+    EXPECT_TRUE(Visible(kBoton));
+    // A locked one still offers the download.
+    Tocar(RutaItem(2));
+    EXPECT_EQ(MenuMeditaciones::meditacionSeleccionada, &t.meditaciones[2]);
+    EXPECT_EQ(Texto(kPanel + "Detalle/TituloMeditacion"), t.meditaciones[2].nombre);
+    EXPECT_TRUE(Visible(kBoton));
+
+    Tocar(kPanel + "BtnRegresar");
+    Deslizar();
+    Descargado(t);
+    AbrirTema(0);
+    EXPECT_EQ(TextoBoton(), "Empezar");
+    EXPECT_TRUE(Visible(kBoton));
+    Tocar(RutaItem(2));
+    EXPECT_FALSE(Visible(kBoton));
+    Tocar(RutaItem(0));
+    ASSERT_TRUE(Visible(kBoton));
+    Tocar(kBoton);
+    Deslizar();
+    EXPECT_TRUE(Visible("Reproductor"));
+    EXPECT_FALSE(Visible("PanelMeditaciones"));
+    EXPECT_EQ(MenuMeditaciones::meditacionSeleccionada, &t.meditaciones[0]);
+}
+
+TEST_F(PanelMeditaciones, AFailedDownloadClosesTheDialogAndSaysSo) {
+    services().settings.api_host = "http://127.0.0.1:" + std::to_string(PuertoCerrado());
+    Abrir();
+    AbrirTema(0);
+    Tocar(kBoton);
+    EXPECT_TRUE(Visible(kPanel + "MenuDescarga"));
+    ASSERT_TRUE(Hasta([&] { return Visible("MensajeErrorInternet"); }));
+    EXPECT_FALSE(Visible(kPanel + "MenuDescarga"));
+    EXPECT_EQ(Texto("MensajeErrorInternet/PopUp/Titulo"), "¡Error en la descarga!");
+    EXPECT_EQ(Texto("MensajeErrorInternet/PopUp/Descripcion"), "Inténtelo nuevamente.");
+    EXPECT_EQ(TextoBoton(), "Descargar");
+
+    // The app goes on: the message closes and the way back works.
+    Tocar("MensajeErrorInternet/PopUp/BtnAceptar");
+    EXPECT_FALSE(Visible("MensajeErrorInternet"));
+    Tocar(kPanel + "BtnRegresar");
+    Deslizar();
+    EXPECT_TRUE(Visible("PanelTemas"));
+}
+
+TEST_F(PanelMeditaciones, AnAcceptedDownloadOffersTheFirstMeditationToStart) {
+    const std::string base = ServidorLocal::Base();
+    ASSERT_FALSE(base.empty());
+    Abrir();
+    TemaMeditacion& t = Catalogo()[1];
+    for (std::size_t i = 0; i < t.meditaciones.size(); ++i)
+        t.meditaciones[i].urlAudio = base + "/media/test_corta_" + std::to_string(i % 3 + 1) + ".mp3";
+    Estados(t, {0, 1}, {0, 1, 2, 3});
+    AbrirTema(1);
+    EXPECT_EQ(Resaltado(), 2);
+    Tocar(kBoton);
+    ASSERT_TRUE(Hasta([&] { return Visible(kPanel + "MenuDescarga/BtnAceptar"); }));
+    Tocar(kPanel + "MenuDescarga/BtnAceptar");
+    EXPECT_FALSE(Visible(kPanel + "MenuDescarga"));
+    EXPECT_EQ(TextoBoton(), "Empezar");
+    EXPECT_EQ(Resaltado(), 0);
+    EXPECT_EQ(MenuMeditaciones::meditacionSeleccionada, &t.meditaciones[0]);
+    // The tracks came in loaded (the testing player makes each a minute).
+    EXPECT_EQ(Texto(kDescripcion), t.meditaciones[0].descripcion + "\n\nDuración : 01:00 seg.");
+}
+
+TEST_F(PanelMeditaciones, AMergeWhileAThemeIsOpenMovesThePanelToTheNewRecords) {
+    struct Caso {
+        int meditaciones;
+        int seleccionada;  // after the merge
+    };
+    // The same count keeps the selected place; another count rebuilds the row.
+    for (const Caso& k : {Caso{5, 2}, Caso{3, 0}}) {
+        SCOPED_TRACE(k.meditaciones);
+        DatosJuego::ReiniciarCache();
+        Abrir();
+        AbrirTema(0);
+        Tocar(RutaItem(2));
+        DatosJuego::ActualizarDataMeditaciones(lista_temas::Lista(6, k.meditaciones).dump());
+        tb.step();
+        std::vector<Meditacion>& m = Catalogo()[0].meditaciones;
+        ASSERT_EQ(meditaciones->meditacionesUI.size(), m.size());
+        for (std::size_t i = 0; i < m.size(); ++i) EXPECT_EQ(Item(i)->meditacion, &m[i]);
+        EXPECT_EQ(MenuMeditaciones::meditacionSeleccionada, &m[k.seleccionada]);
+        EXPECT_EQ(Texto(kPanel + "Detalle/TituloMeditacion"), m[k.seleccionada].nombre);
+        EXPECT_EQ(Texto(kPanel + "Cabecera/Titulo"), Catalogo()[0].titulo);
+        Tocar(kPanel + "BtnRegresar");
+        Deslizar();
+    }
+}
+
+TEST_F(PanelMeditaciones, FadingClampsAndKeepsLockedItemsAtHalf) {
+    struct Caso {
+        float a, esperado;
+    };
+    Abrir();
+    AbrirTema(0);
+    MeditacionUI* abierta = Item(0);
+    MeditacionUI* cerrada = Item(1);
+    const Color numero = cerrada->numeral->color;
+    for (const Caso& k : {Caso{0.4f, 0.4f}, Caso{1.5f, 1}, Caso{-1, 0}}) {
+        SCOPED_TRACE(k.a);
+        abierta->SetearAlpha(k.a);
+        cerrada->SetearAlpha(k.a);
+        EXPECT_FLOAT_EQ(abierta->numeral->color.a, k.esperado);
+        EXPECT_FLOAT_EQ(abierta->fondo->color.a, k.esperado);
+        EXPECT_FLOAT_EQ(cerrada->fondo->color.a, k.esperado * 0.5f);
+        EXPECT_EQ(cerrada->numeral->color, (Color{numero.r, numero.g, numero.b, k.esperado}));
+        EXPECT_EQ(cerrada->fondo->color.r, 1);
+    }
+}
+
+}  // namespace
