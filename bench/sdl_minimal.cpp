@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 int main(int argc, char** argv) {
     bool headless = argc > 1 && std::strcmp(argv[1], "--headless") == 0;
@@ -27,6 +29,15 @@ int main(int argc, char** argv) {
     SDL_SetRenderDrawColor(r, 20, 18, 51, 255);
     SDL_RenderClear(r);
     SDL_RenderPresent(r);
+    // The start-up benchmark's mark, as the app writes it.
+    if (const char* mark = std::getenv("VELUNORA_MARK_FIRST_FRAME")) {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        if (std::FILE* f = std::fopen(mark, "w")) {
+            std::fprintf(f, "%lld\n", (long long)t.tv_sec * 1000000000LL + t.tv_nsec);
+            std::fclose(f);
+        }
+    }
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(w);
     SDL_Quit();

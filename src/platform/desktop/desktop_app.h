@@ -48,7 +48,6 @@ public:
     std::string screenshot(const std::string& path);
 
 private:
-    void init_audio();
     void handle(const SDL_Event& e);
     void update_screen_size();
     void draw();

@@ -20,6 +20,10 @@ namespace {
 constexpr long kKeepFrames = 300;
 constexpr long kSweepEvery = 60;
 constexpr int kMaxRaster = 4096;
+// Rasters made after this many frames are not written to disk: start-up is
+// what the disk cache is for, and an animation rasterising sizes as it goes
+// should not also write megabytes per frame.
+constexpr long kStoreFrames = 30;
 
 bool ends_with_svg(std::string_view s) {
     if (s.size() < 4) return false;
@@ -99,6 +103,13 @@ TextureCache::~TextureCache() {
     for (auto& [_, r] : rounded_) free_ref(r.tex.ref);
 }
 
+void TextureCache::use_disk_cache(std::string dir) {
+    if (dir.empty())
+        disk_.reset();
+    else
+        disk_ = std::make_unique<RasterCache>(std::move(dir));
+}
+
 int TextureCache::bucket(float width_px) {
     if (!(width_px > 16)) return 16;
     if (width_px >= kMaxRaster) return kMaxRaster;
@@ -136,11 +147,14 @@ void TextureCache::load(std::string_view resource, Picture& p) {
     p.svg = ends_with_svg(resource);
     if (p.svg) {
         // The natural size decides the aspect; the rasters come later, sized.
-        SDL_Surface* s = IMG_Load(p.path.c_str());
-        if (s) {
+        if (auto known = disk_ ? disk_->natural_size(p.path) : std::nullopt) {
+            p.natural_w = known->first;
+            p.natural_h = known->second;
+        } else if (SDL_Surface* s = IMG_Load(p.path.c_str())) {
             p.natural_w = s->w;
             p.natural_h = s->h;
             SDL_FreeSurface(s);
+            if (disk_) disk_->store_natural_size(p.path, p.natural_w, p.natural_h);
         }
     } else {
         p.fixed.tex = upload(IMG_Load(p.path.c_str()));
@@ -215,10 +229,15 @@ SpriteTexture TextureCache::svg_texture(Picture& p, int width) {
 }
 
 SpriteTexture TextureCache::rasterise(Picture& p, int width) {
-    SDL_RWops* rw = SDL_RWFromFile(p.path.c_str(), "rb");
-    if (!rw) return {};
-    SpriteTexture tex = upload(IMG_LoadSizedSVG_RW(rw, width, 0));
-    SDL_RWclose(rw);
+    SDL_Surface* surface = disk_ ? disk_->load(p.path, width) : nullptr;
+    if (!surface) {
+        SDL_RWops* rw = SDL_RWFromFile(p.path.c_str(), "rb");
+        if (!rw) return {};
+        surface = IMG_LoadSizedSVG_RW(rw, width, 0);
+        SDL_RWclose(rw);
+        if (surface && disk_ && frame_ < kStoreFrames) disk_->store(p.path, width, surface);
+    }
+    SpriteTexture tex = upload(surface);
     if (!tex) {
         log("cannot rasterise " + p.path + ": " + IMG_GetError());
         p.failed = true;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/desktop/raster_cache.h"
 #include "platform/desktop/string_key.h"
 #include "platform/desktop/texture_ref.h"
 #include "platform/engine/sprite.h"
@@ -51,6 +52,9 @@ public:
     // A white square of side 2 * radius_px + 2 with round corners of that
     // radius, drawn as nine slices; the two middle rows and columns stretch.
     TextureRef rounded(int radius_px);
+
+    // Keeps SVG rasters in `dir` across runs too; empty turns that off.
+    void use_disk_cache(std::string dir);
 
     // Counts a drawn frame and frees what was not used recently.
     void end_frame();
@@ -100,6 +104,7 @@ private:
 
     SDL_Renderer* renderer_;
     Resources& resources_;
+    std::unique_ptr<RasterCache> disk_;
     long frame_ = 0;
     std::unordered_map<std::string, Picture, StringKeyHash, StringKeyEqual> pictures_;
     std::unordered_map<const PixelImage*, Runtime> runtime_;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+struct SDL_Surface;
+
+namespace platform {
+
+// Rasterised pictures kept on disk between runs, so start-up does not pay
+// for rasterising the same SVGs again. An entry is named by the picture's
+// path, file size, modification time and raster width: an edited file
+// misses. Entries are raw ARGB8888 behind a small header, written to a
+// temporary file and renamed into place; one that does not read back whole
+// is ignored. The folder is kept under a size cap, oldest entries first.
+class RasterCache {
+public:
+    explicit RasterCache(std::string dir, std::uintmax_t max_bytes = kDefaultMaxBytes);
+
+    // $XDG_CACHE_HOME/velunora/rasters, else ~/.cache/velunora/rasters;
+    // empty when neither is known.
+    static std::string default_dir();
+
+    // The raster of `path` at `width`, or nullptr; the caller frees it.
+    SDL_Surface* load(const std::string& path, int width) const;
+    void store(const std::string& path, int width, SDL_Surface* surface);
+
+    // A picture's natural size, kept apart from its rasters.
+    std::optional<std::pair<int, int>> natural_size(const std::string& path) const;
+    void store_natural_size(const std::string& path, int w, int h);
+
+    static constexpr std::uintmax_t kDefaultMaxBytes = 256u << 20;
+
+private:
+    // The identity of `path` as it is now at `width`; empty if it cannot be read.
+    std::string key(const std::string& path, int width) const;
+    std::string entry_path(const std::string& key) const;
+    bool read(const std::string& key, int& w, int& h, SDL_Surface** pixels) const;
+    void write(const std::string& key, int w, int h, const void* pixels, std::size_t bytes);
+    void trim();
+
+    std::string dir_;
+    std::uintmax_t max_bytes_;
+};
+
+}  // namespace platform
