@@ -58,4 +58,16 @@ void TestBackend::set_frame_time(float dt) {
     engine.set_delta_time(dt);
 }
 
+bool TestBackend::tap(const std::string& path) {
+    Node* n = engine.find(path);
+    if (!n) return false;
+    Vec2 size = n->size();
+    Vec2 centre{(0.5f - n->rect.pivot.x) * size.x, (0.5f - n->rect.pivot.y) * size.y};
+    Vec2 px = engine.canvas_to_pixel(n->local_to_canvas().apply(centre));
+    engine.pointer_down(px);
+    engine.pointer_up(px);
+    step();
+    return true;
+}
+
 }  // namespace platform::testing

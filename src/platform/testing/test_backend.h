@@ -62,6 +62,11 @@ public:
     void step(int n = 1);
     // Sets the frame time seen by code running outside of a frame as well.
     void set_frame_time(float dt);
+    // Presses and releases the pointer at the centre of the node at `path`
+    // (from the screen root) and runs one frame; false when there is no such
+    // node. The press goes through the engine's routing, so whatever covers
+    // the node gets it instead.
+    bool tap(const std::string& path);
 
     Engine engine;
     MemoryPreferenceStore preferences;

@@ -32,14 +32,7 @@ protected:
         menu = tb.engine.find("MainMenu")->get<ControladorMainMenu>();
         ASSERT_NE(menu, nullptr);
     }
-    void tap(const std::string& path) {
-        Node* n = tb.engine.find(path);
-        ASSERT_NE(n, nullptr) << path;
-        Vec2 px = tb.engine.canvas_to_pixel(n->canvas_position());
-        tb.engine.pointer_down(px);
-        tb.engine.pointer_up(px);
-        tb.step();
-    }
+    void tap(const std::string& path) { ASSERT_TRUE(tb.tap(path)) << path; }
     FakeAudioSource& musica() { return *tb.audio.sources().at(0); }
     Armature& angel() { return *menu->angelAnimation; }
     // The newest state on the angel's layer 0.

@@ -42,14 +42,7 @@ protected:
         return frames;
     }
 
-    void tap(const std::string& path) {
-        Node* n = tb.engine.find(path);
-        ASSERT_NE(n, nullptr) << path;
-        Vec2 px = tb.engine.canvas_to_pixel(n->canvas_position());
-        tb.engine.pointer_down(px);
-        tb.engine.pointer_up(px);
-        tb.step();
-    }
+    void tap(const std::string& path) { ASSERT_TRUE(tb.tap(path)) << path; }
 
     TestBackend tb{0.016f};
 };

@@ -27,14 +27,7 @@ protected:
         ASSERT_NE(menu, nullptr);
     }
 
-    void tap(const std::string& path) {
-        Node* n = tb.engine.find(path);
-        ASSERT_NE(n, nullptr) << path;
-        Vec2 px = tb.engine.canvas_to_pixel(n->canvas_position());
-        tb.engine.pointer_down(px);
-        tb.engine.pointer_up(px);
-        tb.step();
-    }
+    void tap(const std::string& path) { ASSERT_TRUE(tb.tap(path)) << path; }
 
     bool abierto() const { return menu->node().active_in_hierarchy(); }
     bool barraVisible() const { return menu->sliderProgreso->node().active_in_hierarchy(); }
