@@ -16,6 +16,7 @@
 #include "catalogue/carpeta_datos.h"
 #include "net/entorno_red.h"
 #include "net/servidor_fijo.h"
+#include "screens/meditation/paneles_meditacion.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/group.h"
 #include "platform/engine/image.h"
@@ -42,26 +43,8 @@ const std::string kClaveTemas = "VLM_Data";
 
 // The meditations screen on the testing backend, with the real HTTP client
 // for the theme sync. Without a reason to sync, the device has no network.
-class PantallaMeditaciones : public EntornoRed {
+class PantallaMeditaciones : public PantallaMeditacionBase {
 protected:
-    void SetUp() override {
-        EntornoRed::SetUp();
-        DatosJuego::ReiniciarCache();
-        MenuTemasMeditacion::temaSeleccionado = nullptr;
-        MenuTemasMeditacion::seleccionado = false;
-        MenuMeditaciones::meditacionSeleccionada = nullptr;
-        RegistrarPantallas(tb.engine);
-        tb.system.reachable = false;
-    }
-    void TearDown() override {
-        // They point into this test's catalogue; the free message is not
-        // stored and would outlive the test.
-        MenuTemasMeditacion::temaSeleccionado = nullptr;
-        MenuMeditaciones::meditacionSeleccionada = nullptr;
-        DatosJuego::mensajeGratis = false;
-        EntornoRed::TearDown();
-    }
-
     void abrir() {
         tb.engine.load_screen(kRaiz);
         tb.step();

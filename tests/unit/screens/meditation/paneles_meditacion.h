@@ -19,11 +19,10 @@
 
 // The meditations screen as the app builds it, on the testing backend with
 // the real HTTP client, a fresh data folder and no network (so no theme
-// sync), for the tests of its two list panels.
-class PanelesMeditacion : public EntornoRed {
+// sync). The panels' selection statics point into this test's catalogue, and
+// the free message is not stored: neither may outlive the test.
+class PantallaMeditacionBase : public EntornoRed {
 protected:
-    static inline const std::string kRaiz = "MenuMeditaciones/";
-
     void SetUp() override {
         EntornoRed::SetUp();
         DatosJuego::ReiniciarCache();
@@ -34,12 +33,18 @@ protected:
         tb.system.reachable = false;
     }
     void TearDown() override {
-        // The statics must not outlive the catalogue they point into.
         MenuTemasMeditacion::temaSeleccionado = nullptr;
         MenuMeditaciones::meditacionSeleccionada = nullptr;
+        DatosJuego::mensajeGratis = false;
         DatosJuego::ReiniciarCache();
         EntornoRed::TearDown();
     }
+};
+
+// The same screen, for the tests of its two list panels.
+class PanelesMeditacion : public PantallaMeditacionBase {
+protected:
+    static inline const std::string kRaiz = "MenuMeditaciones/";
 
     void Abrir(int ancho = 1080, int alto = 1920) {
         tb.engine.set_screen_size(ancho, alto);
