@@ -18,10 +18,13 @@
 #include "app_services.h"
 #include "platform/desktop/desktop_audio.h"
 #include "platform/desktop/renderer.h"
+#include "platform/engine/node.h"
 #include "shell/pantallas.h"
 
 namespace {
 
+using platform::Node;
+using platform::Vec2;
 using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1080, kHeight = 1920;
 constexpr int kWarmUp = 60;
@@ -86,25 +89,35 @@ int main(int argc, char** argv) {
         RegistrarPantallas(app.engine);
         app.engine.load_screen("MainMenu");
 
-        std::vector<double> menu, update, bare;
-        for (int i = 0; i < kWarmUp + frames; ++i) {
+        // One frame of the menu, then one of the bare loop; returns whether
+        // the menu painted anything.
+        auto pair = [&](double& menu_ms, double& update_ms, double& bare_ms) {
             auto t0 = Clock::now();
             app.engine.frame(1.0f / 60);
-            double u = ms_since(t0);
-            renderer->draw(app.engine);
-            SDL_RenderPresent(sdl);
-            double a = ms_since(t0);
+            update_ms = ms_since(t0);
+            bool painted = renderer->draw(app.engine);
+            // As the app does: a frame where nothing changed presents nothing.
+            if (painted) SDL_RenderPresent(sdl);
+            menu_ms = ms_since(t0);
 
             auto t1 = Clock::now();
             SDL_SetRenderDrawColor(sdl, 20, 18, 51, 255);
             SDL_RenderClear(sdl);
             SDL_RenderCopy(sdl, texture, nullptr, nullptr);
             SDL_RenderPresent(sdl);
-            double b = ms_since(t1);
+            bare_ms = ms_since(t1);
+            return painted;
+        };
+
+        std::vector<double> menu, update, bare, painting;
+        for (int i = 0; i < kWarmUp + frames; ++i) {
+            double a = 0, u = 0, b = 0;
+            bool painted = pair(a, u, b);
             if (i >= kWarmUp) {
                 menu.push_back(a);
                 update.push_back(u);
                 bare.push_back(b);
+                if (painted) painting.push_back(a);
             }
         }
         if (app.engine.current_screen() != "MainMenu") {
@@ -116,6 +129,30 @@ int main(int argc, char** argv) {
             "main menu frame (software renderer, %dx%d, median of %d): app %.2f ms (update %.2f ms), bare SDL2 "
             "%.2f ms, ratio %.2f (target <= 1.5)\n",
             kWidth, kHeight, frames, m, median(update), r, m / r);
+        std::printf("  frames that painted: %zu of %d, median %.2f ms, slowest %.2f ms\n", painting.size(), frames,
+                    painting.empty() ? 0.0 : median(painting),
+                    menu.empty() ? 0.0 : *std::max_element(menu.begin(), menu.end()));
+
+        // After a tap on the angel it looks up: its head and wings turn, the
+        // costliest thing the menu draws. Five taps, the look-up's frames.
+        std::vector<double> looking, bare_looking;
+        for (int tap = 0; tap < 5; ++tap) {
+            if (Node* angel = app.engine.find("MainMenu/Angel")) {
+                Vec2 size = angel->size();
+                Vec2 centre{(0.5f - angel->rect.pivot.x) * size.x, (0.5f - angel->rect.pivot.y) * size.y};
+                Vec2 px = app.engine.canvas_to_pixel(angel->local_to_canvas().apply(centre));
+                app.engine.pointer_down(px);
+                app.engine.pointer_up(px);
+            }
+            for (int i = 0; i < 90; ++i) {
+                double a = 0, u = 0, b = 0;
+                pair(a, u, b);
+                looking.push_back(a);
+                bare_looking.push_back(b);
+            }
+        }
+        std::printf("  looking up after a tap (median of %zu frames): app %.2f ms, bare SDL2 %.2f ms, ratio %.2f\n",
+                    looking.size(), median(looking), median(bare_looking), median(looking) / median(bare_looking));
         SDL_DestroyTexture(texture);
     }
     SDL_DestroyRenderer(sdl);

@@ -145,8 +145,14 @@ void DesktopApp::handle(const SDL_Event& e) {
             update_screen_size();
             woken_ = true;
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            renderer_->refresh_output();
             woken_ = true;
         }
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        renderer_->invalidate();
+        woken_ = true;
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button != SDL_BUTTON_LEFT) break;
@@ -187,7 +193,7 @@ void DesktopApp::wait_idle() {
     wake_->pending = false;
 }
 
-void DesktopApp::draw() { renderer_->draw(engine_); }
+bool DesktopApp::draw() { return renderer_->draw(engine_); }
 
 std::string DesktopApp::screenshot(const std::string& path) {
     draw();
@@ -239,8 +245,8 @@ int DesktopApp::run(ScriptRunner* script) {
             }
         }
         engine_.frame(float(dt));
-        draw();
-        SDL_RenderPresent(sdl_renderer_);
+        // A frame where nothing changed has nothing new to show.
+        if (draw()) SDL_RenderPresent(sdl_renderer_);
         if (++frames == 1) mark_first_frame();
 
         if (config_.list_nodes) {

@@ -50,7 +50,7 @@ public:
 private:
     void handle(const SDL_Event& e);
     void update_screen_size();
-    void draw();
+    bool draw();
 
     Engine& engine_;
     Resources& resources_;

@@ -122,6 +122,72 @@ void trim(std::vector<Line>& lines, float lo, float hi, float slack) {
     if (descending) std::reverse(lines.begin(), lines.end());
 }
 
+// FNV-1a over the bytes of what an op draws.
+struct Hasher {
+    std::uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void add(const T& v) {
+        bytes(&v, sizeof v);
+    }
+};
+
+bool empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+long long area(const SDL_Rect& r) { return empty(r) ? 0 : (long long)r.w * r.h; }
+
+SDL_Rect intersection(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect out{};
+    if (!SDL_IntersectRect(&a, &b, &out)) return {};
+    return out;
+}
+
+SDL_Rect bounding(const SDL_Rect& a, const SDL_Rect& b) {
+    if (empty(a)) return b;
+    if (empty(b)) return a;
+    SDL_Rect out{};
+    SDL_UnionRect(&a, &b, &out);
+    return out;
+}
+
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return !empty(outer) && inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// The pixels within [x0, x1) x [y0, y1), one more all round for filtering
+// and rounding.
+SDL_Rect pixel_box(float x0, float y0, float x1, float y1) {
+    int l = int(std::floor(x0)) - 1, t = int(std::floor(y0)) - 1;
+    return {l, t, int(std::ceil(x1)) + 1 - l, int(std::ceil(y1)) + 1 - t};
+}
+
+// Few, not overlapping much: neighbours whose bounding box wastes little are
+// painted as one, and many scattered areas as their bounding box.
+void merge(std::vector<SDL_Rect>& areas) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < areas.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < areas.size() && !merged; ++j) {
+                SDL_Rect u = bounding(areas[i], areas[j]);
+                if (SDL_HasIntersection(&areas[i], &areas[j]) ||
+                    area(u) * 4 <= (area(areas[i]) + area(areas[j])) * 5) {
+                    areas[i] = u;
+                    areas.erase(areas.begin() + long(j));
+                    merged = true;
+                }
+            }
+    }
+    constexpr std::size_t kMostAreas = 8;
+    if (areas.size() > kMostAreas) {
+        SDL_Rect u{};
+        for (const SDL_Rect& a : areas) u = bounding(u, a);
+        areas = {u};
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::create(SDL_Renderer* sdl, Resources& resources, std::string& error) {
@@ -138,30 +204,164 @@ Renderer::Renderer(SDL_Renderer* sdl, Resources& resources, std::unique_ptr<Text
     vertices_.reserve(4096);
     indices_.reserve(6144);
     SDL_RendererInfo info{};
-    software_ = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    bool known = SDL_GetRendererInfo(sdl, &info) == 0;
+    software_ = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    targets_ = known && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
 }
 
-void Renderer::draw(Engine& engine) {
+Renderer::~Renderer() {
+    if (canvas_) SDL_DestroyTexture(canvas_);
+}
+
+bool Renderer::draw(Engine& engine) {
     // The canvas-to-pixel map is affine; read it off the engine once.
     Vec2 o = engine.canvas_to_pixel({0, 0});
     Vec2 ex = engine.canvas_to_pixel({1, 0});
     Vec2 ey = engine.canvas_to_pixel({0, 1});
     to_pixels_ = {ex.x - o.x, ex.y - o.y, ey.x - o.x, ey.y - o.y, o.x, o.y};
     canvas_scale_ = engine.canvas_scale();
+    SDL_SetRenderTarget(sdl_, nullptr);
     if (SDL_GetRendererOutputSize(sdl_, &output_w_, &output_h_) != 0) output_w_ = output_h_ = 0;
 
-    SDL_RenderSetClipRect(sdl_, nullptr);
     clips_.clear();
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-    SDL_Color bg = to_sdl(background, 1);
-    SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, bg.a);
-    SDL_RenderClear(sdl_);
-
+    ops_.clear();
+    vertices_.clear();
+    indices_.clear();
+    batch_texture_ = nullptr;
+    batch_id_ = 0;
     for (Node* root : {&engine.screen_root(), &engine.kept_root()})
         draw_node(*root, root->local_to_canvas(), root->size(), 1.0f);
-    flush();
+    end_op();
     textures_.end_frame();
     texts_->end_frame();
+
+    const SDL_Rect whole{0, 0, output_w_, output_h_};
+    bool fresh = ensure_canvas();
+    std::vector<SDL_Rect> areas;
+    if (fresh || repaint_ || !canvas_)
+        areas.push_back(whole);
+    else
+        areas = damage();
+    repaint_ = false;
+    shown_.clear();
+    for (const Op& op : ops_) shown_.push_back({op.hash, op.bounds});
+
+    if (areas.empty() && !recopy_) return false;
+    recopy_ = false;
+
+    if (canvas_) SDL_SetRenderTarget(sdl_, canvas_);
+    for (const SDL_Rect& a : areas) paint(a);
+    if (canvas_) {
+        SDL_SetRenderTarget(sdl_, nullptr);
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(sdl_, canvas_, nullptr, nullptr);
+    }
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    return true;
+}
+
+bool Renderer::ensure_canvas() {
+    if (canvas_ && canvas_w_ == output_w_ && canvas_h_ == output_h_) return false;
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ = nullptr;
+    canvas_w_ = output_w_;
+    canvas_h_ = output_h_;
+    if (!targets_ || output_w_ <= 0 || output_h_ <= 0) return true;
+    // In the window's own format the copy to it is a plain row copy.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Window* w = SDL_RenderGetWindow(sdl_)) {
+        Uint32 f = SDL_GetWindowPixelFormat(w);
+        if (f != SDL_PIXELFORMAT_UNKNOWN) format = f;
+    }
+    canvas_ = SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_TARGET, output_w_, output_h_);
+    // Without a canvas every frame is painted whole on the target.
+    return true;
+}
+
+std::vector<SDL_Rect> Renderer::damage() const {
+    // Ops alike at the start and at the end show the same; in between, ops
+    // compared place by place when the counts agree, else all of them.
+    std::size_t n = ops_.size(), m = shown_.size(), head = 0, tail = 0;
+    auto same = [](const Op& a, const Shown& b) {
+        return a.hash == b.hash && a.bounds.x == b.bounds.x && a.bounds.y == b.bounds.y && a.bounds.w == b.bounds.w &&
+               a.bounds.h == b.bounds.h;
+    };
+    while (head < n && head < m && same(ops_[head], shown_[head])) ++head;
+    while (tail < n - head && tail < m - head && same(ops_[n - 1 - tail], shown_[m - 1 - tail])) ++tail;
+    std::vector<SDL_Rect> areas;
+    auto add = [&](const SDL_Rect& r) {
+        if (!empty(r)) areas.push_back(r);
+    };
+    if (n == m) {
+        for (std::size_t i = head; i < n - tail; ++i)
+            if (!same(ops_[i], shown_[i])) {
+                add(ops_[i].bounds);
+                add(shown_[i].bounds);
+            }
+    } else {
+        for (std::size_t i = head; i < n - tail; ++i) add(ops_[i].bounds);
+        for (std::size_t i = head; i < m - tail; ++i) add(shown_[i].bounds);
+    }
+    merge(areas);
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (SDL_Rect& a : areas)
+            for (const Op& op : ops_)
+                if (op.whole && SDL_HasIntersection(&op.bounds, &a) && !contains(a, op.bounds)) {
+                    a = bounding(a, op.bounds);
+                    grown = true;
+                }
+        if (grown) merge(areas);
+    }
+    long long total = 0;
+    for (const SDL_Rect& a : areas) total += area(a);
+    // Most of the screen: once, whole.
+    if (total * 5 > (long long)output_w_ * output_h_ * 3) return {SDL_Rect{0, 0, output_w_, output_h_}};
+    return areas;
+}
+
+void Renderer::paint(const SDL_Rect& area) {
+    // Nothing under the last op that paints the whole area opaque shows.
+    std::size_t first = ops_.size();
+    while (first > 0 && !contains(ops_[first - 1].cover, area)) --first;
+    if (first == 0) {
+        SDL_RenderSetClipRect(sdl_, &area);
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        SDL_Color bg = to_sdl(background, 1);
+        SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, bg.a);
+        SDL_RenderFillRect(sdl_, &area);
+    } else {
+        --first;
+    }
+    for (std::size_t i = first; i < ops_.size(); ++i)
+        if (SDL_HasIntersection(&ops_[i].bounds, &area)) play(ops_[i], area);
+}
+
+void Renderer::play(const Op& op, const SDL_Rect& area) {
+    SDL_Rect clip = op.clipped ? intersection(op.clip, area) : area;
+    if (empty(clip)) return;
+    SDL_RenderSetClipRect(sdl_, &clip);
+    if (op.rotated) {
+        // SDL records the modulation with the queued copy; undo it for the
+        // geometry that follows.
+        SDL_SetTextureBlendMode(op.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
+        SDL_SetTextureAlphaMod(op.texture, op.color.a);
+        SDL_RenderCopyExF(sdl_, op.texture, &op.src, &op.dst, op.angle, nullptr, SDL_FLIP_NONE);
+        SDL_SetTextureColorMod(op.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(op.texture, 255);
+        return;
+    }
+    SDL_BlendMode mode = op.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    // SDL records the mode with each queued draw, so one texture may be
+    // copied opaque and blended within a frame.
+    if (op.texture)
+        SDL_SetTextureBlendMode(op.texture, mode);
+    else
+        SDL_SetRenderDrawBlendMode(sdl_, mode);
+    SDL_RenderGeometry(sdl_, op.texture, vertices_.data() + op.v0, op.v1 - op.v0, indices_.data() + op.i0,
+                       op.i1 - op.i0);
 }
 
 void Renderer::draw_node(const Node& node, const Affine& to_canvas, Vec2 size, float alpha) {
@@ -336,29 +536,19 @@ void Renderer::push_clip(const Affine& m, float x0, float y0, float x1, float y1
         if (!SDL_IntersectRect(&r, &clips_.back(), &inter)) inter = {r.x, r.y, 0, 0};
         r = inter;
     }
-    flush();
+    end_op();
     clips_.push_back(r);
-    // An empty rectangle means "no clipping" to SDL; one pixel off screen
-    // hides everything instead.
-    SDL_Rect applied = r.w > 0 && r.h > 0 ? r : SDL_Rect{-2, -2, 1, 1};
-    SDL_RenderSetClipRect(sdl_, &applied);
 }
 
 void Renderer::pop_clip() {
-    flush();
+    end_op();
     clips_.pop_back();
-    if (clips_.empty()) {
-        SDL_RenderSetClipRect(sdl_, nullptr);
-    } else {
-        SDL_Rect r = clips_.back();
-        if (r.w <= 0 || r.h <= 0) r = {-2, -2, 1, 1};
-        SDL_RenderSetClipRect(sdl_, &r);
-    }
 }
 
 void Renderer::use_texture(const TextureRef& t, bool opaque) {
-    if (t.texture != batch_texture_ || opaque != batch_opaque_) flush();
+    if (t.texture != batch_texture_ || t.id != batch_id_ || opaque != batch_opaque_) end_op();
     batch_texture_ = t.texture;
+    batch_id_ = t.texture ? t.id : 0;
     batch_w_ = t.texture ? t.width : 0;
     batch_h_ = t.texture ? t.height : 0;
     batch_opaque_ = opaque;
@@ -407,7 +597,18 @@ void Renderer::grid(const Affine& m, std::vector<GridLine> xs, std::vector<GridL
         if (size <= 0) return 0.0f;
         return software_ ? texel_coord(t, size) : t / float(size);
     };
-    int base = int(vertices_.size());
+    begin_op();
+    if (snap && batch_texture_ && !open_.whole) {
+        auto stretched = [](const std::vector<GridLine>& lines, float px_per_unit) {
+            for (std::size_t i = 1; i < lines.size(); ++i)
+                if (std::fabs(std::fabs((lines[i].at - lines[i - 1].at) * px_per_unit) -
+                              std::fabs(lines[i].texel - lines[i - 1].texel)) > 0.5f)
+                    return true;
+            return false;
+        };
+        open_.whole = stretched(xs, m.a) || stretched(ys, m.d);
+    }
+    int base = int(vertices_.size()) - open_.v0;
     for (const GridLine& row : ys) {
         float v = coord(row.texel, batch_h_);
         for (const GridLine& col : xs) {
@@ -454,49 +655,118 @@ bool Renderer::copy_rotated(const Affine& m, float x0, float y0, float x1, float
     if (dst.w < 1 || dst.h < 1) return true;
     dst.x = std::round(centre.x - dst.w / 2);
     dst.y = std::round(centre.y - dst.h / 2);
-    SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
-    flush();
-    // SDL records the modulation with the queued copy; undo it for the
-    // geometry that follows.
-    SDL_SetTextureBlendMode(batch_texture_, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(batch_texture_, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(batch_texture_, c.a);
-    SDL_RenderCopyExF(sdl_, batch_texture_, &src, &dst, double(angle) * 180.0 / 3.14159265358979, nullptr,
-                      SDL_FLIP_NONE);
-    SDL_SetTextureColorMod(batch_texture_, 255, 255, 255);
-    SDL_SetTextureAlphaMod(batch_texture_, 255);
+    end_op();
+    Op op;
+    op.texture = batch_texture_;
+    op.rotated = true;
+    op.src = {sx0, sy0, sx1 - sx0, sy1 - sy0};
+    op.dst = dst;
+    op.angle = double(angle) * 180.0 / 3.14159265358979;
+    op.color = c;
+    float hx = (cs * dst.w + sn * dst.h) / 2, hy = (sn * dst.w + cs * dst.h) / 2;
+    float mx = dst.x + dst.w / 2, my = dst.y + dst.h / 2;
+    op.bounds = pixel_box(mx - hx - 1, my - hy - 1, mx + hx + 1, my + hy + 1);
+    Hasher key;
+    key.add(batch_id_);
+    key.add(op.src);
+    key.add(op.dst);
+    key.add(op.angle);
+    key.add(op.color);
+    op.hash = key.h;
+    add_op(op);
     return true;
 }
 
-void Renderer::flush() {
-    if (!indices_.empty()) {
-        SDL_BlendMode want = batch_opaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-        // SDL records the mode with each queued draw, so one texture may be
-        // copied opaque and blended within a frame.
-        if (batch_texture_)
-            SDL_SetTextureBlendMode(batch_texture_, want);
-        else
-            SDL_SetRenderDrawBlendMode(sdl_, want);
-        SDL_RenderGeometry(sdl_, batch_texture_, vertices_.data(), int(vertices_.size()), indices_.data(),
-                           int(indices_.size()));
+void Renderer::begin_op() {
+    if (op_open_) return;
+    op_open_ = true;
+    open_ = Op{};
+    open_.texture = batch_texture_;
+    open_.opaque = batch_opaque_;
+    open_.hash = batch_id_;  // until end_op() hashes the rest
+    open_.v0 = int(vertices_.size());
+    open_.i0 = int(indices_.size());
+}
+
+void Renderer::end_op() {
+    if (!op_open_) return;
+    op_open_ = false;
+    Op op = open_;
+    op.v1 = int(vertices_.size());
+    op.i1 = int(indices_.size());
+    if (op.i1 == op.i0) {
+        vertices_.resize(std::size_t(op.v0));
+        return;
     }
-    vertices_.clear();
-    indices_.clear();
+    float x0 = vertices_[op.v0].position.x, x1 = x0, y0 = vertices_[op.v0].position.y, y1 = y0;
+    Hasher h;
+    h.add(op.hash);
+    h.add(op.opaque);
+    for (int i = op.v0; i < op.v1; ++i) {
+        const SDL_Vertex& v = vertices_[std::size_t(i)];
+        x0 = std::min(x0, v.position.x);
+        x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y);
+        y1 = std::max(y1, v.position.y);
+        h.add(v.position);
+        h.add(v.color);
+        h.add(v.tex_coord);
+    }
+    h.bytes(indices_.data() + op.i0, sizeof(int) * std::size_t(op.i1 - op.i0));
+    op.hash = h.h;
+    op.bounds = pixel_box(x0, y0, x1, y1);
+    // One opaque rectangle on whole pixels covers exactly what it spans.
+    if (op.opaque && op.v1 - op.v0 == 4 && op.i1 - op.i0 == 6) {
+        bool square = true;
+        for (int i = op.v0; i < op.v1; ++i) {
+            const SDL_FPoint& p = vertices_[std::size_t(i)].position;
+            square = square && (p.x == x0 || p.x == x1) && (p.y == y0 || p.y == y1) && p.x == std::floor(p.x) &&
+                     p.y == std::floor(p.y);
+        }
+        if (square) op.cover = {int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+    }
+    add_op(op);
+}
+
+void Renderer::add_op(Op op) {
+    if (!clips_.empty()) {
+        op.clipped = true;
+        op.clip = clips_.back();
+        op.bounds = intersection(op.bounds, op.clip);
+        op.cover = intersection(op.cover, op.clip);
+        Hasher h{op.hash};
+        h.add(op.clip);
+        op.hash = h.h;
+    }
+    op.bounds = intersection(op.bounds, SDL_Rect{0, 0, output_w_, output_h_});
+    if (empty(op.bounds)) {
+        if (!op.rotated) {
+            vertices_.resize(std::size_t(op.v0));
+            indices_.resize(std::size_t(op.i0));
+        }
+        return;
+    }
+    ops_.push_back(op);
 }
 
 std::string Renderer::save_png(const std::string& path) {
-    flush();
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w <= 0 || h <= 0)
         return std::string("cannot read the frame size: ") + SDL_GetError();
+    if (canvas_) {
+        if (SDL_QueryTexture(canvas_, nullptr, nullptr, &w, &h) != 0) return SDL_GetError();
+        SDL_SetRenderTarget(sdl_, canvas_);
+    }
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
-    if (!s) return std::string("out of memory for a screenshot: ") + SDL_GetError();
     std::string error;
-    if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) != 0)
+    if (!s)
+        error = std::string("out of memory for a screenshot: ") + SDL_GetError();
+    else if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) != 0)
         error = std::string("cannot read the frame: ") + SDL_GetError();
     else if (IMG_SavePNG(s, path.c_str()) != 0)
         error = "cannot write " + path + ": " + IMG_GetError();
-    SDL_FreeSurface(s);
+    if (s) SDL_FreeSurface(s);
+    if (canvas_) SDL_SetRenderTarget(sdl_, nullptr);
     return error;
 }
 

@@ -191,7 +191,7 @@ TextureRef TextRenderer::text(std::string_view content, const TextStyle& style) 
     SDL_Surface* s = render(content, style);
     if (!s) return {};
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
-    TextureRef ref{t, s->w, s->h};
+    TextureRef ref{t, s->w, s->h, false, next_texture_id()};
     SDL_FreeSurface(s);
     if (!t) return {};
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);

@@ -122,7 +122,7 @@ SpriteTexture TextureCache::upload(SDL_Surface* surface) {
     if (!surface) return {};
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
     Coverage cover = coverage(surface);
-    SpriteTexture tex{{t, surface->w, surface->h, cover.opaque}, cover.visible};
+    SpriteTexture tex{{t, surface->w, surface->h, cover.opaque, next_texture_id()}, cover.visible};
     SDL_FreeSurface(surface);
     if (!t) return {};
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -278,7 +278,7 @@ SpriteTexture TextureCache::pixel_texture(const std::shared_ptr<const PixelImage
             y0 = std::min(y0, y);
             y1 = y + 1;
         }
-    SpriteTexture tex{{t, img.width, img.height, opaque}, padded(x0, y0, x1, y1, img.width, img.height)};
+    SpriteTexture tex{{t, img.width, img.height, opaque, next_texture_id()}, padded(x0, y0, x1, y1, img.width, img.height)};
     runtime_.emplace(key, Runtime{pixels, tex, frame_});
     return tex;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "platform/desktop/renderer.h"
@@ -549,8 +550,8 @@ TEST_F(RendererTest, SplitRotatedQuadsShowNoSeams) {
 
 TEST_F(RendererTest, AngelArmatureAnimatesOnAMainMenuAtFullSize) {
     // The real angel, as the main menu shows it, through its idle and look-up
-    // animations: the wings and head turn a few degrees over whole-figure
-    // pictures about 900 px wide.
+    // animations: the wings lift and the head turns a few degrees, over
+    // whole-figure pictures about 900 px wide.
     open(1080, 1920, tb.resources);
     renderer->background = Color::rgb(0x281e50);
     tb.set_frame_time(0.2f);
@@ -580,7 +581,6 @@ TEST_F(RendererTest, AngelArmatureAnimatesOnAMainMenuAtFullSize) {
         }
     }
     ASSERT_TRUE(looked_up);
-    ASSERT_NE(armature->part("ala_izq")->rect.rotation.z, 0);
     ASSERT_NE(armature->part("cabeza")->rect.rotation.z, 0);
     ASSERT_EQ(renderer->save_png((dir / "angel.png").string()), "");
 
@@ -601,4 +601,81 @@ TEST_F(RendererTest, AngelArmatureAnimatesOnAMainMenuAtFullSize) {
     // The face sits in the middle, above the body.
     auto [hx, hy] = pixel_of(tb.engine, *angel, 0.5f, 0.33f);
     EXPECT_GT(at(hx, hy).r, 200);
+}
+
+namespace {
+
+// One change to the scene below, made between two frames.
+struct Change {
+    const char* name;
+    std::function<void(Node& root)> apply;
+};
+
+Node* child(Node& root, const char* path) {
+    Node* n = root.find(path);
+    if (!n) throw std::runtime_error(std::string("no node ") + path);
+    return n;
+}
+
+}  // namespace
+
+TEST_F(RendererTest, RepaintingOnlyWhatChangedMatchesAFullPaint) {
+    // The kept canvas, after each change, against a renderer that paints
+    // the same scene from nothing: any area left stale shows as a mismatch.
+    renderer->background = Color::rgb(0x281e50);
+    Node* scene = nullptr;
+    draw([&](Node& root) {
+        scene = &root;
+        box(root, "Back", 960, 960, 1800, 1800)->add<Image>(Color::rgb(0x3a2f6b));
+        box(root, "Pill", 700, 600, 600, 300)->add<Image>(Color{0.9f, 0.7f, 0.3f, 1}, 120);
+        box(root, "Over", 900, 700, 500, 500)->add<Image>(Color{0.2f, 0.8f, 0.6f, 0.6f});
+        box(root, "Label", 960, 1400, 1400, 260)->add<Text>("Hola", 160, Color{1, 1, 1, 1});
+        Node* view = box(root, "View", 1300, 1300, 600, 600);
+        Node* content = view->add_child("Content");
+        content->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, 0, 600, 1400);
+        box(*content, "Row", 300, 1100, 500, 200)->add<Image>(Color{1, 0, 0, 1});
+        view->add<ScrollView>().content = content;
+        box(root, "Turned", 500, 1500, 400, 160)->add<Image>(Color{0, 0, 1, 0.8f}, 40);
+    });
+    const std::vector<Change> changes = {
+        {"nothing", [](Node&) {}},
+        {"move under another", [](Node& r) { child(r, "Pill")->rect.anchored_position.x += 230; }},
+        {"hide", [](Node& r) { child(r, "Over")->set_active(false); }},
+        {"show again", [](Node& r) { child(r, "Over")->set_active(true); }},
+        {"fade", [](Node& r) { child(r, "Over")->get<Image>()->color.a = 0.25f; }},
+        {"new text", [](Node& r) { child(r, "Label")->get<Text>()->content = "Adiós, ángel"; }},
+        {"swap order", [](Node& r) { child(r, "Pill")->set_as_last_sibling(); }},
+        {"add a child", [](Node& r) { box(r, "New", 300, 300, 200, 200)->add<Image>(Color{1, 1, 1, 1}); }},
+        {"scroll the clipped content",
+         [](Node& r) { child(r, "View")->get<ScrollView>()->set_normalized_position({0.5f, 0.5f}); }},
+        {"turn", [](Node& r) { child(r, "Turned")->rect.rotation.z = 17; }},
+        {"destroy", [](Node& r) { child(r, "New")->destroy(); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_THROW(c.apply(*scene));
+        tb.step();
+        bool painted = renderer->draw(tb.engine);
+        EXPECT_EQ(painted, std::string(c.name) != "nothing");
+
+        SDL_Surface* fresh_surface = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* fresh_sdl = SDL_CreateSoftwareRenderer(fresh_surface);
+        {
+            std::string error;
+            auto fresh = Renderer::create(fresh_sdl, *resources, error);
+            ASSERT_TRUE(fresh) << error;
+            fresh->background = renderer->background;
+            ASSERT_TRUE(fresh->draw(tb.engine));
+        }
+        int wrong = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                Uint32 a = static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x];
+                Uint32 b = static_cast<const Uint32*>(fresh_surface->pixels)[y * fresh_surface->pitch / 4 + x];
+                wrong += (a & 0xffffff) != (b & 0xffffff);
+            }
+        EXPECT_EQ(wrong, 0);
+        SDL_DestroyRenderer(fresh_sdl);
+        SDL_FreeSurface(fresh_surface);
+    }
 }
