@@ -7,15 +7,17 @@
 #include <vector>
 
 #include "platform/desktop/command_line.h"
-#include "platform/desktop/curl_http_client.h"
 #include "platform/desktop/desktop_app.h"
-#include "platform/desktop/desktop_audio.h"
 #include "platform/desktop/desktop_clock.h"
 #include "platform/desktop/desktop_system.h"
 #include "platform/desktop/file_resources.h"
+#include "platform/desktop/late_audio.h"
+#include "platform/desktop/late_credential_store.h"
+#include "platform/desktop/late_http_client.h"
+#include "platform/desktop/late_module.h"
 #include "platform/desktop/script_runner.h"
+#include "platform/desktop/sdl_image_library.h"
 #include "platform/desktop/sdl_screen_sleep.h"
-#include "platform/desktop/secret_credential_store.h"
 #include "platform/desktop/sqlite_preference_store.h"
 #include "platform/engine/engine.h"
 #include "platform/log.h"
@@ -56,16 +58,21 @@ int main(int argc, char** argv) {
     platform::ScriptRunner script(std::cout);
     if (!opts.script.empty() && !script.load_file(opts.script)) return usage_error(script.error());
 
+    // HTTP, the keyring and audio pull libraries that the first frame does
+    // not need: their backends come from a module loaded after it. It
+    // outlives every service made from it.
+    platform::LateModule late(platform::LateModule::file(platform::LateModule::path_beside_executable()));
+
     // The services outlive the engine: components may use them while the
     // scene is torn down.
     platform::SqlitePreferenceStore preferences(opts.data_dir + "/preferences.db");
-    platform::SecretCredentialStore credentials;
+    platform::LateCredentialStore credentials(late);
     platform::DesktopClock clock;
     platform::DesktopSystem system(opts.data_dir, opts.offline);
     platform::FileResources resources(opts.content_dir);
     platform::Engine engine;
     // Posts its answers to the engine, so it goes first at exit.
-    platform::CurlHttpClient http(engine);
+    platform::LateHttpClient http(late, engine);
     platform::SdlScreenSleep screen_sleep;
 
     platform::Services& s = platform::services();
@@ -94,10 +101,23 @@ int main(int argc, char** argv) {
         return kFailed;
     }
     // After SDL has started, and gone before the app shuts SDL down.
-    platform::DesktopAudio audio(s, {VELUNORA_MEDIA_DIR});
+    platform::LateAudio audio(s, late, {VELUNORA_MEDIA_DIR});
     script.set_screenshot([&app](const std::string& path) { return app.screenshot(path); });
+    app.after_first_frame([&late, &engine, &audio] {
+        late.load_in_background([&engine, w = audio.watch(), &audio] {
+            // Still on the worker: the picture library too, before a screen
+            // asks for a picture that is not in the disk cache.
+            platform::preload_sdl_image();
+            // The output opens on the main thread as soon as the module is
+            // in, well before the main menu starts its music.
+            engine.post(platform::guarded(w, [&audio] { audio.prepare(); }));
+        });
+    });
 
     RegistrarPantallas(engine);
     engine.load_screen(kPantallaInicial);
-    return app.run(opts.script.empty() ? nullptr : &script);
+    int status = app.run(opts.script.empty() ? nullptr : &script);
+    // The background load posts to the engine: it ends while the engine is there.
+    late.wait();
+    return status;
 }

@@ -257,6 +257,7 @@ int DesktopApp::run(ScriptRunner* script) {
             }
         }
         if (config_.frames && frames >= *config_.frames) break;
+        if (frames == 1 && after_first_frame_) after_first_frame_();
 
         next_due += frame_period();
         auto after = SteadyClock::now();

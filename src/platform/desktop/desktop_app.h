@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,6 +48,11 @@ public:
     // Draws the scene as it stands and saves it (the script's screenshot).
     std::string screenshot(const std::string& path);
 
+    // Runs once, right after the first frame is presented, unless the run
+    // ends with that frame: where start-up work that the first frame does
+    // not need begins.
+    void after_first_frame(std::function<void()> f) { after_first_frame_ = std::move(f); }
+
 private:
     void handle(const SDL_Event& e);
     void update_screen_size();
@@ -58,6 +64,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_renderer_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
+    std::function<void()> after_first_frame_;
     bool sdl_started_ = false;
     bool quit_ = false;
     bool woken_ = true;        // input or a window change since the last frame
