@@ -236,7 +236,10 @@ bool Renderer::draw(Engine& engine) {
     texts_->end_frame();
 
     const SDL_Rect whole{0, 0, output_w_, output_h_};
-    bool fresh = ensure_canvas();
+    // The very first frame goes straight to the target, sooner on screen;
+    // the canvas pays from the second on.
+    bool fresh = drawn_before_ && ensure_canvas();
+    drawn_before_ = true;
     std::vector<SDL_Rect> areas;
     if (fresh || repaint_ || !canvas_)
         areas.push_back(whole);

@@ -160,6 +160,7 @@ private:
     SDL_Texture* canvas_ = nullptr;
     int canvas_w_ = 0, canvas_h_ = 0;
     bool targets_ = false;  // the SDL renderer can draw into textures
+    bool drawn_before_ = false;
     bool repaint_ = true;
     bool recopy_ = false;
 };
