@@ -651,6 +651,9 @@ TEST_F(RendererTest, RepaintingOnlyWhatChangedMatchesAFullPaint) {
         {"turn", [](Node& r) { child(r, "Turned")->rect.rotation.z = 17; }},
         {"destroy", [](Node& r) { child(r, "New")->destroy(); }},
     };
+    // The first frame went straight to the target; the kept canvas starts
+    // with the second.
+    ASSERT_TRUE(renderer->draw(tb.engine));
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_THROW(c.apply(*scene));
