@@ -17,6 +17,7 @@
 #include "platform/desktop/late_module.h"
 #include "platform/desktop/script_runner.h"
 #include "platform/desktop/sdl_image_library.h"
+#include "platform/desktop/sdl_ttf_library.h"
 #include "platform/desktop/sdl_screen_sleep.h"
 #include "platform/desktop/sqlite_preference_store.h"
 #include "platform/engine/engine.h"
@@ -105,9 +106,10 @@ int main(int argc, char** argv) {
     script.set_screenshot([&app](const std::string& path) { return app.screenshot(path); });
     app.after_first_frame([&late, &engine, &audio] {
         late.load_in_background([&engine, w = audio.watch(), &audio] {
-            // Still on the worker: the picture library too, before a screen
-            // asks for a picture that is not in the disk cache.
+            // Still on the worker: the picture and font libraries too,
+            // before a screen asks for what is not in the disk cache.
             platform::preload_sdl_image();
+            platform::preload_sdl_ttf();
             // The output opens on the main thread as soon as the module is
             // in, well before the main menu starts its music.
             engine.post(platform::guarded(w, [&audio] { audio.prepare(); }));

@@ -119,6 +119,7 @@ bool DesktopApp::init(std::string& error) {
     renderer_ = Renderer::create(sdl_renderer_, resources_, error);
     if (!renderer_) return false;
     renderer_->textures().use_disk_cache(RasterCache::default_dir());
+    renderer_->texts().use_disk_cache(RasterCache::default_dir());
     update_screen_size();
     return true;
 }

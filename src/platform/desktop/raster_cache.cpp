@@ -17,13 +17,14 @@ namespace platform {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr char kMagic[4] = {'V', 'L', 'R', '1'};
+constexpr char kMagic[4] = {'V', 'L', 'R', '2'};
 constexpr int kMaxSide = 16384;
 
 struct Header {
     char magic[4];
     std::int32_t w, h;
     std::uint32_t key_size;
+    RasterCache::Note note;
 };
 
 std::string hex(std::uint64_t v) {
@@ -65,6 +66,29 @@ std::string RasterCache::key(const std::string& path, int width) const {
 std::string RasterCache::entry_path(const std::string& key) const { return dir_ + "/" + hex(fnv1a(key)) + ".raster"; }
 
 bool RasterCache::read(const std::string& key, int& w, int& h, SDL_Surface** pixels) const {
+    if (!pixels) return read_into(key, w, h, nullptr, nullptr);
+    SDL_Surface* s = nullptr;
+    // Straight into a surface's own buffer: no zero fill, no copy.
+    Destination into = [&s](int sw, int sh, int& pitch) -> void* {
+        void* buffer = SDL_malloc(std::size_t(sw) * std::size_t(sh) * 4 + 1);
+        s = buffer ? SDL_CreateRGBSurfaceWithFormatFrom(buffer, sw, sh, 32, sw * 4, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+        if (!s) {
+            SDL_free(buffer);
+            return nullptr;
+        }
+        s->flags &= ~Uint32(SDL_PREALLOC);  // SDL_FreeSurface frees the buffer
+        pitch = s->pitch;
+        return s->pixels;
+    };
+    bool ok = read_into(key, w, h, &into, nullptr);
+    if (ok)
+        *pixels = s;
+    else if (s)
+        SDL_FreeSurface(s);
+    return ok;
+}
+
+bool RasterCache::read_into(const std::string& key, int& w, int& h, const Destination* into, Note* note) const {
     std::FILE* f = std::fopen(entry_path(key).c_str(), "rb");
     if (!f) return false;
     bool ok = false;
@@ -74,35 +98,29 @@ bool RasterCache::read(const std::string& key, int& w, int& h, SDL_Surface** pix
         head.key_size == key.size() && head.w >= 0 && head.h >= 0 && head.w <= kMaxSide && head.h <= kMaxSide &&
         std::fread(stored.data(), 1, stored.size(), f) == stored.size() && stored == key) {
         ok = true;
-        if (pixels) {
-            // Read straight into the surface's own buffer: no zero fill, no copy.
-            std::size_t bytes = std::size_t(head.w) * std::size_t(head.h) * 4;
-            void* buffer = SDL_malloc(bytes ? bytes : 1);
-            SDL_Surface* s = buffer ? SDL_CreateRGBSurfaceWithFormatFrom(buffer, head.w, head.h, 32, head.w * 4,
-                                                                         SDL_PIXELFORMAT_ARGB8888)
-                                    : nullptr;
-            if (s) s->flags &= ~Uint32(SDL_PREALLOC);  // SDL_FreeSurface frees the buffer
-            else SDL_free(buffer);
-            ok = s && std::fread(s->pixels, 1, bytes, f) == bytes;
-            if (ok) *pixels = s;
-            else SDL_FreeSurface(s);
+        if (into) {
+            int pitch = 0;
+            auto* out = static_cast<char*>(head.w > 0 && head.h > 0 ? (*into)(head.w, head.h, pitch) : nullptr);
+            std::size_t row = std::size_t(head.w) * 4;
+            ok = out && pitch >= int(row);
+            if (ok && std::size_t(pitch) == row)
+                ok = std::fread(out, 1, row * std::size_t(head.h), f) == row * std::size_t(head.h);
+            else
+                for (int y = 0; ok && y < head.h; ++y) ok = std::fread(out + std::size_t(y) * pitch, 1, row, f) == row;
         }
         // Nothing may follow: a longer file is not what was written.
         ok = ok && std::fgetc(f) == EOF;
-        if (!ok && pixels && *pixels) {
-            SDL_FreeSurface(*pixels);
-            *pixels = nullptr;
-        }
     }
     std::fclose(f);
     if (ok) {
         w = head.w;
         h = head.h;
+        if (note) *note = head.note;
     }
     return ok;
 }
 
-void RasterCache::write(const std::string& key, int w, int h, const void* pixels, std::size_t bytes) {
+void RasterCache::write(const std::string& key, int w, int h, const void* pixels, std::size_t bytes, const Note& note) {
     if (dir_.empty()) return;
     std::error_code ec;
     fs::create_directories(dir_, ec);
@@ -111,7 +129,7 @@ void RasterCache::write(const std::string& key, int w, int h, const void* pixels
     std::string temp = final_path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        Header head{{kMagic[0], kMagic[1], kMagic[2], kMagic[3]}, w, h, std::uint32_t(key.size())};
+        Header head{{kMagic[0], kMagic[1], kMagic[2], kMagic[3]}, w, h, std::uint32_t(key.size()), note};
         out.write(reinterpret_cast<const char*>(&head), sizeof head);
         out.write(key.data(), std::streamsize(key.size()));
         if (bytes) out.write(static_cast<const char*>(pixels), std::streamsize(bytes));
@@ -158,19 +176,34 @@ void RasterCache::trim() {
 SDL_Surface* RasterCache::load(const std::string& path, int width) const {
     if (dir_.empty()) return nullptr;
     std::string k = key(path, width);
-    if (k.empty()) return nullptr;
+    return k.empty() ? nullptr : load_named(k);
+}
+
+void RasterCache::store(const std::string& path, int width, SDL_Surface* surface, const Note& note) {
+    if (dir_.empty() || !surface) return;
+    std::string k = key(path, width);
+    if (!k.empty()) store_named(k, surface, note);
+}
+
+bool RasterCache::load_into(const std::string& path, int width, const Destination& into, Note* note) const {
+    if (dir_.empty()) return false;
+    std::string k = key(path, width);
+    int w = 0, h = 0;
+    return !k.empty() && read_into(k, w, h, &into, note) && w > 0 && h > 0;
+}
+
+SDL_Surface* RasterCache::load_named(const std::string& identity) const {
+    if (dir_.empty()) return nullptr;
     int w = 0, h = 0;
     SDL_Surface* s = nullptr;
-    if (!read(k, w, h, &s)) return nullptr;
+    if (!read(identity, w, h, &s)) return nullptr;
     if (w > 0 && h > 0) return s;
     SDL_FreeSurface(s);
     return nullptr;
 }
 
-void RasterCache::store(const std::string& path, int width, SDL_Surface* surface) {
+void RasterCache::store_named(const std::string& identity, SDL_Surface* surface, const Note& note) {
     if (dir_.empty() || !surface) return;
-    std::string k = key(path, width);
-    if (k.empty()) return;
     SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
                             ? surface
                             : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -183,7 +216,7 @@ void RasterCache::store(const std::string& path, int width, SDL_Surface* surface
                     std::size_t(w) * 4);
     if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
     if (argb != surface) SDL_FreeSurface(argb);
-    write(k, w, h, pixels.data(), pixels.size());
+    write(identity, w, h, pixels.data(), pixels.size(), note);
 }
 
 std::optional<std::pair<int, int>> RasterCache::natural_size(const std::string& path) const {

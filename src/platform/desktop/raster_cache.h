@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,6 +9,13 @@
 struct SDL_Surface;
 
 namespace platform {
+
+// What the user of a raster learned from its pixels, kept beside them so a
+// hit need not look at them again; opaque < 0: nothing known.
+struct RasterNote {
+    std::int32_t opaque = -1;
+    std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
 
 // Rasterised pictures kept on disk between runs, so start-up does not pay
 // for rasterising the same SVGs again. An entry is named by the picture's
@@ -17,6 +25,10 @@ namespace platform {
 // is ignored. The folder is kept under a size cap, oldest entries first.
 class RasterCache {
 public:
+    using Note = RasterNote;
+    // Memory for a w x h raster, rows `pitch` bytes apart; nullptr refuses.
+    using Destination = std::function<void*(int w, int h, int& pitch)>;
+
     explicit RasterCache(std::string dir, std::uintmax_t max_bytes = kDefaultMaxBytes);
 
     // $XDG_CACHE_HOME/velunora/rasters, else ~/.cache/velunora/rasters;
@@ -25,7 +37,15 @@ public:
 
     // The raster of `path` at `width`, or nullptr; the caller frees it.
     SDL_Surface* load(const std::string& path, int width) const;
-    void store(const std::string& path, int width, SDL_Surface* surface);
+    void store(const std::string& path, int width, SDL_Surface* surface, const Note& note = {});
+    // The same raster read straight into the caller's memory (a texture's,
+    // say), with its note; false on a miss, when the memory may hold junk.
+    bool load_into(const std::string& path, int width, const Destination& into, Note* note) const;
+
+    // Rasters named by a text that tells everything they depend on (it
+    // must change whenever the picture would), such as rendered texts.
+    SDL_Surface* load_named(const std::string& identity) const;
+    void store_named(const std::string& identity, SDL_Surface* surface, const Note& note = {});
 
     // A picture's natural size, kept apart from its rasters.
     std::optional<std::pair<int, int>> natural_size(const std::string& path) const;
@@ -38,7 +58,8 @@ private:
     std::string key(const std::string& path, int width) const;
     std::string entry_path(const std::string& key) const;
     bool read(const std::string& key, int& w, int& h, SDL_Surface** pixels) const;
-    void write(const std::string& key, int w, int h, const void* pixels, std::size_t bytes);
+    bool read_into(const std::string& key, int& w, int& h, const Destination* into, Note* note) const;
+    void write(const std::string& key, int w, int h, const void* pixels, std::size_t bytes, const Note& note = {});
     void trim();
 
     std::string dir_;

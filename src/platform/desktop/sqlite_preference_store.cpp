@@ -36,7 +36,11 @@ std::string column_string(sqlite3_stmt* stmt, int column) {
 
 }  // namespace
 
-SqlitePreferenceStore::SqlitePreferenceStore(std::string path) : path_(std::move(path)) {
+SqlitePreferenceStore::SqlitePreferenceStore(std::string path) : path_(std::move(path)) {}
+
+void SqlitePreferenceStore::ensure_open() {
+    if (opened_) return;
+    opened_ = true;
     if (!open() || !load()) {
         close();
         values_.clear();
@@ -170,6 +174,7 @@ void SqlitePreferenceStore::report_write_failure(const char* what) {
 
 std::int32_t SqlitePreferenceStore::get_int(const std::string& key, std::int32_t fallback) {
     std::lock_guard lock(mutex_);
+    ensure_open();
     auto it = values_.find(key);
     if (it == values_.end()) return fallback;
     auto* v = std::get_if<std::int32_t>(&it->second);
@@ -178,6 +183,7 @@ std::int32_t SqlitePreferenceStore::get_int(const std::string& key, std::int32_t
 
 std::string SqlitePreferenceStore::get_string(const std::string& key, const std::string& fallback) {
     std::lock_guard lock(mutex_);
+    ensure_open();
     auto it = values_.find(key);
     if (it == values_.end()) return fallback;
     auto* v = std::get_if<std::string>(&it->second);
@@ -186,29 +192,34 @@ std::string SqlitePreferenceStore::get_string(const std::string& key, const std:
 
 bool SqlitePreferenceStore::has_key(const std::string& key) {
     std::lock_guard lock(mutex_);
+    ensure_open();
     return values_.count(key) != 0;
 }
 
 void SqlitePreferenceStore::set_int(const std::string& key, std::int32_t value) {
     std::lock_guard lock(mutex_);
+    ensure_open();
     values_[key] = value;
     persist(key, "write to");
 }
 
 void SqlitePreferenceStore::set_string(const std::string& key, const std::string& value) {
     std::lock_guard lock(mutex_);
+    ensure_open();
     values_[key] = value;
     persist(key, "write to");
 }
 
 void SqlitePreferenceStore::delete_key(const std::string& key) {
     std::lock_guard lock(mutex_);
+    ensure_open();
     values_.erase(key);
     persist(key, "delete from");
 }
 
 void SqlitePreferenceStore::save() {
     std::lock_guard lock(mutex_);
+    ensure_open();
     if (!db_) return;
     if (!flush_pending()) {
         report_write_failure("write to");
@@ -222,6 +233,8 @@ void SqlitePreferenceStore::save() {
 
 bool SqlitePreferenceStore::persistent() const {
     std::lock_guard lock(mutex_);
+    // Asking is a first use too.
+    const_cast<SqlitePreferenceStore*>(this)->ensure_open();
     return db_ != nullptr;
 }
 

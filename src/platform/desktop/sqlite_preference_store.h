@@ -41,6 +41,9 @@ public:
 
 private:
     using Value = std::variant<std::int32_t, std::string>;
+    // The file opens at the first call, not at construction: start-up
+    // shows its first frame without waiting for it.
+    void ensure_open();
 
     bool open();
     bool load();
@@ -51,6 +54,7 @@ private:
     void report_write_failure(const char* what);
 
     std::string path_;
+    bool opened_ = false;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* remove_ = nullptr;

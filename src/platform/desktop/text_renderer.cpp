@@ -4,7 +4,10 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+
+#include "platform/log.h"
 
 namespace platform {
 namespace {
@@ -40,6 +43,17 @@ int width_of(TTF_Font* f, const std::string& s) {
     return w;
 }
 
+// A font file as it is now: an edited or replaced file reads differently.
+std::string file_identity(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    if (ec) return {};
+    auto mtime = fs::last_write_time(path, ec);
+    if (ec) return {};
+    return path + '\n' + std::to_string(size) + '\n' + std::to_string(mtime.time_since_epoch().count());
+}
+
 }  // namespace
 
 std::size_t TextRenderer::KeyHash::hash(std::string_view c, const TextStyle& s) {
@@ -57,18 +71,37 @@ std::unique_ptr<TextRenderer> TextRenderer::create(SDL_Renderer* renderer, const
         error = std::string("cannot start the font library: ") + TTF_GetError();
         return nullptr;
     }
-    std::vector<char> regular, bold;
-    if (!read_file(fonts.regular, regular)) {
+    std::string regular = file_identity(fonts.regular);
+    if (regular.empty()) {
         error = "cannot read the font " + fonts.regular;
         return nullptr;
     }
-    bool synthetic = fonts.bold.empty() || fonts.bold == fonts.regular || !read_file(fonts.bold, bold);
-    if (synthetic) bold = regular;
-    return std::unique_ptr<TextRenderer>(new TextRenderer(renderer, std::move(regular), std::move(bold), synthetic));
+    std::string bold = fonts.bold.empty() ? std::string() : file_identity(fonts.bold);
+    return std::unique_ptr<TextRenderer>(new TextRenderer(renderer, fonts, "text 1\n" + regular + "\n" + bold));
 }
 
-TextRenderer::TextRenderer(SDL_Renderer* renderer, std::vector<char> regular, std::vector<char> bold, bool synthetic)
-    : renderer_(renderer), regular_(std::move(regular)), bold_(std::move(bold)), synthetic_bold_(synthetic) {}
+TextRenderer::TextRenderer(SDL_Renderer* renderer, FontFiles fonts, std::string identity)
+    : renderer_(renderer), files_(std::move(fonts)), identity_(std::move(identity)) {}
+
+void TextRenderer::use_disk_cache(std::string dir) {
+    if (dir.empty())
+        disk_.reset();
+    else
+        disk_ = std::make_unique<RasterCache>(std::move(dir));
+}
+
+bool TextRenderer::load_fonts() {
+    if (fonts_tried_) return !regular_.empty();
+    fonts_tried_ = true;
+    if (!read_file(files_.regular, regular_)) {
+        log("cannot read the font " + files_.regular);
+        regular_.clear();
+        return false;
+    }
+    synthetic_bold_ = files_.bold.empty() || files_.bold == files_.regular || !read_file(files_.bold, bold_);
+    if (synthetic_bold_) bold_ = regular_;
+    return true;
+}
 
 TextRenderer::~TextRenderer() {
     for (auto& [_, e] : texts_) SDL_DestroyTexture(e.ref.texture);
@@ -81,6 +114,7 @@ TTF_Font* TextRenderer::font(int size_px, bool bold) {
             f.last_used = frame_;
             return f.font;
         }
+    if (!load_fonts()) return nullptr;
     const std::vector<char>& data = bold ? bold_ : regular_;
     TTF_Font* f = TTF_OpenFontRW(SDL_RWFromConstMem(data.data(), int(data.size())), 1, size_px);
     if (!f) return nullptr;
@@ -188,8 +222,19 @@ TextureRef TextRenderer::text(std::string_view content, const TextStyle& style) 
         it->second.last_used = frame_;
         return it->second.ref;
     }
-    SDL_Surface* s = render(content, style);
-    if (!s) return {};
+    std::string identity;
+    SDL_Surface* s = nullptr;
+    if (disk_) {
+        identity = identity_ + '\n' + std::to_string(style.size_px) + ' ' + std::to_string(style.bold) + ' ' +
+                   std::to_string(style.wrap_px) + ' ' + std::to_string(int(style.halign)) + ' ' +
+                   std::to_string(style.line_px) + '\n' + std::string(content);
+        s = disk_->load_named(identity);
+    }
+    if (!s) {
+        s = render(content, style);
+        if (!s) return {};
+        if (disk_ && frame_ < kStoreFrames) disk_->store_named(identity, s);
+    }
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
     TextureRef ref{t, s->w, s->h, false, next_texture_id()};
     SDL_FreeSurface(s);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/desktop/font_finder.h"
+#include "platform/desktop/raster_cache.h"
 #include "platform/desktop/texture_ref.h"
 #include "platform/engine/text.h"
 
@@ -28,10 +29,13 @@ struct TextStyle {
 
 // Renders texts to white textures (the caller tints them) with its own line
 // breaking, so line spacing and per-line alignment follow the widget. Each
-// texture is cached by content and style until it goes undrawn for a while.
+// texture is cached by content and style until it goes undrawn for a while;
+// with a disk cache, the texts of a run's first frames are kept across runs
+// too, so a warm start opens no font at all.
 class TextRenderer {
 public:
-    // Reads the font files; nullptr (and `error`) when they cannot be read.
+    // nullptr (and `error`) when the font files are missing; they are read
+    // when a text is first rendered.
     static std::unique_ptr<TextRenderer> create(SDL_Renderer* renderer, const FontFiles& fonts, std::string& error);
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
@@ -44,12 +48,20 @@ public:
     void end_frame();
     std::size_t texture_count() const { return texts_.size(); }
 
+    // Keeps rendered texts in `dir` across runs too; empty turns that off.
+    void use_disk_cache(std::string dir);
+    // Frames from the start of the run whose new texts are kept on disk:
+    // enough for the first screens, not for every changing count.
+    static constexpr long kStoreFrames = 30;
+
     // Splits content into lines no wider than style.wrap_px (words longer
     // than a line are cut between characters).
     std::vector<std::string> break_lines(std::string_view content, const TextStyle& style);
 
 private:
-    TextRenderer(SDL_Renderer* renderer, std::vector<char> regular, std::vector<char> bold, bool synthetic_bold);
+    TextRenderer(SDL_Renderer* renderer, FontFiles fonts, std::string identity);
+    // Reads the font files once; false (logged once) when they cannot be read.
+    bool load_fonts();
     TTF_Font* font(int size_px, bool bold);
     SDL_Surface* render(std::string_view content, const TextStyle& style);
 
@@ -84,8 +96,12 @@ private:
     };
 
     SDL_Renderer* renderer_;
+    FontFiles files_;
+    std::string identity_;  // what the font files are, for the disk cache
+    bool fonts_tried_ = false;
     std::vector<char> regular_, bold_;
-    bool synthetic_bold_;
+    bool synthetic_bold_ = false;
+    std::unique_ptr<RasterCache> disk_;
     long frame_ = 0;
     std::vector<Face> faces_;
     std::unordered_map<Key, Entry, KeyHash, KeyEqual> texts_;

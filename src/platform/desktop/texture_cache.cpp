@@ -120,6 +120,15 @@ int TextureCache::bucket(float width_px) {
 
 SpriteTexture TextureCache::upload(SDL_Surface* surface) {
     if (!surface) return {};
+    // One texture format for every picture, as the disk cache keeps them:
+    // SDL blends each format with its own rounding, and ARGB onto the
+    // window's RGB is its quickest.
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surface);
+        if (!argb) return {};
+        surface = argb;
+    }
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
     Coverage cover = coverage(surface);
     SpriteTexture tex{{t, surface->w, surface->h, cover.opaque, next_texture_id()}, cover.visible};
@@ -228,16 +237,46 @@ SpriteTexture TextureCache::svg_texture(Picture& p, int width) {
     return nearest->tex;
 }
 
+SpriteTexture TextureCache::from_disk(const std::string& path, int width) {
+    SDL_Texture* t = nullptr;
+    int w = 0, h = 0;
+    // Read straight into the texture's memory: no buffer of our own.
+    auto into = [&](int rw, int rh, int& pitch) -> void* {
+        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, rw, rh);
+        void* pixels = nullptr;
+        if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return nullptr;
+        w = rw;
+        h = rh;
+        return pixels;
+    };
+    RasterCache::Note note;
+    bool hit = disk_->load_into(path, width, into, &note);
+    if (t && w > 0) SDL_UnlockTexture(t);
+    if (!hit || note.opaque < 0) {
+        if (t) SDL_DestroyTexture(t);
+        return {};
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    TexelBox box{std::clamp(note.x0, 0, w), std::clamp(note.y0, 0, h), std::clamp(note.x1, 0, w),
+                 std::clamp(note.y1, 0, h)};
+    return {{t, w, h, note.opaque > 0, next_texture_id()}, box};
+}
+
 SpriteTexture TextureCache::rasterise(Picture& p, int width) {
-    SDL_Surface* surface = disk_ ? disk_->load(p.path, width) : nullptr;
-    if (!surface) {
+    SpriteTexture tex = disk_ ? from_disk(p.path, width) : SpriteTexture{};
+    if (!tex) {
         SDL_RWops* rw = SDL_RWFromFile(p.path.c_str(), "rb");
         if (!rw) return {};
-        surface = IMG_LoadSizedSVG_RW(rw, width, 0);
+        SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, 0);
         SDL_RWclose(rw);
-        if (surface && disk_ && frame_ < kStoreFrames) disk_->store(p.path, width, surface);
+        if (surface && disk_ && frame_ < kStoreFrames) {
+            Coverage c = coverage(surface);
+            disk_->store(p.path, width, surface,
+                         {c.opaque ? 1 : 0, c.visible.x0, c.visible.y0, c.visible.x1, c.visible.y1});
+        }
+        tex = upload(surface);
     }
-    SpriteTexture tex = upload(surface);
     if (!tex) {
         log("cannot rasterise " + p.path + ": " + IMG_GetError());
         p.failed = true;

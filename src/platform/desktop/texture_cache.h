@@ -97,6 +97,8 @@ private:
     SpriteTexture file_texture(std::string_view resource, float width_px, float height_px, bool fit);
     SpriteTexture svg_texture(Picture& p, int width);
     SpriteTexture rasterise(Picture& p, int width);
+    // The raster kept on disk by an earlier run, or empty.
+    SpriteTexture from_disk(const std::string& path, int width);
     SpriteTexture pixel_texture(const std::shared_ptr<const PixelImage>& pixels);
     void load(std::string_view resource, Picture& p);
     // Makes a texture of the surface and frees the surface.

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -681,4 +682,42 @@ TEST_F(RendererTest, RepaintingOnlyWhatChangedMatchesAFullPaint) {
         SDL_DestroyRenderer(fresh_sdl);
         SDL_FreeSurface(fresh_surface);
     }
+}
+
+TEST_F(RendererTest, AWarmStartDrawsFromTheDiskCacheWhatAColdOneRendered) {
+    // Pictures and texts of the first frames are kept on disk; the next run
+    // reads them back, with what was learned of their pixels (which part
+    // shows, whether any is transparent), and must draw the very same frame.
+    std::ofstream(dir / "img" / "ring.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'>"
+           "<circle cx='20' cy='20' r='12' fill='none' stroke='#40c0ff' stroke-width='5'/></svg>";
+    std::ofstream(dir / "img" / "full.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                                               "<rect width='10' height='10' fill='#203040'/></svg>";
+    const std::string cache = (dir / "cache").string();
+    auto frame = [&] {
+        renderer->textures().use_disk_cache(cache);
+        renderer->texts().use_disk_cache(cache);
+        draw([](Node& root) {
+            box(root, "Full", 960, 960, 1800, 1800)->add<Image>(Sprite::named("img/full.svg"));
+            box(root, "Ring", 700, 1200, 900, 900)->add<Image>(Sprite::named("img/ring.svg"));
+            box(root, "Label", 960, 400, 1600, 300)->add<Text>("Respira", 200, Color{1, 0.9f, 0.6f, 1});
+        });
+        std::vector<Uint32> pixels(std::size_t(kSide) * kSide);
+        for (int y = 0; y < kSide; ++y)
+            std::memcpy(&pixels[std::size_t(y) * kSide], static_cast<const Uint8*>(surface->pixels) + y * surface->pitch,
+                        kSide * 4);
+        return pixels;
+    };
+    std::vector<Uint32> cold = frame();
+    ASSERT_TRUE(std::filesystem::is_directory(cache));
+    auto entries = std::distance(std::filesystem::directory_iterator(cache), std::filesystem::directory_iterator());
+    EXPECT_GE(entries, 5);  // two pictures, their natural sizes, one text
+
+    open(kSide, kSide, *resources);
+    std::vector<Uint32> warm = frame();
+    int wrong = 0;
+    for (std::size_t i = 0; i < cold.size(); ++i) wrong += (cold[i] & 0xffffff) != (warm[i] & 0xffffff);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cache), std::filesystem::directory_iterator()),
+              entries);
 }
