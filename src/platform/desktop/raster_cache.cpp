@@ -98,6 +98,8 @@ bool RasterCache::read_into(const std::string& key, int& w, int& h, const Destin
         head.key_size == key.size() && head.w >= 0 && head.h >= 0 && head.w <= kMaxSide && head.h <= kMaxSide &&
         std::fread(stored.data(), 1, stored.size(), f) == stored.size() && stored == key) {
         ok = true;
+        // Known before the pixels, so the destination can suit them.
+        if (note) *note = head.note;
         if (into) {
             int pitch = 0;
             auto* out = static_cast<char*>(head.w > 0 && head.h > 0 ? (*into)(head.w, head.h, pitch) : nullptr);
@@ -115,7 +117,6 @@ bool RasterCache::read_into(const std::string& key, int& w, int& h, const Destin
     if (ok) {
         w = head.w;
         h = head.h;
-        if (note) *note = head.note;
     }
     return ok;
 }

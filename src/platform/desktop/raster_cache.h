@@ -39,7 +39,8 @@ public:
     SDL_Surface* load(const std::string& path, int width) const;
     void store(const std::string& path, int width, SDL_Surface* surface, const Note& note = {});
     // The same raster read straight into the caller's memory (a texture's,
-    // say), with its note; false on a miss, when the memory may hold junk.
+    // say); its note is filled in before the memory is asked for. False on
+    // a miss, when the memory may hold junk.
     bool load_into(const std::string& path, int width, const Destination& into, Note* note) const;
 
     // Rasters named by a text that tells everything they depend on (it

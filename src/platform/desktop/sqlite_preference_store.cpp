@@ -36,19 +36,30 @@ std::string column_string(sqlite3_stmt* stmt, int column) {
 
 }  // namespace
 
-SqlitePreferenceStore::SqlitePreferenceStore(std::string path) : path_(std::move(path)) {}
+SqlitePreferenceStore::SqlitePreferenceStore(std::string path) : path_(std::move(path)) {
+    // Nothing else touches the store until the first call joins the opener.
+    opener_ = std::thread([this] { open_and_load(); });
+}
 
-void SqlitePreferenceStore::ensure_open() {
-    if (opened_) return;
-    opened_ = true;
+void SqlitePreferenceStore::open_and_load() {
     if (!open() || !load()) {
         close();
         values_.clear();
     }
 }
 
+void SqlitePreferenceStore::ensure_open() {
+    if (opened_) return;
+    opened_ = true;
+    if (opener_.joinable())
+        opener_.join();
+    else
+        open_and_load();
+}
+
 SqlitePreferenceStore::~SqlitePreferenceStore() {
     std::lock_guard lock(mutex_);
+    ensure_open();
     if (db_ && !flush_pending())
         log("preferences: some changes could not be written to " + path_ + " and are lost");
     close();

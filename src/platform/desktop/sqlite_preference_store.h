@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include "platform/preference_store.h"
@@ -41,9 +42,10 @@ public:
 
 private:
     using Value = std::variant<std::int32_t, std::string>;
-    // The file opens at the first call, not at construction: start-up
-    // shows its first frame without waiting for it.
+    // The file opens on a worker started by the constructor, and the first
+    // call waits for it: start-up goes on with its window meanwhile.
     void ensure_open();
+    void open_and_load();
 
     bool open();
     bool load();
@@ -55,6 +57,7 @@ private:
 
     std::string path_;
     bool opened_ = false;
+    std::thread opener_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* remove_ = nullptr;

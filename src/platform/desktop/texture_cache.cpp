@@ -89,6 +89,11 @@ Coverage coverage(SDL_Surface* s) {
     return {opaque, padded(x0, y0, x1, y1, s->w, s->h)};
 }
 
+// Pictures without transparency go without an alpha channel: in the
+// window's own format they are copied row by row. The bytes are the same
+// either way (the alpha byte is ignored), so either reads the same pixels.
+Uint32 texture_format(bool opaque) { return opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888; }
+
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, Resources& resources)
@@ -129,8 +134,13 @@ SpriteTexture TextureCache::upload(SDL_Surface* surface) {
         if (!argb) return {};
         surface = argb;
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
     Coverage cover = coverage(surface);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, texture_format(cover.opaque), SDL_TEXTUREACCESS_STATIC, surface->w,
+                                       surface->h);
+    if (t && SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch) != 0) {
+        SDL_DestroyTexture(t);
+        t = nullptr;
+    }
     SpriteTexture tex{{t, surface->w, surface->h, cover.opaque, next_texture_id()}, cover.visible};
     SDL_FreeSurface(surface);
     if (!t) return {};
@@ -240,16 +250,17 @@ SpriteTexture TextureCache::svg_texture(Picture& p, int width) {
 SpriteTexture TextureCache::from_disk(const std::string& path, int width) {
     SDL_Texture* t = nullptr;
     int w = 0, h = 0;
-    // Read straight into the texture's memory: no buffer of our own.
+    RasterCache::Note note;
+    // Read straight into the texture's memory: no buffer of our own. The
+    // note comes with the header, before the pixels.
     auto into = [&](int rw, int rh, int& pitch) -> void* {
-        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, rw, rh);
+        t = SDL_CreateTexture(renderer_, texture_format(note.opaque > 0), SDL_TEXTUREACCESS_STREAMING, rw, rh);
         void* pixels = nullptr;
         if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return nullptr;
         w = rw;
         h = rh;
         return pixels;
     };
-    RasterCache::Note note;
     bool hit = disk_->load_into(path, width, into, &note);
     if (t && w > 0) SDL_UnlockTexture(t);
     if (!hit || note.opaque < 0) {
