@@ -1,62 +1,28 @@
 #include "platform/desktop/sdl_ttf_library.h"
 
 #include <SDL2/SDL_ttf.h>
-#include <dlfcn.h>
+#include <utility>
 
-#include <mutex>
-#include <string>
-
-#include "platform/log.h"
+#include "platform/desktop/lazy_library.h"
 
 namespace platform {
 namespace {
 
-constexpr const char* kLibrary = "libSDL2_ttf-2.0.so.0";
+int pending_inits = 0;  // TTF_Init calls from before the library was open; under the library's lock
 
-struct Library {
-    std::mutex mutex;
-    bool tried = false;
-    void* handle = nullptr;
-    int pending_inits = 0;  // TTF_Init calls from before the library was open
-};
-
-Library& library() {
-    static Library l;
+LazyLibrary& library() {
+    static LazyLibrary l("libSDL2_ttf-2.0.so.0", "the font library", [](void*) {
+        int inits = library().peek([](bool, void*) { return std::exchange(pending_inits, 0); });
+        if (inits > 0)
+            if (auto init = reinterpret_cast<decltype(&TTF_Init)>(library().symbol("TTF_Init")))
+                for (int i = 0; i < inits; ++i) init();
+    });
     return l;
-}
-
-// Nothing of the library is called under the lock.
-void* handle() {
-    Library& l = library();
-    void* h = nullptr;
-    int inits = 0;
-    {
-        std::lock_guard lock(l.mutex);
-        if (!l.tried) {
-            l.tried = true;
-            l.handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-            if (!l.handle) {
-                const char* why = dlerror();
-                log(std::string("cannot open the font library: ") + (why ? why : kLibrary));
-            }
-            inits = l.handle ? l.pending_inits : 0;
-            l.pending_inits = 0;
-        }
-        h = l.handle;
-    }
-    if (inits > 0)
-        if (auto init = reinterpret_cast<decltype(&TTF_Init)>(dlsym(h, "TTF_Init")))
-            for (int i = 0; i < inits; ++i) init();
-    return h;
 }
 
 template <class F>
 F lookup(const char* name) {
-    void* h = handle();
-    if (!h) return nullptr;
-    F f = reinterpret_cast<F>(dlsym(h, name));
-    if (!f) log(std::string("the font library has no ") + name);
-    return f;
+    return reinterpret_cast<F>(library().symbol(name));
 }
 
 void unavailable() { SDL_SetError("the font library is not available"); }
@@ -70,45 +36,34 @@ void unavailable() { SDL_SetError("the font library is not available"); }
 
 }  // namespace
 
-bool preload_sdl_ttf() { return handle() != nullptr; }
+bool preload_sdl_ttf() { return library().handle() != nullptr; }
 
 }  // namespace platform
 
 extern "C" {
 
 int TTF_Init(void) {
-    platform::Library& l = platform::library();
-    {
-        std::lock_guard lock(l.mutex);
-        if (!l.tried) {
-            ++l.pending_inits;
-            return 0;
-        }
-    }
+    bool waiting = platform::library().peek([](bool tried, void*) {
+        if (!tried) ++platform::pending_inits;
+        return !tried;
+    });
+    if (waiting) return 0;
     VELUNORA_FORWARD(TTF_Init, -1);
 }
 
 int TTF_WasInit(void) {
-    platform::Library& l = platform::library();
-    {
-        std::lock_guard lock(l.mutex);
-        if (!l.tried) return l.pending_inits;
-        if (!l.handle) return 0;
-    }
+    int known = platform::library().peek([](bool tried, void* h) { return !tried ? platform::pending_inits : h ? -1 : 0; });
+    if (known >= 0) return known;
     static const auto real = platform::lookup<decltype(&TTF_WasInit)>("TTF_WasInit");
     return real ? real() : 0;
 }
 
 void TTF_Quit(void) {
-    platform::Library& l = platform::library();
-    {
-        std::lock_guard lock(l.mutex);
-        if (!l.tried) {
-            if (l.pending_inits > 0) --l.pending_inits;
-            return;
-        }
-        if (!l.handle) return;
-    }
+    bool open = platform::library().peek([](bool tried, void* h) {
+        if (!tried && platform::pending_inits > 0) --platform::pending_inits;
+        return h != nullptr;
+    });
+    if (!open) return;
     static const auto real = platform::lookup<decltype(&TTF_Quit)>("TTF_Quit");
     if (real) real();
 }
