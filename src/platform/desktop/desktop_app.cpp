@@ -120,6 +120,7 @@ bool DesktopApp::init(std::string& error) {
     if (!renderer_) return false;
     renderer_->textures().use_disk_cache(RasterCache::default_dir());
     renderer_->texts().use_disk_cache(RasterCache::default_dir());
+    renderer_->use_start_snapshot(RasterCache::default_dir());
     update_screen_size();
     return true;
 }
@@ -248,7 +249,10 @@ int DesktopApp::run(ScriptRunner* script) {
         engine_.frame(float(dt));
         // A frame where nothing changed has nothing new to show.
         if (draw()) SDL_RenderPresent(sdl_renderer_);
-        if (++frames == 1) mark_first_frame();
+        if (++frames == 1) {
+            mark_first_frame();
+            renderer_->after_first_present();
+        }
 
         if (config_.list_nodes) {
             if (frames_since_screen < 0 && !engine_.current_screen().empty()) frames_since_screen = 0;

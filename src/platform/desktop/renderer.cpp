@@ -200,7 +200,7 @@ std::unique_ptr<Renderer> Renderer::create(SDL_Renderer* sdl, Resources& resourc
 }
 
 Renderer::Renderer(SDL_Renderer* sdl, Resources& resources, std::unique_ptr<TextRenderer> texts)
-    : sdl_(sdl), textures_(sdl, resources), texts_(std::move(texts)) {
+    : sdl_(sdl), resources_(resources), textures_(sdl, resources), texts_(std::move(texts)) {
     vertices_.reserve(4096);
     indices_.reserve(6144);
     SDL_RendererInfo info{};
@@ -223,6 +223,16 @@ bool Renderer::draw(Engine& engine) {
     SDL_SetRenderTarget(sdl_, nullptr);
     if (SDL_GetRendererOutputSize(sdl_, &output_w_, &output_h_) != 0) output_w_ = output_h_ = 0;
 
+    if (!drawn_before_ && snapshot_) {
+        snapshot_key_ = snapshot_->key(engine, output_w_, output_h_, background);
+        if (snapshot_->show(sdl_, snapshot_key_, output_w_, output_h_)) {
+            // The textures come with the second frame, which paints all.
+            drawn_before_ = true;
+            snapshot_key_ = 0;
+            repaint_ = true;
+            return true;
+        }
+    }
     clips_.clear();
     ops_.clear();
     vertices_.clear();
@@ -262,6 +272,15 @@ bool Renderer::draw(Engine& engine) {
     }
     SDL_RenderSetClipRect(sdl_, nullptr);
     return true;
+}
+
+void Renderer::use_start_snapshot(std::string dir) {
+    snapshot_ = dir.empty() ? nullptr : std::make_unique<StartSnapshot>(std::move(dir), texts_->identity(), resources_);
+}
+
+void Renderer::after_first_present() {
+    if (snapshot_ && snapshot_key_ && !canvas_) snapshot_->store(sdl_, snapshot_key_, output_w_, output_h_);
+    snapshot_key_ = 0;
 }
 
 bool Renderer::ensure_canvas() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/start_snapshot.h"
 #include "platform/desktop/text_renderer.h"
 #include "platform/desktop/texture_cache.h"
 #include "platform/engine/math.h"
@@ -54,6 +55,11 @@ public:
     // The next draw copies the picture to the target even if nothing
     // changed (the window was uncovered).
     void refresh_output() { recopy_ = true; }
+    // Shows the first frame from a picture kept in `dir` by the last run
+    // when it would be the same (start_snapshot.h).
+    void use_start_snapshot(std::string dir);
+    // Call once the first frame is presented: keeps its picture.
+    void after_first_present();
     // Writes the picture, as last drawn, to a PNG file; returns the reason
     // when it could not.
     std::string save_png(const std::string& path);
@@ -138,6 +144,7 @@ private:
     bool ensure_canvas();
 
     SDL_Renderer* sdl_;
+    Resources& resources_;
     TextureCache textures_;
     std::unique_ptr<TextRenderer> texts_;
     Affine to_pixels_;
@@ -161,6 +168,8 @@ private:
     int canvas_w_ = 0, canvas_h_ = 0;
     bool targets_ = false;  // the SDL renderer can draw into textures
     bool drawn_before_ = false;
+    std::unique_ptr<StartSnapshot> snapshot_;
+    std::uint64_t snapshot_key_ = 0;  // the first frame's, until it is kept
     bool repaint_ = true;
     bool recopy_ = false;
 };

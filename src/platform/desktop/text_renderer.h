@@ -48,6 +48,8 @@ public:
     void end_frame();
     std::size_t texture_count() const { return texts_.size(); }
 
+    // What the font files are: their paths, sizes and times.
+    const std::string& identity() const { return identity_; }
     // Keeps rendered texts in `dir` across runs too; empty turns that off.
     void use_disk_cache(std::string dir);
     // Frames from the start of the run whose new texts are kept on disk:

@@ -721,3 +721,40 @@ TEST_F(RendererTest, AWarmStartDrawsFromTheDiskCacheWhatAColdOneRendered) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cache), std::filesystem::directory_iterator()),
               entries);
 }
+
+TEST_F(RendererTest, TheFirstFrameComesFromTheLastRunsPictureOnlyWhenItWouldBeTheSame) {
+    std::ofstream(dir / "img" / "dot.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                                              "<circle cx='5' cy='5' r='4' fill='#f0c060'/></svg>";
+    const std::string kept = (dir / "kept").string();
+    struct Run {
+        std::vector<Uint32> pixels;
+        std::size_t textures = 0;  // made for that first frame
+    };
+    auto first_frame = [&](const char* words) {
+        open(kSide, kSide, *resources);
+        renderer->use_start_snapshot(kept);
+        draw([words](Node& root) {
+            box(root, "Dot", 960, 1200, 700, 700)->add<Image>(Sprite::named("img/dot.svg"));
+            box(root, "Words", 960, 400, 1600, 300)->add<Text>(words, 180, Color{1, 1, 1, 1});
+        });
+        renderer->after_first_present();
+        Run run;
+        run.textures = renderer->textures().texture_count() + renderer->texts().texture_count();
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                run.pixels.push_back(static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xffffff);
+        return run;
+    };
+    Run cold = first_frame("Hola");
+    EXPECT_GT(cold.textures, 0u);
+    Run warm = first_frame("Hola");
+    EXPECT_EQ(warm.textures, 0u);  // shown from the kept picture
+    EXPECT_EQ(warm.pixels, cold.pixels);
+    // The second frame makes the textures and paints everything itself.
+    ASSERT_TRUE(renderer->draw(tb.engine));
+    EXPECT_GT(renderer->textures().texture_count(), 0u);
+
+    Run changed = first_frame("Adiós");
+    EXPECT_GT(changed.textures, 0u);  // another scene: drawn, not shown
+    EXPECT_NE(changed.pixels, cold.pixels);
+}
