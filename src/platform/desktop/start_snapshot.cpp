@@ -107,6 +107,19 @@ struct Walk {
     }
 };
 
+// The window's framebuffer when the software renderer draws straight into
+// it at this size and in the snapshot's format; else nullptr.
+SDL_Surface* window_frame(SDL_Renderer* sdl, int w, int h) {
+    SDL_RendererInfo info{};
+    SDL_Window* window = SDL_RenderGetWindow(sdl);
+    if (!window || SDL_GetRenderTarget(sdl) || SDL_GetRendererInfo(sdl, &info) != 0 ||
+        !(info.flags & SDL_RENDERER_SOFTWARE))
+        return nullptr;
+    SDL_Surface* frame = SDL_GetWindowSurface(window);
+    if (!frame || frame->w != w || frame->h != h || frame->format->format != SDL_PIXELFORMAT_RGB888) return nullptr;
+    return frame;
+}
+
 }  // namespace
 
 StartSnapshot::StartSnapshot(std::string dir, std::string fonts, Resources& resources)
@@ -135,11 +148,23 @@ bool StartSnapshot::show(SDL_Renderer* sdl, std::uint64_t key, int w, int h) con
     Header head{};
     bool ok = std::fread(&head, sizeof head, 1, f) == 1 && std::memcmp(head.magic, kMagic, 4) == 0 && head.key == key &&
               head.w == w && head.h == h;
+    std::size_t row = std::size_t(w) * 4;
+    if (ok)
+        if (SDL_Surface* frame = window_frame(sdl, w, h)) {
+            // Straight into the window's own pixels, which the software
+            // renderer draws into too.
+            if (SDL_MUSTLOCK(frame)) SDL_LockSurface(frame);
+            for (int y = 0; ok && y < h; ++y)
+                ok = std::fread(static_cast<char*>(frame->pixels) + std::size_t(y) * frame->pitch, 1, row, f) == row;
+            if (SDL_MUSTLOCK(frame)) SDL_UnlockSurface(frame);
+            ok = ok && std::fgetc(f) == EOF;
+            std::fclose(f);
+            return ok;
+        }
     SDL_Texture* t = ok ? SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
     void* pixels = nullptr;
     int pitch = 0;
     ok = t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0;
-    std::size_t row = std::size_t(w) * 4;
     if (ok && std::size_t(pitch) == row)
         ok = std::fread(pixels, 1, row * std::size_t(h), f) == row * std::size_t(h);
     else
