@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/desktop/fnv_hash.h"
+
 namespace platform {
 namespace fs = std::filesystem;
 namespace {
@@ -34,11 +36,10 @@ std::string hex(std::uint64_t v) {
     return s;
 }
 
-// FNV-1a: stable across runs and builds, unlike std::hash.
 std::uint64_t fnv1a(const std::string& s) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-    return h;
+    FnvHash h;
+    h.bytes(s.data(), s.size());
+    return h.h;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/desktop/fnv_hash.h"
 #include "platform/desktop/font_finder.h"
 #include "platform/engine/button.h"
 #include "platform/engine/engine.h"
@@ -121,19 +122,6 @@ void trim(std::vector<Line>& lines, float lo, float hi, float slack) {
     lines = std::move(out);
     if (descending) std::reverse(lines.begin(), lines.end());
 }
-
-// FNV-1a over the bytes of what an op draws.
-struct Hasher {
-    std::uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    }
-    template <class T>
-    void add(const T& v) {
-        bytes(&v, sizeof v);
-    }
-};
 
 bool empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
 long long area(const SDL_Rect& r) { return empty(r) ? 0 : (long long)r.w * r.h; }
@@ -688,7 +676,7 @@ bool Renderer::copy_rotated(const Affine& m, float x0, float y0, float x1, float
     float hx = (cs * dst.w + sn * dst.h) / 2, hy = (sn * dst.w + cs * dst.h) / 2;
     float mx = dst.x + dst.w / 2, my = dst.y + dst.h / 2;
     op.bounds = pixel_box(mx - hx - 1, my - hy - 1, mx + hx + 1, my + hy + 1);
-    Hasher key;
+    FnvHash key;
     key.add(batch_id_);
     key.add(op.src);
     key.add(op.dst);
@@ -721,7 +709,7 @@ void Renderer::end_op() {
         return;
     }
     float x0 = vertices_[op.v0].position.x, x1 = x0, y0 = vertices_[op.v0].position.y, y1 = y0;
-    Hasher h;
+    FnvHash h;
     h.add(op.hash);
     h.add(op.opaque);
     for (int i = op.v0; i < op.v1; ++i) {
@@ -756,7 +744,7 @@ void Renderer::add_op(Op op) {
         op.clip = clips_.back();
         op.bounds = intersection(op.bounds, op.clip);
         op.cover = intersection(op.cover, op.clip);
-        Hasher h{op.hash};
+        FnvHash h{op.hash};
         h.add(op.clip);
         op.hash = h.h;
     }

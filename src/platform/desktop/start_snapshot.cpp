@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/desktop/fnv_hash.h"
 #include "platform/engine/button.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/group.h"
@@ -30,25 +31,8 @@ struct Header {
     std::int32_t w, h;
 };
 
-// FNV-1a, stable across runs.
-struct Hasher {
-    std::uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    }
-    template <class T>
-    void add(const T& v) {
-        bytes(&v, sizeof v);
-    }
-    void text(std::string_view s) {
-        add(s.size());
-        bytes(s.data(), s.size());
-    }
-};
-
 // A file as it is now: its path, size and time.
-void add_file(Hasher& h, const std::string& path) {
+void add_file(FnvHash& h, const std::string& path) {
     std::error_code ec;
     auto size = fs::file_size(path, ec);
     auto time = fs::last_write_time(path, ec);
@@ -58,7 +42,7 @@ void add_file(Hasher& h, const std::string& path) {
 }
 
 struct Walk {
-    Hasher& h;
+    FnvHash& h;
     Resources& resources;
     bool usable = true;
 
@@ -127,7 +111,7 @@ StartSnapshot::StartSnapshot(std::string dir, std::string fonts, Resources& reso
 
 std::uint64_t StartSnapshot::key(Engine& engine, int w, int h, const Color& background) const {
     if (dir_.empty() || w <= 0 || h <= 0) return 0;
-    Hasher hash;
+    FnvHash hash;
     hash.add(w);
     hash.add(h);
     hash.add(background);
