@@ -54,14 +54,18 @@ std::string RasterCache::default_dir() {
     return {};
 }
 
-std::string RasterCache::key(const std::string& path, int width) const {
+std::string RasterCache::file_identity(const std::string& path) {
     std::error_code ec;
     auto size = fs::file_size(path, ec);
     if (ec) return {};
     auto mtime = fs::last_write_time(path, ec);
     if (ec) return {};
-    return path + '\n' + std::to_string(size) + '\n' + std::to_string(mtime.time_since_epoch().count()) + '\n' +
-           std::to_string(width);
+    return path + '\n' + std::to_string(size) + '\n' + std::to_string(mtime.time_since_epoch().count());
+}
+
+std::string RasterCache::key(const std::string& path, int width) const {
+    std::string file = file_identity(path);
+    return file.empty() ? file : file + '\n' + std::to_string(width);
 }
 
 std::string RasterCache::entry_path(const std::string& key) const { return dir_ + "/" + hex(fnv1a(key)) + ".raster"; }

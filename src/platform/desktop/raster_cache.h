@@ -35,6 +35,10 @@ public:
     // empty when neither is known.
     static std::string default_dir();
 
+    // A file as it is now: its path, size and modification time, one to a
+    // line; empty when it cannot be read. An edited file reads differently.
+    static std::string file_identity(const std::string& path);
+
     // The raster of `path` at `width`, or nullptr; the caller frees it.
     SDL_Surface* load(const std::string& path, int width) const;
     void store(const std::string& path, int width, SDL_Surface* surface, const Note& note = {});

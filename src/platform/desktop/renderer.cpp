@@ -13,7 +13,6 @@
 #include "platform/engine/group.h"
 #include "platform/engine/image.h"
 #include "platform/engine/node.h"
-#include "platform/engine/rect.h"
 #include "platform/engine/scroll_view.h"
 #include "platform/engine/text.h"
 
@@ -404,15 +403,9 @@ void Renderer::draw_node(const Node& node, const Affine& to_canvas, Vec2 size, f
     Vec2 pivot = node.rect.pivot;
     if (scroll) push_clip(m, -pivot.x * size.x, -pivot.y * size.y, (1 - pivot.x) * size.x, (1 - pivot.y) * size.y);
     for (const auto& child : node.children()) {
-        // The same placement as Node::local_to_canvas: offset from the
-        // parent's pivot, then rotation and scale about the child's pivot.
-        const Rect& r = child->rect;
-        ResolvedRect placed = resolve(r, size, pivot);
-        Affine local = Affine::translate(placed.pivot_offset.x, placed.pivot_offset.y);
-        if (r.rotation.z != 0) local = local * Affine::rotate_degrees(r.rotation.z);
-        if (r.local_scale.x != 1 || r.local_scale.y != 1)
-            local = local * Affine::scale(r.local_scale.x, r.local_scale.y);
-        draw_node(*child, to_canvas * local, placed.size, alpha);
+        Vec2 child_size;
+        Affine local = child->placement(size, pivot, &child_size);
+        draw_node(*child, to_canvas * local, child_size, alpha);
     }
     if (scroll) pop_clip();
 }

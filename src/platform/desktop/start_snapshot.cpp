@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "platform/desktop/fnv_hash.h"
+#include "platform/desktop/raster_cache.h"
 #include "platform/engine/button.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/group.h"
 #include "platform/engine/image.h"
 #include "platform/engine/node.h"
-#include "platform/engine/rect.h"
 #include "platform/engine/scroll_view.h"
 #include "platform/engine/text.h"
 #include "platform/resources.h"
@@ -31,14 +31,9 @@ struct Header {
     std::int32_t w, h;
 };
 
-// A file as it is now: its path, size and time.
 void add_file(FnvHash& h, const std::string& path) {
-    std::error_code ec;
-    auto size = fs::file_size(path, ec);
-    auto time = fs::last_write_time(path, ec);
     h.text(path);
-    h.add(ec ? std::uintmax_t(-1) : size);
-    h.add(ec ? 0 : time.time_since_epoch().count());
+    h.text(RasterCache::file_identity(path));
 }
 
 struct Walk {
@@ -80,12 +75,9 @@ struct Walk {
             }
         }
         for (const auto& child : n.children()) {
-            const Rect& r = child->rect;
-            ResolvedRect placed = resolve(r, size, n.rect.pivot);
-            Affine local = Affine::translate(placed.pivot_offset.x, placed.pivot_offset.y);
-            if (r.rotation.z != 0) local = local * Affine::rotate_degrees(r.rotation.z);
-            if (r.local_scale.x != 1 || r.local_scale.y != 1) local = local * Affine::scale(r.local_scale.x, r.local_scale.y);
-            node(*child, to_canvas * local, placed.size);
+            Vec2 child_size;
+            Affine local = child->placement(size, n.rect.pivot, &child_size);
+            node(*child, to_canvas * local, child_size);
         }
         h.add('/');
     }

@@ -4,7 +4,6 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 
 #include "platform/log.h"
@@ -43,17 +42,6 @@ int width_of(TTF_Font* f, const std::string& s) {
     return w;
 }
 
-// A font file as it is now: an edited or replaced file reads differently.
-std::string file_identity(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    auto size = fs::file_size(path, ec);
-    if (ec) return {};
-    auto mtime = fs::last_write_time(path, ec);
-    if (ec) return {};
-    return path + '\n' + std::to_string(size) + '\n' + std::to_string(mtime.time_since_epoch().count());
-}
-
 }  // namespace
 
 std::size_t TextRenderer::KeyHash::hash(std::string_view c, const TextStyle& s) {
@@ -71,12 +59,12 @@ std::unique_ptr<TextRenderer> TextRenderer::create(SDL_Renderer* renderer, const
         error = std::string("cannot start the font library: ") + TTF_GetError();
         return nullptr;
     }
-    std::string regular = file_identity(fonts.regular);
+    std::string regular = RasterCache::file_identity(fonts.regular);
     if (regular.empty()) {
         error = "cannot read the font " + fonts.regular;
         return nullptr;
     }
-    std::string bold = fonts.bold.empty() ? std::string() : file_identity(fonts.bold);
+    std::string bold = fonts.bold.empty() ? std::string() : RasterCache::file_identity(fonts.bold);
     return std::unique_ptr<TextRenderer>(new TextRenderer(renderer, fonts, "text 1\n" + regular + "\n" + bold));
 }
 

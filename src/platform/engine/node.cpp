@@ -173,8 +173,9 @@ Vec2 Node::size() const {
     return resolve(rect, parent_->size(), parent_->rect.pivot).size;
 }
 
-Affine Node::parent_to_local_offset(Vec2 parent_size, Vec2 parent_pivot) const {
+Affine Node::placement(Vec2 parent_size, Vec2 parent_pivot, Vec2* size) const {
     ResolvedRect r = resolve(rect, parent_size, parent_pivot);
+    if (size) *size = r.size;
     return Affine::translate(r.pivot_offset.x, r.pivot_offset.y) * Affine::rotate_degrees(rect.rotation.z) *
            Affine::scale(rect.local_scale.x, rect.local_scale.y);
 }
@@ -184,7 +185,7 @@ Affine Node::local_to_canvas() const {
         // A root covers the canvas; its local origin is at its pivot.
         return Affine::translate(root_size_.x * rect.pivot.x, root_size_.y * rect.pivot.y);
     }
-    return parent_->local_to_canvas() * parent_to_local_offset(parent_->size(), parent_->rect.pivot);
+    return parent_->local_to_canvas() * placement(parent_->size(), parent_->rect.pivot);
 }
 
 }  // namespace platform

@@ -76,13 +76,16 @@ public:
     Vec2 size() const;
     Affine local_to_canvas() const;
     Vec2 canvas_position() const { return local_to_canvas().apply({0, 0}); }
+    // The map from this node's local space to its parent's, given the
+    // parent's size and pivot, and this node's size in `size` when asked:
+    // for walks that carry the parent's map down instead of asking each node.
+    Affine placement(Vec2 parent_size, Vec2 parent_pivot, Vec2* size = nullptr) const;
 
 private:
     friend class Engine;
     void attach(std::unique_ptr<Component> c);
     void hierarchy_activated();
     void hierarchy_deactivated();
-    Affine parent_to_local_offset(Vec2 parent_size, Vec2 parent_pivot) const;
 
     std::string name_;
     bool active_ = true;
