@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/desktop/desktop_clock.h"
-#include "platform/desktop/desktop_system.h"
-#include "platform/desktop/file_resources.h"
-#include "platform/desktop/secret_credential_store.h"
-#include "platform/desktop/sqlite_preference_store.h"
+#include "platform/desktop/app/desktop_clock.h"
+#include "platform/desktop/app/desktop_system.h"
+#include "platform/desktop/app/file_resources.h"
+#include "platform/desktop/late/stores/secret_credential_store.h"
+#include "platform/desktop/stores/sqlite_preference_store.h"
 #include "platform/engine/engine.h"
 #include "platform/services.h"
 

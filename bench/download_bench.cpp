@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "net/mi_servicio_data.h"
-#include "platform/desktop/curl_http_client.h"
+#include "platform/desktop/late/net/curl_http_client.h"
 #include "platform/engine/engine.h"
 #include "platform/services.h"
 

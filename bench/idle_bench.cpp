@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "app_services.h"
-#include "platform/desktop/desktop_app.h"
-#include "platform/desktop/desktop_audio.h"
-#include "shell/pantallas.h"
+#include "platform/desktop/app/desktop_app.h"
+#include "platform/desktop/late/audio/desktop_audio.h"
+#include "app/pantallas.h"
 
 namespace {
 

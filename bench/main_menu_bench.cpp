@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "app_services.h"
-#include "platform/desktop/desktop_audio.h"
-#include "platform/desktop/renderer.h"
+#include "platform/desktop/late/audio/desktop_audio.h"
+#include "platform/desktop/render/renderer.h"
 #include "platform/engine/node.h"
-#include "shell/pantallas.h"
+#include "app/pantallas.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "platform/engine/engine.h"
 #include "platform/services.h"
-#include "screens/account/controlador_facebook.h"
-#include "screens/reminders/controlador_notificaciones.h"
+#include "shell/services/controlador_facebook.h"
+#include "shell/services/controlador_notificaciones.h"
 #include "state/datos_juego.h"
 #include "ui/custom_tweens.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/desktop/curl_http_client.h"
+#include "platform/desktop/late/net/curl_http_client.h"
 #include "platform/log.h"
 #include "platform/services.h"
 #include "platform/testing/test_backend.h"

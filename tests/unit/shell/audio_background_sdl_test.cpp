@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "audio/real_audio_test.h"
-#include "platform/desktop/sdl_audio_source.h"
+#include "support/real_audio_test.h"
+#include "platform/desktop/late/audio/sdl_audio_source.h"
 #include "shell/audio_background.h"
-#include "shell/pantallas.h"
+#include "app/pantallas.h"
 
 using namespace platform;
 

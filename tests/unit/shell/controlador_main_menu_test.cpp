@@ -9,7 +9,7 @@
 #include "platform/engine/text.h"
 #include "platform/testing/test_backend.h"
 #include "shell/controlador_main_menu.h"
-#include "shell/pantallas.h"
+#include "app/pantallas.h"
 #include "state/datos_juego.h"
 
 using namespace platform;

@@ -8,7 +8,7 @@
 #include "platform/engine/engine.h"
 #include "platform/log.h"
 #include "platform/testing/test_backend.h"
-#include "shell/pantallas.h"
+#include "app/pantallas.h"
 #include "state/datos_juego.h"
 
 using namespace platform;

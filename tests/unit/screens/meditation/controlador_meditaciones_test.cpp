@@ -26,7 +26,7 @@
 #include "screens/meditation/menu_temas_meditacion.h"
 #include "screens/meditation/tema_ui.h"
 #include "shell/audio_background.h"
-#include "shell/pantallas.h"
+#include "app/pantallas.h"
 #include "state/datos_juego.h"
 #include "ui/curvas.h"
 

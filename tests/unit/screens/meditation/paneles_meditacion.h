@@ -14,7 +14,7 @@
 #include "platform/engine/text.h"
 #include "screens/meditation/menu_meditaciones.h"
 #include "screens/meditation/menu_temas_meditacion.h"
-#include "shell/pantallas.h"
+#include "app/pantallas.h"
 #include "state/datos_juego.h"
 
 // The meditations screen as the app builds it, on the testing backend with

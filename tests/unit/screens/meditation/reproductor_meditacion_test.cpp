@@ -19,7 +19,7 @@
 #include "screens/meditation/controlador_meditaciones.h"
 #include "screens/meditation/menu_meditaciones.h"
 #include "screens/meditation/menu_temas_meditacion.h"
-#include "shell/pantallas.h"
+#include "app/pantallas.h"
 #include "state/datos_juego.h"
 
 using namespace platform;

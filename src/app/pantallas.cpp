@@ -1,0 +1,28 @@
+#include "app/pantallas.h"
+
+#include "platform/engine/engine.h"
+#include "screens/account/layout_registro_tutorial.h"
+#include "screens/meditation/layout_menu_meditaciones.h"
+#include "screens/meditation/layout_panel_temas.h"
+#include "shell/audio_background.h"
+#include "shell/layout_main_menu.h"
+#include "shell/layout_splash.h"
+#include "shell/pantalla_provisional.h"
+
+void RegistrarPantallas(platform::Engine& engine) {
+    engine.register_template(kPlantillaAudioBackground, ConstruirAudioBackground);
+    engine.register_screen(kPantallaInicial, ConstruirSplash);
+    engine.register_screen("RegistroTutorial", ConstruirRegistroTutorial);
+    engine.register_screen("MainMenu", ConstruirMainMenu);
+    RegistrarPlantillasMeditacion(engine);
+    engine.register_screen("MenuMeditaciones", ConstruirMenuMeditaciones);
+    engine.register_screen("MensajeAngelical", [](platform::Node& root) {
+        ConstruirPantallaProvisional(root, "Mensaje angelical", "img/icon_mensaje.svg");
+    });
+    engine.register_screen("Niveles", [](platform::Node& root) {
+        ConstruirPantallaProvisional(root, "Niveles", "img/icon_niveles.svg");
+    });
+    engine.register_screen("MenuOpciones", [](platform::Node& root) {
+        ConstruirPantallaProvisional(root, "Opciones", "img/icon_opciones.svg");
+    });
+}

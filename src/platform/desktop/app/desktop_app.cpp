@@ -1,0 +1,277 @@
+#include "platform/desktop/app/desktop_app.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <thread>
+
+#include "platform/desktop/app/node_dump.h"
+#include "platform/desktop/render/renderer.h"
+#include "platform/desktop/app/script_runner.h"
+#include "platform/engine/engine.h"
+#include "platform/log.h"
+
+namespace platform {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Posted tasks wake an idle loop through an event; the timeout is only a
+// safety net.
+constexpr int kIdleWaitMs = 250;
+// A frame never advances time by more than this, so a stall (a debugger, a
+// slow disk) does not make animations jump to their end.
+constexpr double kMaxFrameTime = 0.1;
+// Frames run after the first screen's load before --list-nodes prints.
+constexpr int kListAfterFrames = 2;
+
+// The start-up benchmark asks, through the environment, for the monotonic
+// time of the first presented frame, written to the file it names.
+void mark_first_frame() {
+    const char* path = std::getenv("VELUNORA_MARK_FIRST_FRAME");
+    if (!path || !*path) return;
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    if (std::FILE* f = std::fopen(path, "w")) {
+        std::fprintf(f, "%lld\n", static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec);
+        std::fclose(f);
+    }
+}
+
+}  // namespace
+
+DesktopApp::DesktopApp(Engine& engine, Resources& resources, DesktopAppConfig config)
+    : engine_(engine), resources_(resources), config_(config) {}
+
+DesktopApp::~DesktopApp() {
+    engine_.set_wake_hook({});
+    renderer_.reset();
+    if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdl_started_) {
+        if (TTF_WasInit()) TTF_Quit();
+        IMG_Quit();
+        SDL_Quit();
+    }
+}
+
+bool DesktopApp::init(std::string& error) {
+    // Without this the software window surface goes through OpenGL, about
+    // three times slower at phone resolutions.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Follow the desktop's screen saver setting; only downloads hold it off.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (config_.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        error = std::string("cannot start SDL: ") + SDL_GetError();
+        return false;
+    }
+    sdl_started_ = true;
+    Uint32 event = SDL_RegisterEvents(1);
+    wake_->event = event == Uint32(-1) ? 0 : event;
+    engine_.set_wake_hook([wake = wake_] {
+        {
+            std::lock_guard lock(wake->mutex);
+            // One wake-up in the queue is enough, however many tasks arrive.
+            if (wake->pending) return;
+            wake->pending = true;
+        }
+        wake->cv.notify_one();
+        if (wake->event != 0) {
+            SDL_Event e{};
+            e.type = wake->event;
+            SDL_PushEvent(&e);
+        }
+    });
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    if (TTF_Init() != 0) {
+        error = std::string("cannot start the font library: ") + TTF_GetError();
+        return false;
+    }
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (config_.headless ? SDL_WINDOW_HIDDEN : 0);
+    window_ = SDL_CreateWindow("Velunora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
+                               config_.height, flags);
+    if (!window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    if (!config_.headless) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl_renderer_) {
+        error = std::string("cannot create a renderer: ") + SDL_GetError();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdl_renderer_, &info);
+    log(std::string("drawing with the ") + (info.name ? info.name : "?") + " renderer" +
+        (config_.headless ? ", headless" : ""));
+
+    renderer_ = Renderer::create(sdl_renderer_, resources_, error);
+    if (!renderer_) return false;
+    renderer_->textures().use_disk_cache(RasterCache::default_dir());
+    renderer_->texts().use_disk_cache(RasterCache::default_dir());
+    renderer_->use_start_snapshot(RasterCache::default_dir());
+    update_screen_size();
+    return true;
+}
+
+void DesktopApp::update_screen_size() {
+    int pw = 0, ph = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(sdl_renderer_, &pw, &ph);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (pw <= 0 || ph <= 0) return;
+    pixel_ratio_x_ = ww > 0 ? float(pw) / ww : 1.0f;
+    pixel_ratio_y_ = wh > 0 ? float(ph) / wh : 1.0f;
+    if (pw != engine_.screen_width() || ph != engine_.screen_height()) engine_.set_screen_size(pw, ph);
+    engine_.request_redraw();
+}
+
+void DesktopApp::handle(const SDL_Event& e) {
+    auto pixel = [&](int x, int y) { return Vec2{x * pixel_ratio_x_, y * pixel_ratio_y_}; };
+    switch (e.type) {
+    case SDL_QUIT:
+        quit_ = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+            update_screen_size();
+            woken_ = true;
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            renderer_->refresh_output();
+            woken_ = true;
+        }
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        renderer_->invalidate();
+        woken_ = true;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button != SDL_BUTTON_LEFT) break;
+        pointer_held_ = true;
+        engine_.pointer_down(pixel(e.button.x, e.button.y));
+        woken_ = true;
+        break;
+    case SDL_MOUSEMOTION:
+        // Without a press nothing follows the pointer, so a hovering mouse
+        // costs no frames.
+        if (!pointer_held_) break;
+        engine_.pointer_move(pixel(e.motion.x, e.motion.y));
+        woken_ = true;
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT || !pointer_held_) break;
+        pointer_held_ = false;
+        engine_.pointer_up(pixel(e.button.x, e.button.y));
+        woken_ = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void DesktopApp::wait_idle() {
+    if (config_.headless) {
+        // The offscreen driver has no event source to sleep on (SDL would
+        // poll it every millisecond); only posted tasks can wake us.
+        std::unique_lock lock(wake_->mutex);
+        wake_->cv.wait_for(lock, std::chrono::milliseconds(kIdleWaitMs), [&] { return wake_->pending; });
+        wake_->pending = false;
+        return;
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, kIdleWaitMs)) handle(e);
+    std::lock_guard lock(wake_->mutex);
+    wake_->pending = false;
+}
+
+bool DesktopApp::draw() { return renderer_->draw(engine_); }
+
+std::string DesktopApp::screenshot(const std::string& path) {
+    draw();
+    return renderer_->save_png(path);
+}
+
+int DesktopApp::run(ScriptRunner* script) {
+    // Scripts, frame counts and listings must keep going, idle or not.
+    bool always_run = script || config_.frames || config_.list_nodes;
+    int status = 0;
+    long frames = 0;
+    int frames_since_screen = -1;
+    auto frame_period = [&] {
+        int fps = engine_.target_frame_rate() > 0 ? engine_.target_frame_rate() : 60;
+        return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
+    };
+    auto last = SteadyClock::now();
+    auto next_due = last;
+
+    while (!quit_) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+        if (quit_) break;
+
+        bool redraw = engine_.take_redraw();
+        if (!always_run && !woken_ && !redraw && !engine_.busy()) {
+            wait_idle();
+            // Time spent idle is not frame time.
+            last = SteadyClock::now() - frame_period();
+            next_due = SteadyClock::now();
+            continue;
+        }
+        woken_ = false;
+
+        auto now = SteadyClock::now();
+        double dt = config_.fixed_dt ? *config_.fixed_dt
+                                     : std::min(kMaxFrameTime, std::chrono::duration<double>(now - last).count());
+        last = now;
+
+        if (script) {
+            script->advance(engine_, float(dt));
+            if (script->finished()) {
+                status = script->exit_status();
+                if (status != 0) {
+                    std::cerr << script->error() << std::endl;
+                    log(script->error());
+                }
+                break;
+            }
+        }
+        engine_.frame(float(dt));
+        // A frame where nothing changed has nothing new to show.
+        if (draw()) SDL_RenderPresent(sdl_renderer_);
+        if (++frames == 1) {
+            mark_first_frame();
+            renderer_->after_first_present();
+        }
+
+        if (config_.list_nodes) {
+            if (frames_since_screen < 0 && !engine_.current_screen().empty()) frames_since_screen = 0;
+            if (frames_since_screen >= 0 && frames_since_screen++ >= kListAfterFrames) {
+                dump_nodes(engine_, std::cout);
+                break;
+            }
+        }
+        if (config_.frames && frames >= *config_.frames) break;
+        if (frames == 1 && after_first_frame_) after_first_frame_();
+
+        next_due += frame_period();
+        auto after = SteadyClock::now();
+        if (next_due > after)
+            std::this_thread::sleep_until(next_due);
+        else
+            next_due = after;  // behind: start counting again rather than rush
+    }
+    return status;
+}
+
+}  // namespace platform

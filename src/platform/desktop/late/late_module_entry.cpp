@@ -1,0 +1,31 @@
+// The entry point of the module of late backends: the only symbol the app
+// looks up in it.
+#include <memory>
+
+#include "platform/desktop/late/net/curl_http_client.h"
+#include "platform/desktop/late/audio/desktop_audio.h"
+#include "platform/desktop/loader/late_backends.h"
+#include "platform/desktop/late/stores/secret_credential_store.h"
+
+namespace {
+
+class ModuleBackends final : public platform::LateBackends {
+public:
+    std::unique_ptr<platform::HttpClient> make_http_client(platform::Engine& engine) override {
+        return std::make_unique<platform::CurlHttpClient>(engine);
+    }
+    std::unique_ptr<platform::CredentialStore> make_credential_store() override {
+        return std::make_unique<platform::SecretCredentialStore>();
+    }
+    std::unique_ptr<platform::AudioBackend> make_audio(platform::Engine& engine,
+                                                       std::vector<std::string> media_dirs) override {
+        return std::make_unique<platform::DesktopAudio>(engine, std::move(media_dirs));
+    }
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) platform::LateBackends* velunora_late_backends(int version) {
+    static ModuleBackends backends;
+    return version == platform::kLateBackendsVersion ? &backends : nullptr;
+}

@@ -1,0 +1,179 @@
+#include "platform/desktop/render/start_snapshot.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "platform/desktop/render/fnv_hash.h"
+#include "platform/desktop/render/raster_cache.h"
+#include "platform/engine/button.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/group.h"
+#include "platform/engine/image.h"
+#include "platform/engine/node.h"
+#include "platform/engine/scroll_view.h"
+#include "platform/engine/text.h"
+#include "platform/resources.h"
+
+namespace platform {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr char kMagic[4] = {'V', 'L', 'S', '1'};
+
+struct Header {
+    char magic[4];
+    std::uint64_t key;
+    std::int32_t w, h;
+};
+
+void add_file(FnvHash& h, const std::string& path) {
+    h.text(path);
+    h.text(RasterCache::file_identity(path));
+}
+
+struct Walk {
+    FnvHash& h;
+    Resources& resources;
+    bool usable = true;
+
+    void node(const Node& n, const Affine& to_canvas, Vec2 size) {
+        if (!n.active_self() || n.destroying()) return;
+        h.text(n.name());
+        h.add(to_canvas);
+        h.add(size);
+        h.add(n.rect.pivot);
+        for (const auto& c : n.components()) {
+            Component* comp = c.get();
+            h.add(comp->enabled());
+            if (auto* g = dynamic_cast<Group*>(comp)) {
+                h.add(g->alpha);
+            } else if (auto* i = dynamic_cast<Image*>(comp)) {
+                if (i->sprite.pixels) usable = false;
+                if (!i->sprite.resource.empty()) add_file(h, resources.file_path(i->sprite.resource));
+                h.add(i->color);
+                h.add(i->fill_amount);
+                h.add(i->preserve_aspect);
+                h.add(i->corner_radius);
+            } else if (auto* t = dynamic_cast<Text*>(comp)) {
+                h.text(t->content);
+                h.add(t->color);
+                h.add(t->font_size);
+                h.add(t->bold);
+                h.add(t->halign);
+                h.add(t->valign);
+                h.add(t->wrap);
+                h.add(t->line_spacing);
+            } else if (auto* b = dynamic_cast<Button*>(comp)) {
+                h.add(b->pressed);
+            } else if (dynamic_cast<ScrollView*>(comp)) {
+                h.add('s');
+            }
+        }
+        for (const auto& child : n.children()) {
+            Vec2 child_size;
+            Affine local = child->placement(size, n.rect.pivot, &child_size);
+            node(*child, to_canvas * local, child_size);
+        }
+        h.add('/');
+    }
+};
+
+// The window's framebuffer when the software renderer draws straight into
+// it at this size and in the snapshot's format; else nullptr.
+SDL_Surface* window_frame(SDL_Renderer* sdl, int w, int h) {
+    SDL_RendererInfo info{};
+    SDL_Window* window = SDL_RenderGetWindow(sdl);
+    if (!window || SDL_GetRenderTarget(sdl) || SDL_GetRendererInfo(sdl, &info) != 0 ||
+        !(info.flags & SDL_RENDERER_SOFTWARE))
+        return nullptr;
+    SDL_Surface* frame = SDL_GetWindowSurface(window);
+    if (!frame || frame->w != w || frame->h != h || frame->format->format != SDL_PIXELFORMAT_RGB888) return nullptr;
+    return frame;
+}
+
+}  // namespace
+
+StartSnapshot::StartSnapshot(std::string dir, std::string fonts, Resources& resources)
+    : dir_(std::move(dir)), fonts_(std::move(fonts)), resources_(resources) {}
+
+std::uint64_t StartSnapshot::key(Engine& engine, int w, int h, const Color& background) const {
+    if (dir_.empty() || w <= 0 || h <= 0) return 0;
+    FnvHash hash;
+    hash.add(w);
+    hash.add(h);
+    hash.add(background);
+    hash.add(engine.canvas_scale());
+    hash.text(fonts_);
+    // Another build of the program may draw the same scene otherwise.
+    add_file(hash, fs::read_symlink("/proc/self/exe").string());
+    Walk walk{hash, resources_};
+    for (const Node* root : {&engine.screen_root(), &engine.kept_root()})
+        walk.node(*root, root->local_to_canvas(), root->size());
+    return walk.usable && hash.h ? hash.h : 0;
+}
+
+bool StartSnapshot::show(SDL_Renderer* sdl, std::uint64_t key, int w, int h) const {
+    if (!key) return false;
+    std::FILE* f = std::fopen(path().c_str(), "rb");
+    if (!f) return false;
+    Header head{};
+    bool ok = std::fread(&head, sizeof head, 1, f) == 1 && std::memcmp(head.magic, kMagic, 4) == 0 && head.key == key &&
+              head.w == w && head.h == h;
+    std::size_t row = std::size_t(w) * 4;
+    if (ok)
+        if (SDL_Surface* frame = window_frame(sdl, w, h)) {
+            // Straight into the window's own pixels, which the software
+            // renderer draws into too.
+            if (SDL_MUSTLOCK(frame)) SDL_LockSurface(frame);
+            for (int y = 0; ok && y < h; ++y)
+                ok = std::fread(static_cast<char*>(frame->pixels) + std::size_t(y) * frame->pitch, 1, row, f) == row;
+            if (SDL_MUSTLOCK(frame)) SDL_UnlockSurface(frame);
+            ok = ok && std::fgetc(f) == EOF;
+            std::fclose(f);
+            return ok;
+        }
+    SDL_Texture* t = ok ? SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    ok = t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0;
+    if (ok && std::size_t(pitch) == row)
+        ok = std::fread(pixels, 1, row * std::size_t(h), f) == row * std::size_t(h);
+    else
+        for (int y = 0; ok && y < h; ++y) ok = std::fread(static_cast<char*>(pixels) + std::size_t(y) * pitch, 1, row, f) == row;
+    ok = ok && std::fgetc(f) == EOF;
+    std::fclose(f);
+    if (t) {
+        SDL_UnlockTexture(t);
+        if (ok) {
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+            ok = SDL_RenderCopy(sdl, t, nullptr, nullptr) == 0;
+            // The copy is queued: it must run before the texture goes.
+            SDL_RenderFlush(sdl);
+        }
+        SDL_DestroyTexture(t);
+    }
+    return ok;
+}
+
+void StartSnapshot::store(SDL_Renderer* sdl, std::uint64_t key, int w, int h) const {
+    if (!key) return;
+    std::vector<char> pixels(std::size_t(w) * h * 4);
+    if (SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), w * 4) != 0) return;
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    std::string temp = path() + ".tmp" + std::to_string(getpid());
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return;
+    Header head{{kMagic[0], kMagic[1], kMagic[2], kMagic[3]}, key, w, h};
+    bool ok = std::fwrite(&head, sizeof head, 1, f) == 1 && std::fwrite(pixels.data(), 1, pixels.size(), f) == pixels.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) fs::rename(temp, path(), ec);
+    if (!ok || ec) fs::remove(temp, ec);
+}
+
+}  // namespace platform

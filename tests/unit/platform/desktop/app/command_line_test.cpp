@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/app/command_line.h"
+
+using namespace platform;
+
+namespace {
+
+struct Env {
+    std::map<std::string, std::string> vars{{"HOME", "/home/ana"}};
+    EnvironmentLookup lookup() const {
+        return [this](const char* name) -> const char* {
+            auto it = vars.find(name);
+            return it == vars.end() ? nullptr : it->second.c_str();
+        };
+    }
+};
+
+ParsedCommandLine parse(std::vector<std::string> args, const Env& env = {}) {
+    return parse_command_line(args, env.lookup());
+}
+
+}  // namespace
+
+TEST(CommandLine, DefaultsWithoutArguments) {
+    ParsedCommandLine p = parse({});
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_EQ(p.options.data_dir, "/home/ana/.local/share/velunora");
+    EXPECT_EQ(p.options.width, 540);
+    EXPECT_EQ(p.options.height, 960);
+    EXPECT_TRUE(p.options.server.empty());
+    EXPECT_FALSE(p.options.headless || p.options.offline || p.options.list_nodes);
+    EXPECT_FALSE(p.options.fixed_dt || p.options.frames);
+    EXPECT_EQ(p.options.content_dir, VELUNORA_CONTENT_DIR);
+}
+
+TEST(CommandLine, DataFolderFollowsXdgRules) {
+    struct Case {
+        std::map<std::string, std::string> vars;
+        std::string expected;
+    } cases[] = {
+        {{{"HOME", "/home/ana"}, {"XDG_DATA_HOME", "/datos"}}, "/datos/velunora"},
+        // A relative XDG_DATA_HOME is ignored.
+        {{{"HOME", "/home/ana"}, {"XDG_DATA_HOME", "datos"}}, "/home/ana/.local/share/velunora"},
+        {{{"HOME", "/home/ana"}, {"XDG_DATA_HOME", ""}}, "/home/ana/.local/share/velunora"},
+    };
+    for (const Case& c : cases) {
+        Env env{c.vars};
+        ParsedCommandLine p = parse({}, env);
+        ASSERT_TRUE(p.ok()) << p.error;
+        EXPECT_EQ(p.options.data_dir, c.expected);
+    }
+    Env no_home{{}};
+    EXPECT_NE(parse({}, no_home).error.find("HOME"), std::string::npos);
+    EXPECT_TRUE(parse({"--data-dir", "/srv/velunora"}, no_home).ok());
+}
+
+TEST(CommandLine, AcceptsEveryOptionInBothForms) {
+    ParsedCommandLine p = parse({"--data-dir", "/d", "--server=https://api.example.org:8443/", "--size", "1080x1920",
+                                 "--headless", "--fixed-dt=0.016", "--frames", "30", "--script", "s.txt", "--log",
+                                 "app.log", "--content", "/c", "--offline"});
+    ASSERT_TRUE(p.ok()) << p.error;
+    const CommandLine& o = p.options;
+    EXPECT_EQ(o.data_dir, "/d");
+    EXPECT_EQ(o.server, "https://api.example.org:8443");
+    EXPECT_EQ(o.width, 1080);
+    EXPECT_EQ(o.height, 1920);
+    EXPECT_TRUE(o.headless);
+    ASSERT_TRUE(o.fixed_dt);
+    EXPECT_DOUBLE_EQ(*o.fixed_dt, 0.016);
+    EXPECT_EQ(o.frames, 30);
+    EXPECT_EQ(o.script, "s.txt");
+    EXPECT_EQ(o.log_file, "app.log");
+    EXPECT_EQ(o.content_dir, "/c");
+    EXPECT_TRUE(o.offline);
+
+    EXPECT_TRUE(parse({"--list-nodes"}).options.list_nodes);
+    EXPECT_TRUE(parse({"--help"}).options.help);
+    EXPECT_FALSE(parse({"--help", "--bogus"}).ok());
+}
+
+TEST(CommandLine, ServerAddresses) {
+    struct Case {
+        const char* url;
+        const char* normalised;  // nullptr: refused
+    } cases[] = {
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"HTTPS://api.example.org/", "https://api.example.org"},
+        {"http://[::1]:9000", "http://[::1]:9000"},
+        {"http://localhost", "http://localhost"},
+        {"ftp://example.org", nullptr},
+        {"http://", nullptr},
+        {"example.org", nullptr},
+        {"http://example.org/api", nullptr},
+        {"http://user@example.org", nullptr},
+        {"http://example.org:0", nullptr},
+        {"http://example.org:70000", nullptr},
+        {"http://example.org:", nullptr},
+        {"http://exa mple.org", nullptr},
+        {"http://example.org?x=1", nullptr},
+    };
+    for (const Case& c : cases) {
+        auto got = normalise_server(c.url);
+        if (c.normalised) {
+            EXPECT_EQ(got, std::optional<std::string>(c.normalised)) << c.url;
+        } else {
+            EXPECT_FALSE(got) << c.url << " -> " << got.value_or("");
+        }
+    }
+}
+
+TEST(CommandLine, BadInputNamesTheProblem) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--nope"}, "unknown option --nope"},
+        {{"extra"}, "unexpected argument extra"},
+        {{"--size"}, "--size needs a value"},
+        {{"--size", "540"}, "--size: expected WIDTHxHEIGHT"},
+        {{"--size", "0x960"}, "--size: expected WIDTHxHEIGHT"},
+        {{"--size", "540x960x2"}, "--size: expected WIDTHxHEIGHT"},
+        {{"--size", "99999x10"}, "--size: expected WIDTHxHEIGHT"},
+        {{"--fixed-dt", "0"}, "--fixed-dt: expected seconds"},
+        {{"--fixed-dt", "-0.1"}, "--fixed-dt: expected seconds"},
+        {{"--fixed-dt", "nan"}, "--fixed-dt: expected seconds"},
+        {{"--fixed-dt", "0.1s"}, "--fixed-dt: expected seconds"},
+        {{"--frames", "0"}, "--frames: expected a whole number"},
+        {{"--frames", "2.5"}, "--frames: expected a whole number"},
+        {{"--server", "ftp://x"}, "--server: expected http://"},
+        {{"--data-dir="}, "--data-dir: the value is empty"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--list-nodes", "--script", "s.txt"}, "cannot be used together"},
+    };
+    for (const Case& c : cases) {
+        ParsedCommandLine p = parse(c.args);
+        EXPECT_NE(p.error.find(c.message), std::string::npos) << "args[0]=" << c.args[0] << " error: " << p.error;
+    }
+}

@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/app/script_runner.h"
+#include "platform/engine/button.h"
+#include "platform/engine/group.h"
+#include "platform/engine/image.h"
+#include "platform/engine/pointer.h"
+#include "platform/engine/text.h"
+#include "platform/testing/test_backend.h"
+
+using namespace platform;
+using platform::testing::TestBackend;
+
+namespace {
+
+// Shows its node after a number of updates.
+struct ShowLater : Component {
+    explicit ShowLater(Node* t, int n) : target(t), updates(n) {}
+    void update() override {
+        if (--updates == 0) target->set_active(true);
+    }
+    Node* target;
+    int updates;
+};
+
+// Records the drag it receives.
+struct DragRecorder : Component, PointerHandler {
+    unsigned pointer_kinds() const override { return kDrag; }
+    void on_begin_drag(const PointerEvent& e) override { begins++, last = e.pixel; }
+    void on_drag(const PointerEvent& e) override { drags++, last = e.pixel; }
+    void on_end_drag(const PointerEvent& e) override { ends++, last = e.pixel; }
+    int begins = 0, drags = 0, ends = 0;
+    Vec2 last;
+};
+
+struct Outcome {
+    int status = -1;
+    std::string error;
+    long frames = 0;
+    std::string out;
+};
+
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    ScriptRunnerTest() {
+        tb.engine.register_screen("Test", [this](Node& root) {
+            Node* btn = root.add_child("Btn");
+            btn->rect = Rect::centered(0, 600, 400, 150);
+            btn->add<Image>(Color::rgb(0x3355aa));
+            btn->add<Button>([this] {
+                ++clicks;
+                tb.engine.find("Test/Label")->get<Text>()->content = "pulsado";
+            });
+            btn->add_child("Caption")->add<Text>("Ir", 40);
+
+            Node* label = root.add_child("Label");
+            label->add<Text>("hola \"mundo\"\nadiós", 40);
+
+            Node* hidden = root.add_child("Hidden");
+            hidden->add<Image>();
+            hidden->add<Button>();
+            hidden->set_active(false);
+
+            Node* locked = root.add_child("Locked");
+            locked->rect = Rect::centered(0, 200, 400, 150);
+            locked->add<Image>();
+            locked->add<Button>().is_interactable = false;
+
+            Node* panel = root.add_child("Panel");
+            panel->rect = Rect::centered(0, -200, 400, 150);
+            panel->add<Group>().interactable = false;
+            Node* inner = panel->add_child("Inner");
+            inner->add<Image>();
+            inner->add<Button>();
+
+            Node* covered = root.add_child("Covered");
+            covered->rect = Rect::centered(0, -600, 400, 150);
+            covered->add<Image>();
+            covered->add<Button>([this] { ++clicks; });
+
+            Node* pad = root.add_child("Pad");
+            pad->rect = Rect::centered(0, -900, 600, 150);
+            pad->add<Image>();
+            recorder = &pad->add<DragRecorder>();
+
+            Node* late = root.add_child("Late");
+            late->set_active(false);
+            root.add<ShowLater>(late, 3);
+
+            // Drawn last, so it lies over Covered.
+            Node* modal = root.add_child("Modal");
+            modal->rect = Rect::centered(0, -600, 800, 300);
+            modal->add<Image>(Color::rgb(0, 0.5f));
+        });
+        tb.engine.load_screen("Test");
+        tb.step();
+    }
+
+    Outcome run(const std::string& script, long max_frames = 1000) {
+        Outcome o;
+        std::ostringstream out;
+        ScriptRunner runner(out, [this](const std::string& path) {
+            shots.push_back(path);
+            return shot_error;
+        });
+        if (!runner.load(script)) {
+            o.error = runner.error();
+            return o;
+        }
+        long start = tb.engine.frame_count();
+        while (tb.engine.frame_count() - start < max_frames) {
+            runner.advance(tb.engine, tb.frame_time);
+            if (runner.finished()) break;
+            tb.engine.frame(tb.frame_time);
+        }
+        o.status = runner.finished() ? runner.exit_status() : -1;
+        o.error = runner.error();
+        o.frames = tb.engine.frame_count() - start;
+        o.out = out.str();
+        return o;
+    }
+
+    TestBackend tb{0.1f};
+    int clicks = 0;
+    DragRecorder* recorder = nullptr;
+    std::vector<std::string> shots;
+    std::string shot_error;
+};
+
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST_F(ScriptRunnerTest, TapPressesTheNodeLikeAUser) {
+    Outcome o = run("tap Test/Btn\nexpect-text Test/Label pulsado\n");
+    EXPECT_EQ(o.status, 0) << o.error;
+    EXPECT_EQ(clicks, 1);
+    // The press and release reach the engine in one frame, then the script goes on.
+    EXPECT_EQ(o.frames, 1);
+}
+
+TEST_F(ScriptRunnerTest, TapRefusesNodesAUserCouldNotPress) {
+    struct Case {
+        const char* path;
+        const char* found;
+    } cases[] = {
+        {"Test/Nope", "found none"},
+        {"Test/Hidden", "found it inactive"},
+        {"Test/Locked", "found it not interactable"},
+        {"Test/Panel/Inner", "found it not interactable"},
+        {"Test/Covered", "found it covered by Test/Modal"},
+        {"Test/Label", "found nothing that takes them there"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = run(std::string("\n# skipped\ntap ") + c.path + "\n");
+        EXPECT_EQ(o.status, 1) << c.path;
+        EXPECT_TRUE(o.error.starts_with("script line 3: expected ")) << o.error;
+        EXPECT_TRUE(contains(o.error, c.found)) << o.error;
+    }
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ScriptRunnerTest, TextScreenAndPreferenceExpectations) {
+    tb.preferences.set_int("nivel", 3);
+    tb.preferences.set_string("nombre", "Ana");
+    struct Case {
+        const char* line;
+        const char* error;  // nullptr: holds
+    } cases[] = {
+        {R"(expect-text Test/Label "hola \"mundo\"\nadiós")", nullptr},
+        {"expect-text Test/Btn/Caption Ir", nullptr},
+        {"expect-text Test/Label hola", "expected text \"hola\" at Test/Label, found \"hola \\\"mundo\\\"\\nadiós\""},
+        {"expect-text Test/Btn x", "expected a text at Test/Btn, found a node without one"},
+        {"expect-screen Test", nullptr},
+        {"expect-screen MainMenu", "expected screen MainMenu, found Test"},
+        {"expect-pref nivel 3", nullptr},
+        {R"(expect-pref nombre "Ana")", nullptr},
+        {"expect-pref nivel 4", "expected preference nivel = 4, found 3"},
+        {R"(expect-pref nivel "3")", "expected preference nivel = \"3\", found 3"},
+        {"expect-pref nombre 0", "expected preference nombre = 0, found \"Ana\""},
+        {"expect-pref nadie 0", "expected preference nadie = 0, found no value"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = run(c.line);
+        if (!c.error) {
+            EXPECT_EQ(o.status, 0) << c.line << ": " << o.error;
+        } else {
+            EXPECT_EQ(o.status, 1) << c.line;
+            EXPECT_EQ(o.error, std::string("script line 1: ") + c.error);
+        }
+    }
+}
+
+TEST_F(ScriptRunnerTest, SetPrefWritesAndSaves) {
+    Outcome o = run("set-pref plumas 12\nset-pref saludo \"hola\\nmundo\"\nexpect-pref plumas 12\n");
+    EXPECT_EQ(o.status, 0) << o.error;
+    EXPECT_EQ(tb.preferences.get_int("plumas", 0), 12);
+    EXPECT_EQ(tb.preferences.get_string("saludo", ""), "hola\nmundo");
+    EXPECT_EQ(tb.preferences.saves, 2);
+}
+
+TEST_F(ScriptRunnerTest, WaitRunsExactlyTheFramesItsTimeNeeds) {
+    struct Case {
+        float dt;
+        const char* script;
+        long frames;
+    } cases[] = {
+        {0.1f, "wait 1", 10},
+        {0.1f, "wait 0.25", 3},
+        {0.1f, "wait 0", 0},
+        {0.016f, "wait 0.1", 7},
+        {0.1f, "wait 0.5\nwait 0.5", 10},
+        {1.0f / 60, "wait 2", 120},
+    };
+    for (const Case& c : cases) {
+        tb.set_frame_time(c.dt);
+        EXPECT_EQ(run(c.script).frames, c.frames) << c.script << " at " << c.dt;
+    }
+}
+
+TEST_F(ScriptRunnerTest, WaitForWaitsUntilShownOrFails) {
+    Outcome shown = run("wait-for Test/Late 1\nquit\nwait 5\n");
+    EXPECT_EQ(shown.status, 0) << shown.error;
+    // Shown by the third update; the fixture's first frame ran one.
+    EXPECT_EQ(shown.frames, 2);
+
+    Outcome never = run("# nothing shows it\nwait-for Test/Hidden 0.5\n");
+    EXPECT_EQ(never.status, 1);
+    EXPECT_EQ(never.error, "script line 2: expected Test/Hidden to show within 0.5 s, found it inactive");
+    EXPECT_EQ(never.frames, 5);
+}
+
+TEST_F(ScriptRunnerTest, DragMovesThePointerOverTheFrames) {
+    Outcome o = run("drag Test/Pad 120 -30 0.4\n");
+    ASSERT_EQ(o.status, 0) << o.error;
+    EXPECT_EQ(recorder->begins, 1);
+    EXPECT_EQ(recorder->ends, 1);
+    EXPECT_GE(recorder->drags, 3);
+    Node* pad = tb.engine.find("Test/Pad");
+    Vec2 start = tb.engine.canvas_to_pixel(pad->canvas_position());
+    EXPECT_NEAR(recorder->last.x, start.x + 120, 0.01);
+    EXPECT_NEAR(recorder->last.y, start.y - 30, 0.01);
+    // The press, four frames of movement, the release seen by the last one.
+    EXPECT_EQ(o.frames, 5);
+}
+
+TEST_F(ScriptRunnerTest, DumpListsPathsStatesAndTexts) {
+    Outcome o = run("dump");
+    EXPECT_TRUE(contains(o.out, "Test active\n")) << o.out;
+    EXPECT_TRUE(contains(o.out, "Test/Btn/Caption active \"Ir\"\n")) << o.out;
+    EXPECT_TRUE(contains(o.out, "Test/Label active \"hola \\\"mundo\\\"\\nadiós\"\n")) << o.out;
+    EXPECT_TRUE(contains(o.out, "Test/Hidden inactive\n")) << o.out;
+}
+
+TEST_F(ScriptRunnerTest, ScreenshotReportsWhyItFailed) {
+    EXPECT_EQ(run("screenshot a.png").status, 0);
+    shot_error = "disk full";
+    Outcome o = run("wait 0\nscreenshot b.png");
+    EXPECT_EQ(o.error, "script line 2: expected to save b.png, found: disk full");
+    EXPECT_EQ(shots, (std::vector<std::string>{"a.png", "b.png"}));
+}
+
+TEST_F(ScriptRunnerTest, QuitEndsTheScript) {
+    Outcome o = run("quit\ntap Test/Nope\n");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.frames, 0);
+}
+
+TEST(ScriptRunnerParse, BadLinesNameTheirLine) {
+    struct Case {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"jump 1", "script line 1: unknown command 'jump'"},
+        {"wait 1\n\n   # note\nwait soon", "script line 4: expected seconds (0 or more), found 'soon'"},
+        {"wait -1", "script line 1: expected seconds (0 or more), found '-1'"},
+        {"wait", "script line 1: wait needs SECONDS"},
+        {"tap", "script line 1: tap needs PATH"},
+        {"wait-for A", "script line 1: wait-for needs SECONDS"},
+        {"drag A 10", "script line 1: expected a distance in pixels, found ''"},
+        {"expect-text A \"open", "script line 1: the quoted string is not closed"},
+        {"expect-text A \"a\\tb\"", "script line 1: unknown escape \\t in a quoted string"},
+        {"expect-text A", "script line 1: expect-text needs TEXT (\"\" for an empty one)"},
+        {"set-pref k abc", "script line 1: expected an integer or a \"quoted\" string, found 'abc'"},
+        {"set-pref k 99999999999", "script line 1: expected an integer or a \"quoted\" string, found '99999999999'"},
+        {"set-pref k \"v\" extra", "script line 1: unexpected 'extra' after set-pref"},
+        {"quit now", "script line 1: unexpected 'now' after quit"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        ScriptRunner r(out);
+        EXPECT_FALSE(r.load(c.script)) << c.script;
+        EXPECT_EQ(r.error(), c.error);
+    }
+    std::ostringstream out;
+    ScriptRunner r(out);
+    EXPECT_FALSE(r.load_file("/nonexistent/script.txt"));
+    EXPECT_EQ(r.error(), "cannot read the script /nonexistent/script.txt");
+}

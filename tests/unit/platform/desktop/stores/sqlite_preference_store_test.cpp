@@ -1,0 +1,280 @@
+#include "platform/desktop/stores/sqlite_preference_store.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::SqlitePreferenceStore;
+using namespace std::string_literals;
+
+std::vector<std::string> g_log;
+void capture_log(const std::string& line) { g_log.push_back(line); }
+
+constexpr const char* kChildDbVar = "VELUNORA_CHILD_DB";
+constexpr const char* kChildDone = "VELUNORA-CHILD-WROTE-ALL\n";
+constexpr int kChildWrites = 60;
+
+class SqlitePreferenceStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = ::testing::TempDir() + "velunora-prefs-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        path_ = (dir_ / "preferences.db").string();
+        g_log.clear();
+        platform::set_log_sink(capture_log);
+    }
+    void TearDown() override {
+        platform::set_log_sink(nullptr);
+        fs::remove_all(dir_);
+    }
+    bool logged(const std::string& part) const {
+        for (const auto& line : g_log)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+TEST_F(SqlitePreferenceStoreTest, MissingKeysGiveTheFallback) {
+    SqlitePreferenceStore store(path_);
+    EXPECT_TRUE(store.persistent());
+    EXPECT_FALSE(store.has_key("absent"));
+    EXPECT_EQ(store.get_int("absent", 42), 42);
+    EXPECT_EQ(store.get_string("absent", "por defecto"), "por defecto");
+}
+
+TEST_F(SqlitePreferenceStoreTest, ValuesRoundTripAndSurviveReopen) {
+    const std::vector<std::int32_t> ints = {0, -1, 1, std::numeric_limits<std::int32_t>::min(),
+                                            std::numeric_limits<std::int32_t>::max()};
+    const std::vector<std::string> texts = {"", "hola", "ángel 天使 👼", "a\0b"s, "line\nbreak", std::string(10000, 'x')};
+    {
+        SqlitePreferenceStore store(path_);
+        for (std::size_t i = 0; i < ints.size(); ++i) store.set_int("int" + std::to_string(i), ints[i]);
+        for (std::size_t i = 0; i < texts.size(); ++i) store.set_string("text" + std::to_string(i), texts[i]);
+        store.set_int("overwritten", 1);
+        store.set_int("overwritten", 2);
+        EXPECT_EQ(store.get_int("int3", 7), ints[3]);
+        EXPECT_EQ(store.get_string("text2", ""), texts[2]);
+    }
+    SqlitePreferenceStore reopened(path_);
+    for (std::size_t i = 0; i < ints.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reopened.get_int("int" + std::to_string(i), 12345), ints[i]);
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reopened.get_string("text" + std::to_string(i), "fallback"), texts[i]);
+    }
+    EXPECT_EQ(reopened.get_int("overwritten", 0), 2);
+}
+
+TEST_F(SqlitePreferenceStoreTest, ReadingTheOtherKindGivesTheFallback) {
+    {
+        SqlitePreferenceStore store(path_);
+        store.set_int("number", 5);
+        store.set_string("digits", "5");
+        store.set_int("changed", 1);
+        store.set_string("changed", "now text");
+        EXPECT_EQ(store.get_string("number", "fb"), "fb");
+        EXPECT_EQ(store.get_int("digits", 9), 9);
+    }
+    SqlitePreferenceStore store(path_);
+    EXPECT_EQ(store.get_string("number", "fb"), "fb");
+    EXPECT_EQ(store.get_int("number", 9), 5);
+    EXPECT_EQ(store.get_int("digits", 9), 9);
+    EXPECT_EQ(store.get_int("changed", 9), 9);
+    EXPECT_EQ(store.get_string("changed", "fb"), "now text");
+}
+
+TEST_F(SqlitePreferenceStoreTest, DeleteRemovesTheKeyForGood) {
+    {
+        SqlitePreferenceStore store(path_);
+        store.set_int("gone", 3);
+        store.set_string("kept", "yes");
+        store.delete_key("gone");
+        store.delete_key("never there");
+        EXPECT_FALSE(store.has_key("gone"));
+        EXPECT_EQ(store.get_int("gone", -1), -1);
+    }
+    SqlitePreferenceStore store(path_);
+    EXPECT_FALSE(store.has_key("gone"));
+    EXPECT_FALSE(store.has_key("never there"));
+    EXPECT_TRUE(store.has_key("kept"));
+}
+
+TEST_F(SqlitePreferenceStoreTest, HostileKeysAreJustKeys) {
+    const std::vector<std::string> keys = {
+        "", "'", "\"", "'; DROP TABLE preferences; --", "\") OR 1=1 --", "%", "_", "?1", "a", "a\0b"s,
+        "ñandú 天使 👼", "key with spaces", std::string(2000, 'k'),
+    };
+    {
+        SqlitePreferenceStore store(path_);
+        for (std::size_t i = 0; i < keys.size(); ++i) store.set_string(keys[i], "value " + std::to_string(i));
+    }
+    SqlitePreferenceStore store(path_);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(store.get_string(keys[i], "missing"), "value " + std::to_string(i));
+    }
+    store.delete_key("'; DROP TABLE preferences; --");
+    SqlitePreferenceStore again(path_);
+    EXPECT_FALSE(again.has_key("'; DROP TABLE preferences; --"));
+    EXPECT_EQ(again.get_string("a", "missing"), "value 8");
+}
+
+TEST_F(SqlitePreferenceStoreTest, UnusableFileFallsBackToMemory) {
+    // Run as any user, so no case relies on permissions.
+    std::ofstream(dir_ / "plain-file") << "not a folder";
+    fs::create_directory(dir_ / "a-folder");
+    const std::string garbage = "this is not an SQLite database, and it is somebody's file";
+    std::ofstream(dir_ / "garbage.db") << garbage;
+    const std::vector<fs::path> paths = {dir_ / "plain-file" / "preferences.db", dir_ / "a-folder",
+                                         dir_ / "garbage.db"};
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.string());
+        g_log.clear();
+        SqlitePreferenceStore store(path.string());
+        EXPECT_FALSE(store.persistent());
+        EXPECT_TRUE(logged("memory for this run"));
+        store.set_int("n", 4);
+        store.set_string("s", "texto");
+        store.save();
+        EXPECT_EQ(store.get_int("n", 0), 4);
+        EXPECT_EQ(store.get_string("s", ""), "texto");
+        store.delete_key("n");
+        EXPECT_FALSE(store.has_key("n"));
+    }
+    std::ifstream in(dir_ / "garbage.db");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+}
+
+// Another process holding the write lock makes writes fail like a full disk
+// would: the file must keep its earlier values, the run the new ones, and
+// save() must write them once the file is writable again.
+TEST_F(SqlitePreferenceStoreTest, FailedWriteKeepsTheFileIntactAndSaveRetries) {
+    SqlitePreferenceStore store(path_);
+    store.set_int("kept", 1);
+    store.set_string("removed", "x");
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    g_log.clear();
+    store.set_int("kept", 2);
+    store.delete_key("removed");
+    store.save();
+    EXPECT_EQ(store.get_int("kept", 0), 2);
+    EXPECT_FALSE(store.has_key("removed"));
+    EXPECT_EQ(g_log.size(), 1u) << "one line for the spell of failures";
+    EXPECT_TRUE(logged("cannot write"));
+
+    sqlite3_stmt* read = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT count(*), sum(int_value) FROM preferences", -1, &read, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(read, 0), 2);
+    EXPECT_EQ(sqlite3_column_int(read, 1), 1);
+    sqlite3_finalize(read);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    store.save();
+    EXPECT_TRUE(logged("pending changes written"));
+    SqlitePreferenceStore reopened(path_);
+    EXPECT_EQ(reopened.get_int("kept", 0), 2);
+    EXPECT_FALSE(reopened.has_key("removed"));
+}
+
+std::string child_key(int i) { return "clave." + std::to_string(i); }
+
+// Run only as the child of the test below: writes, reports, waits to be killed.
+TEST(SqlitePreferenceStoreChild, WritesThenWaitsToBeKilled) {
+    const char* path = std::getenv(kChildDbVar);
+    if (!path) GTEST_SKIP() << "runs only as the child of KilledRightAfterWritesLosesNothing";
+    SqlitePreferenceStore store(path);
+    for (int i = 0; i < kChildWrites; ++i) {
+        if (i % 2)
+            store.set_int(child_key(i), i * 7);
+        else
+            store.set_string(child_key(i), "valor " + std::to_string(i));
+    }
+    ASSERT_EQ(write(STDOUT_FILENO, kChildDone, std::strlen(kChildDone)), ssize_t(std::strlen(kChildDone)));
+    for (;;) pause();
+}
+
+TEST_F(SqlitePreferenceStoreTest, KilledRightAfterWritesLosesNothing) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+
+    std::vector<std::string> env_strings = {std::string(kChildDbVar) + "=" + path_};
+    for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string binary = VELUNORA_TEST_BINARY;
+    std::string filter = "--gtest_filter=SqlitePreferenceStoreChild.WritesThenWaitsToBeKilled";
+    char* argv[] = {binary.data(), filter.data(), nullptr};
+
+    pid_t child = 0;
+    int spawned = posix_spawn(&child, binary.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    ASSERT_EQ(spawned, 0);
+
+    // Kill the moment the marker arrives; give up (and kill) after a minute.
+    std::string seen;
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (seen.find(kChildDone) == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+        pollfd p{out[0], POLLIN, 0};
+        if (poll(&p, 1, 1000) <= 0) continue;
+        char buf[4096];
+        ssize_t n = read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        seen.append(buf, std::size_t(n));
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(out[0]);
+    ASSERT_NE(seen.find(kChildDone), std::string::npos) << "child output:\n" << seen;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    SqlitePreferenceStore store(path_);
+    for (int i = 0; i < kChildWrites; ++i) {
+        SCOPED_TRACE(i);
+        if (i % 2)
+            EXPECT_EQ(store.get_int(child_key(i), -1), i * 7);
+        else
+            EXPECT_EQ(store.get_string(child_key(i), "lost"), "valor " + std::to_string(i));
+    }
+}
+
+}  // namespace
