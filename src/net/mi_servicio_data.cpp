@@ -84,7 +84,7 @@ std::string NombreClip(const std::string& url) {
 // Starts a routine that gives up the starting call's step and resumes in the
 // first frame in which the transfer is done.
 void AlTerminar(std::shared_ptr<HttpTransfer> www, std::function<void(HttpTransfer&)> fin) {
-    MiServicioData::contexto().start(
+    MiServicioData::contexto().start_routine(
         [www = std::move(www), fin = std::move(fin), primero = true]() mutable {
             if (primero) {
                 primero = false;
@@ -218,7 +218,7 @@ void MiServicioData::EsperarRespuestaAudio(std::shared_ptr<HttpTransfer> www, Al
 }
 
 void MiServicioData::CalcularProgreso(std::shared_ptr<HttpTransfer> www, AlProgresar onProgress) {
-    contexto().start([www = std::move(www), onProgress = std::move(onProgress)] {
+    contexto().start_routine([www = std::move(www), onProgress = std::move(onProgress)] {
         if (www->done()) {
             onProgress(1.0f);
             return false;

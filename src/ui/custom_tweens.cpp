@@ -74,7 +74,7 @@ RoutineHandle Iniciar(T a, T b, float d, CustomTweens::Actualizar<T> Update, flo
     if (!curva) curva = Lineal;
     CustomTweens& runner = CustomTweens::contexto();
     ++runner.numTweens;
-    return runner.start(
+    return runner.start_routine(
         std::make_unique<Interpolacion<T>>(runner, a, b, d, std::move(Update), r, curva, llamadaInicial));
 }
 

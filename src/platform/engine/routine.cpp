@@ -25,7 +25,7 @@ bool RoutineHandle::running() const { return slot_ && !slot_->done; }
 
 Runner::~Runner() { stop_all(); }
 
-RoutineHandle Runner::start(std::unique_ptr<Routine> routine) {
+RoutineHandle Runner::start_routine(std::unique_ptr<Routine> routine) {
     auto slot = std::make_shared<RoutineSlot>();
     slot->routine = std::move(routine);
     slots_.push_back(slot);
@@ -42,8 +42,8 @@ RoutineHandle Runner::start(std::unique_ptr<Routine> routine) {
     return RoutineHandle(slot);
 }
 
-RoutineHandle Runner::start(std::function<bool()> step) {
-    return start(std::make_unique<FunctionRoutine>(std::move(step)));
+RoutineHandle Runner::start_routine(std::function<bool()> step) {
+    return start_routine(std::make_unique<FunctionRoutine>(std::move(step)));
 }
 
 void Runner::stop(const RoutineHandle& handle) {

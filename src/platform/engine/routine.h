@@ -34,14 +34,14 @@ private:
 };
 
 // Steps its routines once per frame, in the order they were started. The
-// first step runs inside start(); routines started during a frame's steps are
+// first step runs inside start_routine(); routines started during a frame's steps are
 // not stepped again in that frame.
 class Runner : public Component {
 public:
     ~Runner() override;
 
-    RoutineHandle start(std::unique_ptr<Routine> routine);
-    RoutineHandle start(std::function<bool()> step);
+    RoutineHandle start_routine(std::unique_ptr<Routine> routine);
+    RoutineHandle start_routine(std::function<bool()> step);
     void stop(const RoutineHandle& handle);
     void stop_all();
     std::size_t running_count() const;

@@ -164,7 +164,7 @@ TEST(EngineRoutines, FirstStepInsideStartThenOncePerFrameUntilStopped) {
     TestBackend tb;
     Runner& r = tb.engine.create_object("R")->add<Runner>();
     int steps = 0;
-    RoutineHandle h = r.start([&] { return ++steps < 100; });
+    RoutineHandle h = r.start_routine([&] { return ++steps < 100; });
     EXPECT_EQ(steps, 1);
     tb.step(3);
     EXPECT_EQ(steps, 4);
@@ -180,8 +180,8 @@ TEST(EngineRoutines, StartedDuringAStepWaitsForTheNextFrameAndMayStopItself) {
     TestBackend tb;
     Runner& r = tb.engine.create_object("R")->add<Runner>();
     int inner = 0, outer = 0;
-    r.start([&] {
-        if (++outer == 2) r.start([&] { return ++inner < 10; });
+    r.start_routine([&] {
+        if (++outer == 2) r.start_routine([&] { return ++inner < 10; });
         return true;
     });
     tb.step();  // the outer spawns the inner, whose first step runs inside start
@@ -191,7 +191,7 @@ TEST(EngineRoutines, StartedDuringAStepWaitsForTheNextFrameAndMayStopItself) {
 
     RoutineHandle self;
     int runs = 0;
-    self = r.start([&] {
+    self = r.start_routine([&] {
         ++runs;
         r.stop(self);  // a routine stopping itself from inside its own step
         return true;
@@ -358,7 +358,7 @@ TEST(EngineIdle, BusyOnlyWhileSomethingMoves) {
     EXPECT_FALSE(tb.engine.busy());
     Runner& r = tb.engine.create_object("R")->add<Runner>();
     int n = 0;
-    r.start([&] { return ++n < 3; });
+    r.start_routine([&] { return ++n < 3; });
     EXPECT_TRUE(tb.engine.busy());
     tb.step(3);
     EXPECT_FALSE(tb.engine.busy());
