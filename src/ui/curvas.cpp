@@ -51,45 +51,45 @@ float Onda(float u) { return std::sin((u - kFase) * 2.0f * kPi / kPeriodo); }
 float Curvas::EaseInQuad(float a, float b, float t) { return Tramo(a, b, P2(t)); }
 float Curvas::EaseOutQuad(float a, float b, float t) { return Tramo(a, b, 1.0f - P2(1.0f - t)); }
 float Curvas::EaseInOutQuad(float a, float b, float t) {
-    return DosFases(a, b, t, [](float t) { return P2(2.0f * t); },
-                    [](float t) { return 1.0f - P2(1.0f - (2.0f * t - 1.0f)); });
+    return DosFases(a, b, t, [](float x) { return P2(2.0f * x); },
+                    [](float x) { return 1.0f - P2(1.0f - (2.0f * x - 1.0f)); });
 }
 float Curvas::EaseOutInQuad(float a, float b, float t) {
-    return DosFases(a, b, t, [](float t) { return 1.0f - P2(1.0f - 2.0f * t); },
-                    [](float t) { return P2(2.0f * t - 1.0f); });
+    return DosFases(a, b, t, [](float x) { return 1.0f - P2(1.0f - 2.0f * x); },
+                    [](float x) { return P2(2.0f * x - 1.0f); });
 }
 
 float Curvas::EaseInCubic(float a, float b, float t) { return Tramo(a, b, P3(t)); }
 float Curvas::EaseOutCubic(float a, float b, float t) { return Tramo(a, b, 1.0f - P3(1.0f - t)); }
 float Curvas::EaseInOutCubic(float a, float b, float t) {
-    return DosFases(a, b, t, [](float t) { return P3(2.0f * t); },
-                    [](float t) { return 1.0f - P3(1.0f - (2.0f * t - 1.0f)); });
+    return DosFases(a, b, t, [](float x) { return P3(2.0f * x); },
+                    [](float x) { return 1.0f - P3(1.0f - (2.0f * x - 1.0f)); });
 }
 float Curvas::EaseOutInCubic(float a, float b, float t) {
-    return DosFases(a, b, t, [](float t) { return 1.0f - P3(1.0f - 2.0f * t); },
-                    [](float t) { return P3(2.0f * t - 1.0f); });
+    return DosFases(a, b, t, [](float x) { return 1.0f - P3(1.0f - 2.0f * x); },
+                    [](float x) { return P3(2.0f * x - 1.0f); });
 }
 
 float Curvas::EaseInQuart(float a, float b, float t) { return Tramo(a, b, P4(t)); }
 float Curvas::EaseOutQuart(float a, float b, float t) { return Tramo(a, b, 1.0f - P4(t - 1.0f)); }
 float Curvas::EaseInOutQuart(float a, float b, float t) {
-    return DosFases(a, b, t, [](float t) { return P4(2.0f * t); },
-                    [](float t) { return 1.0f - P4((2.0f * t - 1.0f) - 1.0f); });
+    return DosFases(a, b, t, [](float x) { return P4(2.0f * x); },
+                    [](float x) { return 1.0f - P4((2.0f * x - 1.0f) - 1.0f); });
 }
 float Curvas::EaseOutInQuart(float a, float b, float t) {
-    return DosFases(a, b, t, [](float t) { return 1.0f - P4(2.0f * t - 1.0f); },
-                    [](float t) { return P4(2.0f * t - 1.0f); });
+    return DosFases(a, b, t, [](float x) { return 1.0f - P4(2.0f * x - 1.0f); },
+                    [](float x) { return P4(2.0f * x - 1.0f); });
 }
 
 float Curvas::EaseInQuint(float a, float b, float t) { return Tramo(a, b, P5(t)); }
 float Curvas::EaseOutQuint(float a, float b, float t) { return Tramo(a, b, 1.0f - P5(1.0f - t)); }
 float Curvas::EaseInOutQuint(float a, float b, float t) {
-    return DosFases(a, b, t, [](float t) { return P5(2.0f * t); },
-                    [](float t) { return 1.0f - P5(1.0f - (2.0f * t - 1.0f)); });
+    return DosFases(a, b, t, [](float x) { return P5(2.0f * x); },
+                    [](float x) { return 1.0f - P5(1.0f - (2.0f * x - 1.0f)); });
 }
 float Curvas::EaseOutInQuint(float a, float b, float t) {
-    return DosFases(a, b, t, [](float t) { return 1.0f - P5(1.0f - 2.0f * t); },
-                    [](float t) { return P5(2.0f * t - 1.0f); });
+    return DosFases(a, b, t, [](float x) { return 1.0f - P5(1.0f - 2.0f * x); },
+                    [](float x) { return P5(2.0f * x - 1.0f); });
 }
 
 float Curvas::EaseInBack(float a, float b, float t) { return Tramo(a, b, t * t * (kBack1 * t - kBack)); }
@@ -100,12 +100,12 @@ float Curvas::EaseOutBack(float a, float b, float t) {
 float Curvas::EaseInOutBack(float a, float b, float t) {
     return DosFases(
         a, b, t,
-        [](float t) {
-            float v = 2.0f * t;
+        [](float x) {
+            float v = 2.0f * x;
             return v * v * (kBack1 * v - kBack);
         },
-        [](float t) {
-            float w = (2.0f * t - 1.0f) - 1.0f;
+        [](float x) {
+            float w = (2.0f * x - 1.0f) - 1.0f;
             return 1.0f + w * w * (kBack + kBack1 * w);
         });
 }

@@ -23,23 +23,23 @@ void MensajePopUp::Preparar() {
     if (!mostrando) Ocultar();
 }
 
-void MensajePopUp::Mostrar(const std::string& titulo, const std::string& descripcion) {
-    if (this->descripcion) this->descripcion->content = descripcion;
-    Mostrar(titulo);
+void MensajePopUp::Mostrar(const std::string& textoTitulo, const std::string& textoDescripcion) {
+    if (descripcion) descripcion->content = textoDescripcion;
+    Mostrar(textoTitulo);
 }
 
-void MensajePopUp::Mostrar(const std::string& titulo, const std::string& descripcion, int numPlumas) {
-    if (this->descripcion) this->descripcion->content = descripcion;
-    Mostrar(titulo, numPlumas);
+void MensajePopUp::Mostrar(const std::string& textoTitulo, const std::string& textoDescripcion, int plumas) {
+    if (descripcion) descripcion->content = textoDescripcion;
+    Mostrar(textoTitulo, plumas);
 }
 
-void MensajePopUp::Mostrar(const std::string& titulo, int numPlumas) {
-    if (this->numPlumas) this->numPlumas->content = std::to_string(numPlumas);
-    Mostrar(titulo);
+void MensajePopUp::Mostrar(const std::string& textoTitulo, int plumas) {
+    if (numPlumas) numPlumas->content = std::to_string(plumas);
+    Mostrar(textoTitulo);
 }
 
-void MensajePopUp::Mostrar(const std::string& titulo) {
-    if (this->titulo) this->titulo->content = titulo;
+void MensajePopUp::Mostrar(const std::string& textoTitulo) {
+    if (titulo) titulo->content = textoTitulo;
     Mostrar();
 }
 

@@ -23,10 +23,10 @@ public:
     platform::Text* descripcion = nullptr;
     platform::Text* numPlumas = nullptr;
 
-    void Mostrar(const std::string& titulo, const std::string& descripcion);
-    void Mostrar(const std::string& titulo, const std::string& descripcion, int numPlumas);
-    void Mostrar(const std::string& titulo, int numPlumas);
-    void Mostrar(const std::string& titulo);
+    void Mostrar(const std::string& textoTitulo, const std::string& textoDescripcion);
+    void Mostrar(const std::string& textoTitulo, const std::string& textoDescripcion, int plumas);
+    void Mostrar(const std::string& textoTitulo, int plumas);
+    void Mostrar(const std::string& textoTitulo);
     // Shows the dialog with the texts it already has.
     void Mostrar();
     // Hides at once; a show animation still running goes on unseen.

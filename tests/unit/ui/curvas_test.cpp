@@ -140,8 +140,13 @@ TEST(CurvasPorSegmentos, EaseInOutBouceVuelveAA) {
 }
 
 TEST(CurvasPorSegmentos, ElasticoInOutUsaCadaMitad) {
-    EXPECT_EQ(Curvas::EaseInOutElastic(0, 10, 0.2f), Curvas::EaseInElastic(0, 5, 0.4f));
-    EXPECT_EQ(Curvas::EaseInOutElastic(0, 10, 0.75f), Curvas::EaseOutElastic(5, 10, 0.5f));
+    // The first half swings below a on its way to the midpoint, the second
+    // overshoots b; the two halves mirror each other about the midpoint.
+    struct {
+        float t, esperado;
+    } const kPuntos[] = {{0.1f, -0.004346f}, {0.3f, 0.194841f},  {0.4f, -1.126211f}, {0.45f, -0.556302f},
+                         {0.55f, 10.556302f}, {0.6f, 11.126211f}, {0.7f, 9.805159f},  {0.9f, 10.004346f}};
+    for (auto p : kPuntos) EXPECT_NEAR(Curvas::EaseInOutElastic(0, 10, p.t), p.esperado, 1e-4f) << "t=" << p.t;
 }
 
 TEST(CurvasPorSegmentos, NoSeRecortaT) {

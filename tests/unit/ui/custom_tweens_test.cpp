@@ -144,7 +144,7 @@ TEST_P(TweenPorTipo, NegativeDurationEndsAtOnceWithoutAdvancing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tipos, TweenPorTipo, ::testing::ValuesIn(kTipos),
-                         [](const auto& info) { return std::string(info.param.nombre); });
+                         [](const auto& caso) { return std::string(caso.param.nombre); });
 
 float Doble(float a, float b, float t) { return a + (b - a) * 2 * t; }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -16,6 +17,7 @@ struct Cuadro {
     float segundos;
     const char* texto;
 };
+void PrintTo(const Cuadro& c, std::ostream* os) { *os << c.segundos << " s -> " << c.texto; }
 
 class FPSMonitorTest : public ::testing::TestWithParam<Cuadro> {
 protected:
@@ -38,6 +40,12 @@ TEST_P(FPSMonitorTest, EscribeLosCuadrosPorSegundoEnteros) {
 // A 1/60 s frame gives just under 60 in single precision.
 INSTANTIATE_TEST_SUITE_P(FPSMonitor, FPSMonitorTest,
                          ::testing::Values(Cuadro{0.02f, "FPS:50"}, Cuadro{1.0f / 60.0f, "FPS:59"},
-                                           Cuadro{0.03f, "FPS:33"}, Cuadro{0.5f, "FPS:2"}));
+                                           Cuadro{0.03f, "FPS:33"}, Cuadro{0.5f, "FPS:2"}),
+                         // Named by what it shows: FPS50.
+                         [](const auto& caso) {
+                             std::string n = caso.param.texto;
+                             n.erase(n.find(':'), 1);
+                             return n;
+                         });
 
 }  // namespace

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         Sobrecarga{"TituloYPlumas", [](MensajePopUp& m) { m.Mostrar("T", 150); }, "T", "D0", "150"},
         Sobrecarga{"Titulo", [](MensajePopUp& m) { m.Mostrar("T"); }, "T", "D0", "P0"},
         Sobrecarga{"SinTextos", [](MensajePopUp& m) { m.Mostrar(); }, "T0", "D0", "P0"}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 TEST_F(PopUp, LosWidgetsQueFaltanSeSaltan) {
     Cargar({.conTextos = false});

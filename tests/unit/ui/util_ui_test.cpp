@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -13,6 +14,15 @@ struct Tiempo {
     float segundos;
     const char* texto;
 };
+void PrintTo(const Tiempo& t, std::ostream* os) { *os << t.segundos << " s -> " << t.texto; }
+
+// "75.2 s" as a test name: 75_2s.
+std::string NombreDeSegundos(float segundos) {
+    std::string n = ::testing::PrintToString(segundos) + "s";
+    for (char& c : n)
+        if (c == '.') c = '_';
+    return n;
+}
 
 class FormatearTiempo : public ::testing::TestWithParam<Tiempo> {};
 
@@ -26,12 +36,14 @@ INSTANTIATE_TEST_SUITE_P(UtilUI, FormatearTiempo,
                                            // Halves go to the even neighbour.
                                            Tiempo{14.5f, "00:14"}, Tiempo{15.5f, "00:16"},
                                            // Seconds that round up to a minute carry it.
-                                           Tiempo{59.6f, "01:00"}, Tiempo{119.6f, "02:00"}));
+                                           Tiempo{59.6f, "01:00"}, Tiempo{119.6f, "02:00"}),
+                         [](const auto& caso) { return NombreDeSegundos(caso.param.segundos); });
 
 struct Pantalla {
     int ancho, alto;
     float esperado;
 };
+void PrintTo(const Pantalla& p, std::ostream* os) { *os << p.ancho << "x" << p.alto; }
 
 class ObtenerAnchoPantalla : public ::testing::TestWithParam<Pantalla> {
 protected:
@@ -44,6 +56,9 @@ TEST_P(ObtenerAnchoPantalla, AnchoEnUnidadesDelLayout) {
 }
 INSTANTIATE_TEST_SUITE_P(UtilUI, ObtenerAnchoPantalla,
                          ::testing::Values(Pantalla{1080, 1920, 1080}, Pantalla{1080, 2160, 960},
-                                           Pantalla{1080, 2340, 886.15f}, Pantalla{1440, 1920, 1440}));
+                                           Pantalla{1080, 2340, 886.15f}, Pantalla{1440, 1920, 1440}),
+                         [](const auto& caso) {
+                             return std::to_string(caso.param.ancho) + "x" + std::to_string(caso.param.alto);
+                         });
 
 }  // namespace
