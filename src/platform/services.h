@@ -14,6 +14,7 @@ class HttpClient;
 class MusicPlayer;
 class AudioSourceFactory;
 class ScreenSleep;
+class Notifications;
 
 // Settings fixed at start-up: from the build, overridden on the command line.
 struct Settings {
@@ -35,6 +36,7 @@ struct Services {
     MusicPlayer* music = nullptr;
     AudioSourceFactory* audio = nullptr;
     ScreenSleep* screen_sleep = nullptr;
+    Notifications* notifications = nullptr;
     Settings settings;
 };
 

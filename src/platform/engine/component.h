@@ -31,6 +31,8 @@ public:
     virtual void start() {}
     virtual void update() {}
     virtual void on_destroy() {}
+    // The app goes to the background (true) or comes back (false).
+    virtual void on_application_pause(bool /*paused*/) {}
     // True while the component changes what is on screen by itself (a
     // running animation); the desktop loop sleeps while nothing is.
     virtual bool animating() const { return false; }

@@ -187,6 +187,19 @@ void Engine::run_starts_and_updates() {
     frame_list_.clear();
 }
 
+void Engine::application_pause(bool paused) {
+    // Components added since the last frame hear it too.
+    activate_pending();
+    std::vector<Component*> list;
+    collect(*kept_root_, list);
+    collect(*screen_root_, list);
+    std::vector<std::pair<Watch, Component*>> targets;
+    for (auto* c : list) targets.emplace_back(c->watch(), c);
+    // A handler may destroy another component (or load a screen).
+    for (auto& [w, c] : targets)
+        if (w.alive() && c->active_and_enabled()) c->on_application_pause(paused);
+}
+
 void Engine::schedule_destroy(Node* node) {
     to_destroy_.push_back(node);
     redraw_ = true;

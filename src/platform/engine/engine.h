@@ -87,6 +87,12 @@ public:
     // Pixels the pointer must travel before a press turns into a drag.
     float drag_threshold_px = 8.0f;
 
+    // ---- app lifecycle ------------------------------------------------------
+    // Tells every active component, kept ones first, that the app goes to
+    // the background (true) or comes back to the foreground (false). The
+    // backend sends it on the main thread, outside of a frame.
+    void application_pause(bool paused);
+
     // ---- main-thread queue --------------------------------------------------
     // Safe from any thread; runs at the start of the next frame.
     void post(std::function<void()> task);

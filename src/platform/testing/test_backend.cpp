@@ -30,6 +30,7 @@ TestBackend::TestBackend(float dt) : resources(VELUNORA_CONTENT_DIR), frame_time
     s.music = &music;
     s.audio = &audio;
     s.screen_sleep = &screen_sleep;
+    s.notifications = &notifications;
     s.settings.api_host = "http://127.0.0.1:8080";
     s.settings.data_dir = "";
     services() = s;

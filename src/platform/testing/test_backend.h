@@ -10,6 +10,7 @@
 #include "platform/system.h"
 #include "platform/testing/fake_audio_source.h"
 #include "platform/testing/fake_music_player.h"
+#include "platform/testing/fake_notifications.h"
 #include "platform/testing/fake_screen_sleep.h"
 #include "platform/testing/memory_credential_store.h"
 #include "platform/testing/memory_preference_store.h"
@@ -77,6 +78,7 @@ public:
     FakeMusicPlayer music{engine};
     FakeAudioSourceFactory audio;
     FakeScreenSleep screen_sleep;
+    FakeNotifications notifications{clock};
     float frame_time;
 
 private:

@@ -2,20 +2,96 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log.h"
+#include "platform/notifications.h"
 #include "platform/services.h"
+#include "state/datos_juego.h"
 
 namespace {
+
 ControladorNotificaciones* g_instancia = nullptr;
 platform::Watch g_vivo;
+
+constexpr const char* kTitulo = "¡Es tiempo de meditar!";
+constexpr const char* kTexto = "Tus Ángeles esperan por ti.";
+constexpr const char* kSonido = "notification_alert";
+
+platform::Notifications* servicio() {
+    platform::Notifications* n = platform::services().notifications;
+    if (!n) platform::log("Sin servicio de notificaciones");
+    return n;
+}
+
+// Sunday = 0 ... Saturday = 6, as the stored string is indexed.
+bool DiaActivo(const std::string& dias, int diaSemana) { return dias[std::size_t(diaSemana)] == '1'; }
+
 }  // namespace
 
-ControladorNotificaciones* ControladorNotificaciones::instancia() { return g_vivo.alive() ? g_instancia : nullptr; }
+ControladorNotificaciones* ControladorNotificaciones::instancia() {
+    if (!g_vivo.alive()) {
+        platform::Node* n = platform::engine().create_object("ControladorNotificaciones");
+        platform::engine().keep_across_loads(n);
+        g_instancia = &n->add<ControladorNotificaciones>();
+        g_vivo = g_instancia->watch();
+    }
+    return g_instancia;
+}
 
 void ControladorNotificaciones::Init() {
-    if (instancia()) return;
+    (void)instancia();
+    platform::Notifications* n = servicio();
+    if (!n) return;
+    using Canal = platform::NotificationChannel;
+    // Only the last one carries reminders; the others are registered as the
+    // app always has. The low-priority one has importance 5 as it always had.
+    n->create_channel(Canal{CHANNEL_ID_DEFAULT, "Default", "Zivov Default Channel", 4, true, true, ""});
+    n->create_channel(Canal{CHANNEL_ID_MAX_PRIORITY, "Max Priority", "Zivov Max Priority Channel", 4, true, true, ""});
+    n->create_channel(Canal{CHANNEL_ID_LOW_PRIORITY, "Low Priority", "Zivov Low Priority Channel", 5, false, false, ""});
+    n->create_channel(Canal{CHANNEL_ID_CUSTOM_SOUND, "Custom Sound", "Zivov Custom Sound Channel", 4, true, true,
+                            kSonido, Canal::AudioContent::Unspecified});
+    platform::log("Canales de notificaciones creados");
+}
+
+void ControladorNotificaciones::LimpiarNotificaciones() {
+    platform::Notifications* n = servicio();
+    if (!n) return;
+    for (int id = 0; id < kMaxRecordatorios; ++id) n->cancel(id);
+}
+
+void ControladorNotificaciones::CrearNotificaciones() {
     platform::log("Creando Notificaciones");
-    platform::Node* n = platform::engine().create_object("ControladorNotificaciones");
-    platform::engine().keep_across_loads(n);
-    g_instancia = &n->add<ControladorNotificaciones>();
-    g_vivo = g_instancia->watch();
+    LimpiarNotificaciones();
+    if (!DatosJuego::recordatorioActivo()) return;
+    platform::Notifications* n = servicio();
+    if (!n) return;
+
+    std::string dias = DatosJuego::diasSemana();
+    int hora = DatosJuego::horaNotificacion(), minuto = DatosJuego::minutoNotificacion();
+    platform::DateTime ahora = platform::services().clock->now();
+    // Without seven days, or without one day on, the scan would never find
+    // fourteen slots: nothing is scheduled.
+    bool algunDia = dias.size() >= 7 && dias.substr(0, 7).find('1') != std::string::npos;
+    int count = 0;
+    for (int d = 0; algunDia && count < kMaxRecordatorios; ++d) {
+        platform::DateTime fire = ahora.plus_days(d);
+        fire.hour = hora;
+        fire.minute = minuto;
+        fire.second = 0;
+        // A slot in the current minute has already begun: strictly later only.
+        if (fire > ahora && DiaActivo(dias, fire.weekday())) {
+            n->schedule({count, CHANNEL_ID_CUSTOM_SOUND, kTitulo, kTexto, fire, kSonido, ""});
+            ++count;
+        }
+    }
+    if (!algunDia) platform::log("Recordatorios sin días: ninguno programado");
+    notificacionesCreadas = true;
+}
+
+void ControladorNotificaciones::on_application_pause(bool paused) {
+    if (paused) {
+        // A batch may already be pending, e.g. the reminder panel just saved.
+        if (!notificacionesCreadas) CrearNotificaciones();
+        return;
+    }
+    LimpiarNotificaciones();
+    notificacionesCreadas = false;
 }

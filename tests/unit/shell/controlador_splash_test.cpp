@@ -77,12 +77,13 @@ TEST_F(Arranque, LaterRunsMoveToMainMenuAndTheFlagIsReadAtTheMove) {
 
 TEST_F(Arranque, InitialisersRunOnceInOrderBeforeTheLogoAnimates) {
     tb.step();
-    std::size_t notif = index_of("Creando Notificaciones"), social = index_of("Facebook:"),
+    std::size_t notif = index_of("Canales de notificaciones creados"), social = index_of("Facebook:"),
                 catalogo = index_of("Catálogo de meditaciones cargado");
     ASSERT_LT(catalogo, g_log.size());
     EXPECT_LT(notif, social);
     EXPECT_LT(social, catalogo);
-    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "Creando Notificaciones"), 1);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "Canales de notificaciones creados"), 1);
+    EXPECT_EQ(tb.notifications.channel_order.size(), 4u);
     EXPECT_EQ(tb.engine.target_frame_rate(), 60);
     EXPECT_NE(tb.engine.find("ControladorNotificaciones"), nullptr);
     EXPECT_NE(tb.engine.find("TweenManager"), nullptr);

@@ -206,6 +206,7 @@ Script commands, one per line ('#' starts a comment line):
   expect-screen NAME           expect-text PATH TEXT
   expect-pref KEY VALUE        set-pref KEY VALUE
   screenshot FILE.png          dump
+  pause                        resume
   quit
 PATH is a node path from the screen root, e.g. MainMenu/BtnMeditaciones. TEXT and
 string VALUEs may be "quoted" with \" \\ and \n escapes.

@@ -149,6 +149,10 @@ void DesktopApp::handle(const SDL_Event& e) {
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
             renderer_->refresh_output();
             woken_ = true;
+        } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+            set_paused(true);
+        } else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+            set_paused(false);
         }
         break;
     case SDL_RENDER_TARGETS_RESET:
@@ -178,6 +182,13 @@ void DesktopApp::handle(const SDL_Event& e) {
     default:
         break;
     }
+}
+
+void DesktopApp::set_paused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    engine_.application_pause(paused);
+    woken_ = true;
 }
 
 void DesktopApp::wait_idle() {
@@ -271,6 +282,9 @@ int DesktopApp::run(ScriptRunner* script) {
         else
             next_due = after;  // behind: start counting again rather than rush
     }
+    // Closing goes to the background for good: what must happen while the
+    // app is away (the reminders) is set up before the process ends.
+    set_paused(true);
     return status;
 }
 

@@ -55,6 +55,8 @@ public:
 
 private:
     void handle(const SDL_Event& e);
+    // Sends the app's pause event when the state changes.
+    void set_paused(bool paused);
     void update_screen_size();
     bool draw();
 
@@ -69,6 +71,7 @@ private:
     bool quit_ = false;
     bool woken_ = true;        // input or a window change since the last frame
     bool pointer_held_ = false;
+    bool paused_ = false;      // minimised or hidden
     float pixel_ratio_x_ = 1;  // drawable pixels per window coordinate
     float pixel_ratio_y_ = 1;
     void wait_idle();

@@ -204,6 +204,8 @@ bool ScriptRunner::parse_line(const std::string& text, int n) {
         if (!need_word(c.path, "FILE.png")) return false;
     } else if (name == "dump") {
         c.kind = Kind::Dump;
+    } else if (name == "pause" || name == "resume") {
+        c.kind = name == "pause" ? Kind::Pause : Kind::Resume;
     } else if (name == "quit") {
         c.kind = Kind::Quit;
     } else {
@@ -304,6 +306,12 @@ ScriptRunner::Step ScriptRunner::run(const Command& c, Engine& engine, float dt)
     case Kind::Dump:
         dump_nodes(engine, out_);
         return Step::Next;
+
+    case Kind::Pause:
+    case Kind::Resume:
+        // What minimising and restoring the window send.
+        engine.application_pause(c.kind == Kind::Pause);
+        return Step::NextFrame;
 
     case Kind::Quit:
         finished_ = true;

@@ -42,7 +42,9 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    enum class Kind { Wait, WaitFor, Tap, Drag, ExpectScreen, ExpectText, ExpectPref, SetPref, Screenshot, Dump, Quit };
+    enum class Kind {
+        Wait, WaitFor, Tap, Drag, ExpectScreen, ExpectText, ExpectPref, SetPref, Screenshot, Dump, Pause, Resume, Quit
+    };
     struct Command {
         Kind kind = Kind::Quit;
         int line = 0;

@@ -27,6 +27,12 @@ struct ShowLater : Component {
     int updates;
 };
 
+// Records the app's pauses and resumes.
+struct PauseRecorder : Component {
+    void on_application_pause(bool paused) override { seen.push_back(paused); }
+    std::vector<bool> seen;
+};
+
 // Records the drag it receives.
 struct DragRecorder : Component, PointerHandler {
     unsigned pointer_kinds() const override { return kDrag; }
@@ -264,6 +270,17 @@ TEST_F(ScriptRunnerTest, ScreenshotReportsWhyItFailed) {
     EXPECT_EQ(shots, (std::vector<std::string>{"a.png", "b.png"}));
 }
 
+TEST_F(ScriptRunnerTest, PauseAndResumeReachEveryComponentKeptOnesToo) {
+    Node* kept = tb.engine.create_object("Kept");
+    tb.engine.keep_across_loads(kept);
+    auto& k = kept->add<PauseRecorder>();
+    auto& s = tb.engine.find("Test")->add<PauseRecorder>();
+    Outcome o = run("pause\npause\nresume\n");
+    EXPECT_EQ(o.status, 0) << o.error;
+    EXPECT_EQ(k.seen, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(s.seen, k.seen);
+}
+
 TEST_F(ScriptRunnerTest, QuitEndsTheScript) {
     Outcome o = run("quit\ntap Test/Nope\n");
     EXPECT_EQ(o.status, 0);
@@ -289,6 +306,7 @@ TEST(ScriptRunnerParse, BadLinesNameTheirLine) {
         {"set-pref k 99999999999", "script line 1: expected an integer or a \"quoted\" string, found '99999999999'"},
         {"set-pref k \"v\" extra", "script line 1: unexpected 'extra' after set-pref"},
         {"quit now", "script line 1: unexpected 'now' after quit"},
+        {"pause 2", "script line 1: unexpected '2' after pause"},
     };
     for (const Case& c : cases) {
         std::ostringstream out;
