@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
              {2027, 4, 8, 9, 0, 0}, 1},
         Lote{"AcrossTheYearsEnd", "1111111", 23, 59, {2026, 12, 25, 23, 59, 59}, {2026, 12, 26, 23, 59, 0},
              {2027, 1, 8, 23, 59, 0}, 1}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 TEST_F(Recordatorios, EveryReminderIsTheSameMessageOnTheCustomSoundChannel) {
     tb.clock.current = {2026, 3, 16, 8, 0, 0};
@@ -162,8 +162,8 @@ TEST_P(DiasSinRecordatorio, ScheduleNothingAndEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, DiasSinRecordatorio, ::testing::Values("0000000", "", "11", "111111", "0000000111"),
-                         [](const auto& info) {
-                             std::string s = info.param;
+                         [](const auto& caso) {
+                             std::string s = caso.param;
                              return s.empty() ? std::string("Empty") : "D" + s;
                          });
 
