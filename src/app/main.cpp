@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
     config.headless = opts.headless;
     config.fixed_dt = opts.fixed_dt;
     config.frames = opts.frames;
+    config.quit_after = opts.quit_after;
     config.list_nodes = opts.list_nodes;
     platform::DesktopApp app(engine, resources, config);
     std::string error;

@@ -59,6 +59,9 @@ public:
     void start() override;
     // Moves the time bar and the time left while playing.
     void update() override;
+    // The clock and the bar move by themselves while the track plays, so
+    // the idle loop must keep drawing; paused, they stand still.
+    bool animating() const override { return tocandoAudio && active_and_enabled(); }
 
     // Fills the panel and rewinds the track; playback waits for the button.
     void Mostrar(TemaMeditacion* pTema, const Meditacion* pMeditacion);

@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-enum class Opt { Help, DataDir, Server, Size, Headless, FixedDt, Frames, Script, ListNodes, Log, Content, Offline };
+enum class Opt { Help, DataDir, Server, Size, Headless, FixedDt, Frames, Script, ListNodes, Log, Content, Offline, QuitAfter };
 
 struct OptionInfo {
     std::string_view name;
@@ -20,7 +20,7 @@ constexpr OptionInfo kOptions[] = {
     {"--size", Opt::Size, true},          {"--headless", Opt::Headless, false},
     {"--fixed-dt", Opt::FixedDt, true},   {"--frames", Opt::Frames, true},    {"--script", Opt::Script, true},
     {"--list-nodes", Opt::ListNodes, false}, {"--log", Opt::Log, true},       {"--content", Opt::Content, true},
-    {"--offline", Opt::Offline, false},
+    {"--offline", Opt::Offline, false},   {"--quit-after", Opt::QuitAfter, true},
 };
 
 constexpr int kMaxSide = 16384;
@@ -166,6 +166,15 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args, const
             o.frames = n;
             break;
         }
+        case Opt::QuitAfter: {
+            double seconds = 0;
+            if (!parse_whole(value, seconds) || !std::isfinite(seconds) || seconds <= 0) {
+                fail("expected seconds, above 0");
+                return out;
+            }
+            o.quit_after = seconds;
+            break;
+        }
         case Opt::Script: o.script = value; break;
         case Opt::ListNodes: o.list_nodes = true; break;
         case Opt::Log: o.log_file = value; break;
@@ -195,6 +204,7 @@ Options:
   --headless           no visible window, no sound card; for scripts and tests
   --fixed-dt SECONDS   every frame advances by this much time, so runs repeat exactly
   --frames N           quit after N frames
+  --quit-after SECONDS quit after this much wall-clock time, idle or not
   --script FILE        run an automation script (see below)
   --list-nodes         print the node tree of the first screen and exit
   --log FILE           append the diagnostic log to FILE as well

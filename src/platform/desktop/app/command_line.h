@@ -18,6 +18,7 @@ struct CommandLine {
     bool headless = false;
     std::optional<double> fixed_dt;
     std::optional<long> frames;
+    std::optional<double> quit_after;
     std::string script;
     bool list_nodes = false;
     std::string log_file;

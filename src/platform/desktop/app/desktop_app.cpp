@@ -225,11 +225,15 @@ int DesktopApp::run(ScriptRunner* script) {
     };
     auto last = SteadyClock::now();
     auto next_due = last;
+    std::optional<SteadyClock::time_point> deadline;
+    if (config_.quit_after)
+        deadline = last + std::chrono::duration_cast<SteadyClock::duration>(
+                              std::chrono::duration<double>(*config_.quit_after));
 
     while (!quit_) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
-        if (quit_) break;
+        if (quit_ || (deadline && SteadyClock::now() >= *deadline)) break;
 
         bool redraw = engine_.take_redraw();
         if (!always_run && !woken_ && !redraw && !engine_.busy()) {

@@ -26,6 +26,9 @@ struct DesktopAppConfig {
     std::optional<double> fixed_dt;
     std::optional<long> frames;
     bool list_nodes = false;
+    // Wall-clock seconds after which the run ends, idle or not; unlike a
+    // frame count it keeps the idle loop as a user meets it.
+    std::optional<double> quit_after;
 };
 
 // The desktop frame loop: an SDL window and renderer, mouse input into the

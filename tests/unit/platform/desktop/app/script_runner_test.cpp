@@ -254,12 +254,23 @@ TEST_F(ScriptRunnerTest, DragMovesThePointerOverTheFrames) {
     EXPECT_EQ(o.frames, 5);
 }
 
-TEST_F(ScriptRunnerTest, DumpListsPathsStatesAndTexts) {
+TEST_F(ScriptRunnerTest, DumpListsPathsStatesRectanglesAndTexts) {
     Outcome o = run("dump");
-    EXPECT_TRUE(contains(o.out, "Test active\n")) << o.out;
-    EXPECT_TRUE(contains(o.out, "Test/Btn/Caption active \"Ir\"\n")) << o.out;
-    EXPECT_TRUE(contains(o.out, "Test/Label active \"hola \\\"mundo\\\"\\nadiós\"\n")) << o.out;
-    EXPECT_TRUE(contains(o.out, "Test/Hidden inactive\n")) << o.out;
+    // Rectangles in pixels from the top-left corner: the button's centre
+    // stands 600 units above the middle of a 1080 x 1920 screen.
+    EXPECT_TRUE(contains(o.out, "Test active @0,0 1080x1920\n")) << o.out;
+    EXPECT_TRUE(contains(o.out, "Test/Btn active @340,285 400x150\n")) << o.out;
+    EXPECT_TRUE(contains(o.out, "Test/Btn/Caption active @490,310 100x100 \"Ir\"\n")) << o.out;
+    EXPECT_TRUE(contains(o.out, "Test/Label active @490,910 100x100 \"hola \\\"mundo\\\"\\nadiós\"\n")) << o.out;
+    EXPECT_TRUE(contains(o.out, "Test/Hidden inactive @490,910 100x100\n")) << o.out;
+
+    // On a smaller screen the same button shrinks with the canvas, and a
+    // turned node reports the bounds of its corners.
+    tb.engine.set_screen_size(540, 960);
+    tb.engine.find("Test/Locked")->rect.rotation.z = 90;
+    o = run("dump");
+    EXPECT_TRUE(contains(o.out, "Test/Btn active @170,143 200x75\n")) << o.out;
+    EXPECT_TRUE(contains(o.out, "Test/Locked active @233,280 75x200\n")) << o.out;
 }
 
 TEST_F(ScriptRunnerTest, ScreenshotReportsWhyItFailed) {

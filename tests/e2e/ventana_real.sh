@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The app in a real window on a virtual X display, driven by synthetic mouse
+# and keyboard events and with no script running, so the frame loop idles as
+# it does for a user (a script keeps frames going by itself). A headless run
+# first downloads a theme and lists where each control lies on screen; then
+# the window is clicked at those places and watched: the player's countdown
+# must move on its own while the track plays.
+set -euo pipefail
+app=$(realpath "$1")
+out=$(realpath -m "$2")/ventana_real
+server=$(dirname "$app")/velunora-server
+rm -rf "$out" && mkdir -p "$out"
+data="$out/data"
+size=540x960
+export SDL_AUDIODRIVER=dummy
+
+for tool in Xvfb xdotool xwd; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup installs it)" >&2; exit 1; }
+done
+
+server_pid= xvfb_pid= app_pid=
+cleanup() {
+  for p in $app_pid $server_pid $xvfb_pid; do
+    kill "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
+}
+trap cleanup EXIT
+
+"$server" --port 0 > "$out/server.out" 2> "$out/server.log" &
+server_pid=$!
+for _ in $(seq 100); do
+  [ -s "$out/server.out" ] && break
+  sleep 0.1
+done
+port=$(sed -n '1s/^listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$out/server.out")
+[ -n "$port" ] || { echo "the server did not start" >&2; cat "$out/server.log" >&2; exit 1; }
+base="http://127.0.0.1:$port"
+
+# ---- the places of the controls, from a headless run on the same size ------
+temas=MenuMeditaciones/PanelTemas
+panel=MenuMeditaciones/PanelMeditaciones
+player=MenuMeditaciones/Reproductor
+cat > "$out/preparar.script" <<S
+set-pref RegistroTutorial 1
+wait-for MainMenu/BtnMeditaciones 4
+dump
+tap MainMenu/BtnMeditaciones
+wait-for $temas/Scroll/Contenedor/Tema0 2
+wait 1
+dump
+tap $temas/Scroll/Contenedor/Tema0
+wait 0.5
+tap $panel/BtnAccion
+wait-for $panel/MenuDescarga/BtnAceptar 30
+tap $panel/MenuDescarga/BtnAceptar
+wait 0.3
+expect-text $panel/BtnAccion/Texto Empezar
+dump
+tap $panel/BtnAccion
+wait 0.5
+dump
+quit
+S
+(cd "$out" && "$app" --headless --fixed-dt 0.016 --size "$size" --data-dir "$data" --server "$base" \
+  --log "$out/preparar.log" --script "$out/preparar.script" > "$out/nodos.txt")
+
+# The centre of a node, in window pixels, from its first active listing
+# ("PATH active @X,Y WxH ...").
+centre() {
+  local r
+  r=$(sed -n "s#^$1 active @\(-\{0,1\}[0-9]*\),\(-\{0,1\}[0-9]*\) \([0-9]*\)x\([0-9]*\).*#\1 \2 \3 \4#p" \
+    "$out/nodos.txt" | head -n 1)
+  [ -n "$r" ] || { echo "no active node $1 in the listing" >&2; exit 1; }
+  read -r x y w h <<<"$r"
+  echo "$((x + w / 2)) $((y + h / 2))"
+}
+
+# ---- the real window -------------------------------------------------------
+exec 3> "$out/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+  [ -s "$out/display" ] && break
+  sleep 0.1
+done
+[ -s "$out/display" ] || { echo "Xvfb did not start" >&2; cat "$out/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$out/display")"
+
+log="$out/ventana.log"
+# --quit-after is only a safety net: the run ends with the window's close.
+"$app" --size "$size" --data-dir "$data" --server "$base" --log "$log" --quit-after 90 \
+  > "$out/ventana.out" 2> "$out/ventana.err" &
+app_pid=$!
+win=$(xdotool search --sync --name '^Velunora$' | head -n 1)
+[ -n "$win" ] || { echo "no window" >&2; exit 1; }
+
+wait_log() {  # wait_log TEXT SECONDS
+  for _ in $(seq $(($2 * 10))); do
+    grep -qF -- "$1" "$log" 2>/dev/null && return 0
+    kill -0 "$app_pid" 2>/dev/null || { echo "the app ended early" >&2; cat "$out/ventana.err" >&2; exit 1; }
+    sleep 0.1
+  done
+  echo "never logged: $1" >&2
+  exit 1
+}
+click() {  # click NODE
+  read -r x y < <(centre "$1")
+  xdotool mousemove --window "$win" "$x" "$y" click 1
+}
+shot() { xwd -silent -id "$win" > "$out/$1.xwd"; }
+
+wait_log "screen MainMenu" 10
+sleep 1
+click MainMenu/BtnMeditaciones
+wait_log "screen MenuMeditaciones" 5
+sleep 1.5
+click "$temas/Scroll/Contenedor/Tema0"
+sleep 1
+click "$panel/BtnAccion"
+sleep 1
+click "$player/BtnPlay"
+wait_log "PLAY" 5
+# Nothing touches the window from here on: the countdown moves by itself.
+sleep 1
+shot tocando_1
+sleep 2.2
+shot tocando_2
+if cmp -s "$out/tocando_1.xwd" "$out/tocando_2.xwd"; then
+  echo "the player's window did not change in 2 s of playback: the countdown is frozen" >&2
+  exit 1
+fi
+click "$player/BtnPlay"
+wait_log "PAUSE" 5
+sleep 0.5
+shot pausa_1
+sleep 1.5
+shot pausa_2
+cmp -s "$out/pausa_1.xwd" "$out/pausa_2.xwd" || { echo "the paused player kept changing" >&2; exit 1; }
+
+# Asked to end, as the desktop does at log-out, the app closes with status 0.
+kill -TERM "$app_pid"
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 0 ] || { echo "the app ended with status $status" >&2; cat "$out/ventana.err" >&2; exit 1; }
+echo "real window: ok"
