@@ -297,7 +297,6 @@ void Engine::apply_pending_load() {
     while (!screen_root_->children_.empty()) screen_root_->children_.pop_back();
     to_destroy_.clear();
     current_name_ = name;
-    log("screen " + name);
     Node* root = screen_root_->add_child(name);
     root->rect = Rect::stretch();
     screens_[name](*root);

@@ -262,6 +262,11 @@ int DesktopApp::run(ScriptRunner* script) {
             }
         }
         engine_.frame(float(dt));
+        // Which screen shows, for the log and for tests that watch a window.
+        if (engine_.current_screen() != logged_screen_) {
+            logged_screen_ = engine_.current_screen();
+            log("screen " + logged_screen_);
+        }
         // A frame where nothing changed has nothing new to show.
         if (draw()) SDL_RenderPresent(sdl_renderer_);
         if (++frames == 1) {

@@ -74,6 +74,7 @@ private:
     bool quit_ = false;
     bool woken_ = true;        // input or a window change since the last frame
     bool pointer_held_ = false;
+    std::string logged_screen_;
     bool paused_ = false;      // minimised or hidden
     float pixel_ratio_x_ = 1;  // drawable pixels per window coordinate
     float pixel_ratio_y_ = 1;
