@@ -124,7 +124,7 @@ void ConstruirPopUp(Node& root, ControladorNiveles& c) {
     c.txtNumPlumas = c.mensaje->numPlumas;
     Node* tarjeta = raiz->find("PopUp");
     Node* insignia = tarjeta->add_child("Candado");
-    insignia->rect = Rect::at({0.5f, 1}, {0.5f, 0.5f}, 0, 50, 136, 136);
+    insignia->rect = Rect::at({0.5f, 1}, {0.5f, 0.5f}, 0, 30, 136, 136);
     auto& fondo = insignia->add<Image>(Sprite::named("img/nivel_candado.svg"));
     fondo.raycast_target = false;
     c.candado = &fondo;
