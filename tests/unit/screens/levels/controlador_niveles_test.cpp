@@ -298,21 +298,20 @@ std::vector<int> Mitades() {
     return u;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, AvanceNivel,
-    ::testing::Values(
-        // 700 of the next row's 1000, counted from zero.
-        CasoAvance{"Actual", Umbrales(), 700, 3, "70", false},
-        CasoAvance{"PorDebajo", Umbrales(), 700, 2, "100", false},
-        CasoAvance{"PorEncima", Umbrales(), 700, 4, "0", true},
-        CasoAvance{"SiguienteEnCero", ConSiguienteEnCero(), 0, 0, "100", false},
-        // 125 of 200: half a point rounds up.
-        CasoAvance{"MedioPuntoHaciaArriba", Mitades(), 125, 0, "63", false},
-        CasoAvance{"UltimoAlcanzado", Umbrales(), Umbrales().back(), 19, "100", false},
-        CasoAvance{"UltimoMuyPorEncima", Umbrales(), 1000000, 19, "100", false},
-        CasoAvance{"UltimoPendiente", Umbrales(), Umbrales().back() - 1, 19, "0", true},
-        CasoAvance{"PenultimoActual", Umbrales(), Umbrales()[18] + 1, 18, "94", false}),
-    [](const ::testing::TestParamInfo<CasoAvance>& i) { return std::string(i.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Casos, AvanceNivel,
+                         ::testing::Values(
+                             // 700 of the next row's 1000, counted from zero.
+                             CasoAvance{"Actual", Umbrales(), 700, 3, "70", false},
+                             CasoAvance{"PorDebajo", Umbrales(), 700, 2, "100", false},
+                             CasoAvance{"PorEncima", Umbrales(), 700, 4, "0", true},
+                             CasoAvance{"SiguienteEnCero", ConSiguienteEnCero(), 0, 0, "100", false},
+                             // 125 of 200: half a point rounds up.
+                             CasoAvance{"MedioPuntoHaciaArriba", Mitades(), 125, 0, "63", false},
+                             CasoAvance{"UltimoAlcanzado", Umbrales(), Umbrales().back(), 19, "100", false},
+                             CasoAvance{"UltimoMuyPorEncima", Umbrales(), 1000000, 19, "100", false},
+                             CasoAvance{"UltimoPendiente", Umbrales(), Umbrales().back() - 1, 19, "0", true},
+                             CasoAvance{"PenultimoActual", Umbrales(), Umbrales()[18] + 1, 18, "94", false}),
+                         [](const ::testing::TestParamInfo<CasoAvance>& i) { return std::string(i.param.nombre); });
 
 TEST_F(PantallaNiveles, TheLastRowMeasuresAgainstItsOwnThreshold) {
     Tabla(Umbrales(), Umbrales().back() - 1);
