@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "screens/account/layout_registro_tutorial.h"
+#include "screens/levels/layout_niveles.h"
 #include "screens/meditation/layout_menu_meditaciones.h"
 #include "screens/meditation/layout_panel_temas.h"
 #include "shell/audio_background.h"
@@ -19,9 +20,7 @@ void RegistrarPantallas(platform::Engine& engine) {
     engine.register_screen("MensajeAngelical", [](platform::Node& root) {
         ConstruirPantallaProvisional(root, "Mensaje angelical", "img/icon_mensaje.svg");
     });
-    engine.register_screen("Niveles", [](platform::Node& root) {
-        ConstruirPantallaProvisional(root, "Niveles", "img/icon_niveles.svg");
-    });
+    engine.register_screen("Niveles", ConstruirNiveles);
     engine.register_screen("MenuOpciones", [](platform::Node& root) {
         ConstruirPantallaProvisional(root, "Opciones", "img/icon_opciones.svg");
     });
