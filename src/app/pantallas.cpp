@@ -4,6 +4,7 @@
 #include "screens/account/layout_registro_tutorial.h"
 #include "screens/meditation/layout_menu_meditaciones.h"
 #include "screens/meditation/layout_panel_temas.h"
+#include "screens/options/layout_menu_opciones.h"
 #include "shell/audio_background.h"
 #include "shell/layout_main_menu.h"
 #include "shell/layout_splash.h"
@@ -22,7 +23,5 @@ void RegistrarPantallas(platform::Engine& engine) {
     engine.register_screen("Niveles", [](platform::Node& root) {
         ConstruirPantallaProvisional(root, "Niveles", "img/icon_niveles.svg");
     });
-    engine.register_screen("MenuOpciones", [](platform::Node& root) {
-        ConstruirPantallaProvisional(root, "Opciones", "img/icon_opciones.svg");
-    });
+    engine.register_screen("MenuOpciones", ConstruirMenuOpciones);
 }
