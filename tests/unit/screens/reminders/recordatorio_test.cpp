@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,9 +8,9 @@
 #include "platform/engine/node.h"
 #include "platform/engine/text.h"
 #include "platform/engine/toggle.h"
-#include "platform/log.h"
 #include "platform/testing/test_backend.h"
 #include "screens/reminders/recordatorio.h"
+#include "shell/services/controlador_notificaciones.h"
 #include "state/datos_juego.h"
 #include "ui/slider_opciones.h"
 
@@ -19,9 +18,6 @@ using namespace platform;
 using platform::testing::TestBackend;
 
 namespace {
-
-std::vector<std::string> g_log;
-void recoger(const std::string& linea) { g_log.push_back(linea); }
 
 const char* const kPanel = "MenuOpciones/VentanasInformativas/Ventanas/Recordatorio";
 
@@ -31,10 +27,7 @@ protected:
     void SetUp() override {
         DatosJuego::ReiniciarCache();
         RegistrarPantallas(tb.engine);
-        g_log.clear();
-        set_log_sink(recoger);
     }
-    void TearDown() override { set_log_sink(nullptr); }
     void abrir() {
         tb.engine.load_screen("MenuOpciones");
         tb.step();
@@ -51,7 +44,6 @@ protected:
         return s;
     }
     bool filasVisibles() { return r->horaRecordatorioView->active_self() && r->diasRecordatorioView->active_self(); }
-    long guardados() { return std::count(g_log.begin(), g_log.end(), "Creando Notificaciones"); }
 
     TestBackend tb{0.05f};
     Recordatorio* r = nullptr;
@@ -106,7 +98,16 @@ TEST_F(PanelRecordatorio, SavingStoresTheTogglesTheTimeAndSchedulesAtOnce) {
     EXPECT_EQ(tb.preferences.get_string("DiasSemana", ""), "0110110");
     EXPECT_EQ(tb.preferences.get_int("IndiceHora", -1), 21);
     EXPECT_EQ(tb.preferences.get_int("IndiceMinuto", -1), 30);
-    EXPECT_EQ(guardados(), 1);
+    // Scheduled with what was just stored. Now is Saturday 14 March 2026,
+    // a day switched off: the first is Monday's.
+    auto batch = tb.notifications.pending();
+    ASSERT_EQ(batch.size(), 14u);
+    EXPECT_EQ(batch.front().fire, (DateTime{2026, 3, 16, 21, 30, 0}));
+    for (const auto& n : batch) {
+        EXPECT_EQ(n.fire.hour, 21);
+        EXPECT_EQ(n.fire.minute, 30);
+        for (int apagado : {0, 3, 6}) EXPECT_NE(n.fire.weekday(), apagado);
+    }
 }
 
 TEST_F(PanelRecordatorio, APickedTimeShowsAtOnceAndIsStoredOnlyOnSave) {
@@ -156,7 +157,9 @@ TEST_F(PanelRecordatorio, AnAnswerAfterTheScreenWentDoesNothing) {
     EXPECT_FALSE(tb.preferences.has_key("IndiceHora"));
 }
 
-TEST_F(PanelRecordatorio, TheSwitchHidesTheRowsAndIsStoredAtOnce) {
+TEST_F(PanelRecordatorio, TheSwitchHidesTheRowsAndIsStoredAtOnceAndTheSaveCancelsEverything) {
+    ControladorNotificaciones::instancia()->CrearNotificaciones();
+    ASSERT_EQ(tb.notifications.pending().size(), 14u);
     abrir();
     ASSERT_TRUE(tb.tap(std::string(kPanel) + "/Activar/SliderRecordatorio"));
     tb.step(8);
@@ -164,10 +167,10 @@ TEST_F(PanelRecordatorio, TheSwitchHidesTheRowsAndIsStoredAtOnce) {
     EXPECT_FALSE(r->horaRecordatorioView->active_self());
     EXPECT_FALSE(r->diasRecordatorioView->active_self());
     EXPECT_EQ(tb.preferences.get_int("RecordatorioActivo", -1), 0);
-    // The switch alone schedules nothing; the save does.
-    EXPECT_EQ(guardados(), 0);
+    // The switch alone leaves the pending reminders; the save cancels them.
+    EXPECT_EQ(tb.notifications.pending().size(), 14u);
     tap("BtnGuardar");
-    EXPECT_EQ(guardados(), 1);
+    EXPECT_TRUE(tb.notifications.pending().empty());
 
     // Stored off, it opens off with the rows hidden.
     abrir();
