@@ -5,6 +5,7 @@
 #include "screens/levels/layout_niveles.h"
 #include "screens/meditation/layout_menu_meditaciones.h"
 #include "screens/meditation/layout_panel_temas.h"
+#include "screens/options/layout_menu_opciones.h"
 #include "shell/audio_background.h"
 #include "shell/layout_main_menu.h"
 #include "shell/layout_splash.h"
@@ -21,7 +22,5 @@ void RegistrarPantallas(platform::Engine& engine) {
         ConstruirPantallaProvisional(root, "Mensaje angelical", "img/icon_mensaje.svg");
     });
     engine.register_screen("Niveles", ConstruirNiveles);
-    engine.register_screen("MenuOpciones", [](platform::Node& root) {
-        ConstruirPantallaProvisional(root, "Opciones", "img/icon_opciones.svg");
-    });
+    engine.register_screen("MenuOpciones", ConstruirMenuOpciones);
 }

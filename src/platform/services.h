@@ -15,6 +15,7 @@ class MusicPlayer;
 class AudioSourceFactory;
 class ScreenSleep;
 class Notifications;
+class TimePicker;
 
 // Settings fixed at start-up: from the build, overridden on the command line.
 struct Settings {
@@ -37,6 +38,7 @@ struct Services {
     AudioSourceFactory* audio = nullptr;
     ScreenSleep* screen_sleep = nullptr;
     Notifications* notifications = nullptr;
+    TimePicker* time_picker = nullptr;
     Settings settings;
 };
 

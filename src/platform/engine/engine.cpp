@@ -345,6 +345,10 @@ Node* Engine::instantiate(const std::string& name, Node* parent) {
 void Engine::pointer_down(Vec2 px) { pointer_queue_.push_back({PendingPointer::Down, px}); redraw_ = true; }
 void Engine::pointer_move(Vec2 px) { pointer_queue_.push_back({PendingPointer::Move, px}); }
 void Engine::pointer_up(Vec2 px) { pointer_queue_.push_back({PendingPointer::Up, px}); redraw_ = true; }
+void Engine::pointer_scroll(Vec2 px, float notches) {
+    pointer_queue_.push_back({PendingPointer::Scroll, px, notches});
+    redraw_ = true;
+}
 
 Node* Engine::hit_test(Vec2 px) const {
     Vec2 c = pixel_to_canvas(px);
@@ -361,6 +365,14 @@ void Engine::process_input() {
 void Engine::handle_pointer(const PendingPointer& p) {
     PointerEvent e{p.pixel, pixel_to_canvas(p.pixel), {}};
     switch (p.kind) {
+    case PendingPointer::Scroll: {
+        Node* hit = hit_test(p.pixel);
+        Watch w;
+        PointerHandler* h = hit ? nearest_handler(hit, PointerHandler::kScroll, nullptr, &w) : nullptr;
+        e.delta = {0, p.notches};
+        if (live(w, h)) h->on_scroll(e);
+        return;
+    }
     case PendingPointer::Down: {
         press_.reset();
         Node* hit = hit_test(p.pixel);

@@ -82,6 +82,8 @@ public:
     void pointer_down(Vec2 pixel);
     void pointer_move(Vec2 pixel);
     void pointer_up(Vec2 pixel);
+    // A mouse wheel over the pixel, in notches (positive: away from the user).
+    void pointer_scroll(Vec2 pixel, float notches);
     // The node that a press at this pixel would reach first (nullptr: none).
     Node* hit_test(Vec2 pixel) const;
     // Pixels the pointer must travel before a press turns into a drag.
@@ -123,8 +125,9 @@ private:
     void collect(Node& n, std::vector<Component*>& out);
 
     struct PendingPointer {
-        enum Kind { Down, Move, Up } kind;
+        enum Kind { Down, Move, Up, Scroll } kind;
         Vec2 pixel;
+        float notches = 0;
     };
     void handle_pointer(const PendingPointer& p);
 

@@ -7,7 +7,8 @@ namespace platform {
 struct PointerEvent {
     Vec2 pixel;    // position on the screen in pixels, y down
     Vec2 canvas;   // the same point in canvas units, origin bottom-left, y up
-    Vec2 delta;    // movement since the last event, canvas units
+    Vec2 delta;    // movement since the last event, canvas units; for a
+                   // wheel, the notches turned (y > 0: away from the user)
 };
 
 // Mixed into components that take pointer input. A press goes to the nearest
@@ -18,7 +19,7 @@ struct PointerEvent {
 // the event without acting, so it never falls through to what lies below.
 class PointerHandler {
 public:
-    enum Kind : unsigned { kPress = 1, kClick = 2, kDrag = 4 };
+    enum Kind : unsigned { kPress = 1, kClick = 2, kDrag = 4, kScroll = 8 };
 
     virtual ~PointerHandler() = default;
     virtual unsigned pointer_kinds() const = 0;
@@ -28,6 +29,8 @@ public:
     virtual void on_begin_drag(const PointerEvent&) {}
     virtual void on_drag(const PointerEvent&) {}
     virtual void on_end_drag(const PointerEvent&) {}
+    // A mouse wheel turned over the node (the nearest handler taking it).
+    virtual void on_scroll(const PointerEvent&) {}
     // Whether the control would act on input now (scripts check this).
     virtual bool interactable() const { return true; }
 };

@@ -59,16 +59,26 @@ void ScrollView::on_begin_drag(const PointerEvent& e) {
     if (on_begin_drag_listener) on_begin_drag_listener(e);
 }
 
+void ScrollView::move_content(Vec2 by) {
+    if (!content) return;
+    Vec2 before = normalized_position();
+    if (horizontal) content->rect.anchored_position.x += by.x;
+    if (vertical) content->rect.anchored_position.y += by.y;
+    clamp();
+    Vec2 after = normalized_position();
+    if (on_value_changed && !(after == before)) on_value_changed(after);
+}
+
 void ScrollView::on_drag(const PointerEvent& e) {
-    if (content) {
-        Vec2 before = normalized_position();
-        if (horizontal) content->rect.anchored_position.x += e.delta.x;
-        if (vertical) content->rect.anchored_position.y += e.delta.y;
-        clamp();
-        Vec2 after = normalized_position();
-        if (on_value_changed && !(after == before)) on_value_changed(after);
-    }
+    move_content(e.delta);
     if (on_drag_listener) on_drag_listener(e);
+}
+
+// Turning the wheel away from the user shows what lies above: the content
+// moves down.
+void ScrollView::on_scroll(const PointerEvent& e) {
+    if (vertical) move_content({0, -e.delta.y * wheel_step});
+    else if (horizontal) move_content({-e.delta.y * wheel_step, 0});
 }
 
 void ScrollView::on_end_drag(const PointerEvent& e) {

@@ -18,6 +18,9 @@ public:
     Node* content = nullptr;
     bool horizontal = false;
     bool vertical = true;
+    // Layout units the content moves per notch of a mouse wheel; 0 leaves
+    // the wheel to whatever lies under the view.
+    float wheel_step = 0;
 
     Vec2 normalized_position() const;
     void set_normalized_position(Vec2 p);
@@ -34,10 +37,12 @@ public:
     void on_begin_drag(const PointerEvent&) override;
     void on_drag(const PointerEvent&) override;
     void on_end_drag(const PointerEvent&) override;
-    unsigned pointer_kinds() const override { return kDrag; }
+    void on_scroll(const PointerEvent&) override;
+    unsigned pointer_kinds() const override { return kDrag | (wheel_step > 0 ? kScroll : 0u); }
 
 private:
     Vec2 scrollable() const;
+    void move_content(Vec2 by);
     bool dragging_ = false;
 };
 

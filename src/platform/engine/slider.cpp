@@ -38,9 +38,28 @@ void Slider::set_from_pointer(const PointerEvent& e) {
     set_value((local.x - x0) / s.x);
 }
 
-void Slider::on_pointer_down(const PointerEvent& e) { set_from_pointer(e); }
-void Slider::on_begin_drag(const PointerEvent& e) { set_from_pointer(e); }
+void Slider::on_pointer_down(const PointerEvent& e) {
+    if (on_pointer_down_listener && interactable()) on_pointer_down_listener(e);
+    set_from_pointer(e);
+}
+
+// The release comes before the end of the drag: the value takes the last
+// position here, so the listener sees it, and the end of the drag does not
+// move it again after the listener may have.
+void Slider::on_pointer_up(const PointerEvent& e) {
+    if (dragging_) set_from_pointer(e);
+    dragging_ = false;
+    if (on_pointer_up_listener && interactable()) on_pointer_up_listener(e);
+}
+
+void Slider::on_begin_drag(const PointerEvent& e) {
+    dragging_ = true;
+    set_from_pointer(e);
+}
 void Slider::on_drag(const PointerEvent& e) { set_from_pointer(e); }
-void Slider::on_end_drag(const PointerEvent& e) { set_from_pointer(e); }
+void Slider::on_end_drag(const PointerEvent& e) {
+    if (dragging_) set_from_pointer(e);
+    dragging_ = false;
+}
 
 }  // namespace platform

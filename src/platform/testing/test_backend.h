@@ -12,6 +12,7 @@
 #include "platform/testing/fake_music_player.h"
 #include "platform/testing/fake_notifications.h"
 #include "platform/testing/fake_screen_sleep.h"
+#include "platform/testing/fake_time_picker.h"
 #include "platform/testing/memory_credential_store.h"
 #include "platform/testing/memory_preference_store.h"
 
@@ -79,6 +80,7 @@ public:
     FakeAudioSourceFactory audio;
     FakeScreenSleep screen_sleep;
     FakeNotifications notifications{clock};
+    FakeTimePicker time_picker;
     float frame_time;
 
 private:

@@ -179,6 +179,14 @@ void DesktopApp::handle(const SDL_Event& e) {
         engine_.pointer_up(pixel(e.button.x, e.button.y));
         woken_ = true;
         break;
+    case SDL_MOUSEWHEEL: {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        float notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -float(e.wheel.y) : float(e.wheel.y);
+        if (notches != 0) engine_.pointer_scroll(pixel(x, y), notches);
+        woken_ = true;
+        break;
+    }
     default:
         break;
     }

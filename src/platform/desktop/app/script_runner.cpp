@@ -183,6 +183,12 @@ bool ScriptRunner::parse_line(const std::string& text, int n) {
             if (!number(w, *d) || !std::isfinite(*d)) return bad("expected a distance in pixels, found '" + w + "'");
         }
         if (!need_seconds(c.seconds)) return false;
+    } else if (name == "wheel") {
+        c.kind = Kind::Wheel;
+        if (!need_word(c.path, "PATH NOTCHES")) return false;
+        std::string w = cur.word();
+        if (!number(w, c.delta.y) || !std::isfinite(c.delta.y) || c.delta.y == 0)
+            return bad("expected a number of notches other than 0, found '" + w + "'");
     } else if (name == "expect-screen") {
         c.kind = Kind::ExpectScreen;
         if (!need_word(c.path, "NAME")) return false;
@@ -263,6 +269,13 @@ ScriptRunner::Step ScriptRunner::run(const Command& c, Engine& engine, float dt)
 
     case Kind::Drag:
         return drag(c, engine, dt);
+
+    case Kind::Wheel: {
+        Vec2 pixel;
+        if (std::string why = unreachable(engine, c.path, pixel); !why.empty()) return fail(c, why);
+        engine.pointer_scroll(pixel, c.delta.y);
+        return Step::NextFrame;
+    }
 
     case Kind::ExpectScreen:
         if (engine.current_screen() != c.path)

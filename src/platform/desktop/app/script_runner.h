@@ -43,7 +43,8 @@ public:
 
 private:
     enum class Kind {
-        Wait, WaitFor, Tap, Drag, ExpectScreen, ExpectText, ExpectPref, SetPref, Screenshot, Dump, Pause, Resume, Quit
+        Wait, WaitFor, Tap, Drag, Wheel, ExpectScreen, ExpectText, ExpectPref, SetPref, Screenshot, Dump, Pause, Resume,
+        Quit
     };
     struct Command {
         Kind kind = Kind::Quit;

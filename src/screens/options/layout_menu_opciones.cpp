@@ -1,0 +1,132 @@
+#include "screens/options/layout_menu_opciones.h"
+
+#include <functional>
+#include <string>
+
+#include "platform/engine/button.h"
+#include "platform/engine/grid_layout.h"
+#include "platform/engine/image.h"
+#include "platform/engine/node.h"
+#include "platform/engine/text.h"
+#include "screens/options/controlador_opciones.h"
+#include "screens/options/layout_acerca_de.h"
+#include "screens/reminders/layout_recordatorio.h"
+#include "ui/estilo.h"
+#include "ui/layout_mensaje_pop_up.h"
+#include "ui/layout_slider_opciones.h"
+#include "ui/mensaje_pop_up.h"
+
+using namespace platform;
+
+namespace {
+
+const Color kFila = Color::rgb(0xFFFFFF, 0.10f);
+constexpr float kAncho = 810;
+constexpr float kAltoFila = 150;
+constexpr float kAltoCabecera = 250;
+
+// A row of the settings list: its icon and name on the left. A row that
+// opens something is a button with a chevron on the right.
+Node* FilaOpciones(Node& lista, const std::string& name, const std::string& texto, const std::string& icono,
+                   std::function<void()> al_pulsar = {}) {
+    Node* n = lista.add_child(name);
+    n->rect = Rect::centered(0, 0, kAncho, kAltoFila);
+    n->add<Image>(kFila, 44);
+    Node* i = n->add_child("Icono");
+    i->rect = Rect::at({0, 0.5f}, {0, 0.5f}, 36, 0, 80, 80);
+    auto& img = i->add<Image>(Sprite::named(icono));
+    img.preserve_aspect = true;
+    img.raycast_target = false;
+    Node* t = estilo::Etiqueta(*n, "Texto", texto, Rect::at({0, 0.5f}, {0, 0.5f}, 140, 0, 420, 90), 46,
+                               estilo::kTinta, HAlign::Left, true);
+    t->get<Text>()->wrap = false;
+    if (al_pulsar) {
+        n->add<Button>(std::move(al_pulsar));
+        Node* c = n->add_child("Chevron");
+        c->rect = Rect::at({1, 0.5f}, {1, 0.5f}, -30, 0, 64, 64);
+        c->add<Image>(Sprite::named("img/icon_chevron.svg")).raycast_target = false;
+    }
+    return n;
+}
+
+// A slot the account layout fills: a row of the list, inactive until then.
+Node* Hueco(Node& lista, const std::string& name) {
+    Node* n = lista.add_child(name);
+    n->rect = Rect::centered(0, 0, kAncho, kAltoFila);
+    n->set_active(false);
+    return n;
+}
+
+// A back button and a title at the top of a page.
+Text* Cabecera(Node& page, const std::string& titulo, std::function<void()> al_volver) {
+    estilo::BotonIcono(page, "BtnRegresar", "img/icon_back.svg", Rect::at({0, 1}, {0, 1}, 50, -70, 140, 140),
+                       std::move(al_volver));
+    Node* t = estilo::Etiqueta(page, "Titulo", titulo, Rect::at({0.5f, 1}, {0.5f, 1}, 0, -80, 600, 130), 68,
+                               estilo::kTinta, HAlign::Center, true);
+    t->get<Text>()->wrap = false;
+    return t->get<Text>();
+}
+
+// An information window: the container's area under its header, hidden.
+Node* Ventana(Node& ventanas, const std::string& titulo) {
+    Node* v = ventanas.add_child(titulo);
+    v->rect = Rect::stretch();
+    v->set_active(false);
+    return v;
+}
+
+}  // namespace
+
+void ConstruirMenuOpciones(Node& root) {
+    estilo::Fondo(root, "img/bg_screen.svg");
+    auto& c = root.add<ControladorOpciones>();
+
+    // The settings.
+    Node* ajustes = root.add_child("Ajustes");
+    ajustes->rect = Rect::stretch();
+    c.ajustes = ajustes;
+    Cabecera(*ajustes, "Opciones", [&c] { c.OnBtnRegresar(); });
+
+    Node* lista = ajustes->add_child("Lista");
+    lista->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, -kAltoCabecera, kAncho, 1920 - kAltoCabecera);
+    auto& grid = lista->add<GridLayout>();
+    grid.columns = 1;
+    grid.cell_size = {kAncho, kAltoFila};
+    grid.spacing = {0, 28};
+
+    // The windows, built before the rows that open them; drawn over the
+    // settings, which they cover once in.
+    Node* ventanasInformativas = root.add_child("VentanasInformativas");
+    ventanasInformativas->rect = Rect::stretch();
+    c.ventanasInformativas = ventanasInformativas;
+    estilo::Fondo(*ventanasInformativas, "img/bg_screen.svg");
+    c.tituloVentanaInformativa = Cabecera(*ventanasInformativas, "", [&c] { c.OnBtnRegresarVentaInformativa(); });
+    Node* ventanas = ventanasInformativas->add_child("Ventanas");
+    ventanas->rect = Rect::stretch();
+    ventanas->rect.size_delta = {0, -kAltoCabecera};
+    ventanas->rect.anchored_position = {0, -kAltoCabecera * 0.5f};
+    Node* recordatorio = Ventana(*ventanas, "Recordatorio");
+    ConstruirRecordatorio(*recordatorio);
+    Node* acercaDe = Ventana(*ventanas, "Acerca de");
+    ConstruirAcercaDe(*acercaDe);
+
+    Hueco(*lista, "FilaCuenta");
+    Node* sonido = FilaOpciones(*lista, "FilaSonido", "Música", "img/icon_musica.svg");
+    c.sliderSonido = &ConstruirSliderOpciones(*sonido, "SliderSonido", Rect::at({1, 0.5f}, {1, 0.5f}, -36, 0, 0, 0));
+    FilaOpciones(*lista, "FilaRecordatorio", "Recordatorio", "img/icon_campana.svg",
+                 [&c, recordatorio] { c.OnMostrarVentanaInformativa(recordatorio); });
+    Hueco(*lista, "OpcionCompartir");
+    Hueco(*lista, "FilaAmigos");
+    FilaOpciones(*lista, "FilaCalificar", "Calificar la app", "img/icon_estrella.svg", [&c] { c.OnBtnCalificar(); });
+    FilaOpciones(*lista, "FilaAcercaDe", "Acerca de", "img/icon_info.svg",
+                 [&c, acercaDe] { c.OnMostrarVentanaInformativa(acercaDe); });
+    grid.arrange();
+
+    // Pop-ups over everything.
+    Node* mensaje = ConstruirMensajePopUp(root, "MensajePopUp", true);
+    c.mensaje = mensaje->get<MensajePopUp>();
+    Node* error = ConstruirMensajePopUp(root, "MensajeError");
+    c.mensajeError = error->get<MensajePopUp>();
+    c.mensajeError->titulo->content = "Sin conexión";
+    c.mensajeError->descripcion->content = "Revisa tu conexión a internet e inténtalo de nuevo.";
+}

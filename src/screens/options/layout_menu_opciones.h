@@ -1,0 +1,19 @@
+#pragma once
+
+namespace platform {
+class Node;
+}
+
+// The options screen "MenuOpciones".
+//
+// "Ajustes/Lista" stacks its active rows from the top, in order:
+// "FilaCuenta", "FilaSonido", "FilaRecordatorio", "OpcionCompartir",
+// "FilaAmigos", "FilaCalificar", "FilaAcercaDe". The account rows
+// ("FilaCuenta": name, picture and the connect button; "OpcionCompartir";
+// "FilaAmigos") are empty and inactive slots of the list's row size: the
+// account layout fills them (FilaOpciones in this file's source is the row
+// look), activates them and sets the controller's account fields. Their
+// windows go under "VentanasInformativas/Ventanas", each named with the
+// title the container shows for it, inactive, like "Recordatorio" and
+// "Acerca de".
+void ConstruirMenuOpciones(platform::Node& root);

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/pantallas.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/node.h"
+#include "platform/engine/text.h"
+#include "platform/testing/test_backend.h"
+#include "screens/options/controlador_opciones.h"
+#include "shell/audio_background.h"
+#include "state/datos_juego.h"
+#include "ui/curvas.h"
+#include "ui/slider_opciones.h"
+
+using namespace platform;
+using platform::testing::TestBackend;
+
+namespace {
+
+// The options screen on a 1080 × 1920 screen, frames of 0.05 s: a slide of
+// 0.25 s takes five.
+class Opciones : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DatosJuego::ReiniciarCache();
+        RegistrarPantallas(tb.engine);
+    }
+    void abrir() {
+        tb.engine.load_screen("MenuOpciones");
+        tb.step();
+        c = tb.engine.find("MenuOpciones")->get<ControladorOpciones>();
+        ASSERT_NE(c, nullptr);
+    }
+    void tap(const std::string& path) { ASSERT_TRUE(tb.tap("MenuOpciones/" + path)) << path; }
+    Node& contenedor() { return *c->ventanasInformativas; }
+    Node& ventana(const std::string& nombre) { return *tb.engine.find("MenuOpciones/VentanasInformativas/Ventanas/" + nombre); }
+    float x() { return contenedor().rect.anchored_position.x; }
+    // Whether the container stands where the slide from a to b puts it after
+    // some whole number of frames.
+    bool enLaCurva(float a, float b) {
+        for (int k = 1; k <= 5; ++k)
+            if (std::abs(x() - Curvas::EaseOutQuad(a, b, k * 0.05f / 0.25f)) < 0.5f) return true;
+        return false;
+    }
+
+    TestBackend tb{0.05f};
+    ControladorOpciones* c = nullptr;
+};
+
+TEST_F(Opciones, OpensOnTheSettingsWithTheSoundSwitchAsStored) {
+    struct Caso {
+        int audio;  // -1: nothing stored
+        bool on;
+    };
+    for (Caso k : {Caso{-1, true}, Caso{1, true}, Caso{0, false}, Caso{2, false}}) {
+        SCOPED_TRACE(k.audio);
+        if (k.audio >= 0) tb.preferences.set_int("Audio", k.audio);
+        abrir();
+        EXPECT_EQ(c->sliderSonido->estado(), k.on);
+        EXPECT_EQ(c->sliderSonido->texto->content, k.on ? "on" : "off");
+        EXPECT_TRUE(c->ajustes->active_self());
+        EXPECT_FALSE(contenedor().active_self());
+    }
+}
+
+TEST_F(Opciones, TheSoundSwitchStoresTheSettingAndMutesTheMusicAtOnce) {
+    AudioBackground::Play();
+    abrir();
+    auto& musica = *tb.audio.sources().at(0);
+    ASSERT_FALSE(musica.mute());
+    tap("Ajustes/Lista/FilaSonido/SliderSonido");
+    tb.step(6);
+    EXPECT_EQ(tb.preferences.get_int("Audio", -1), 0);
+    EXPECT_TRUE(musica.mute());
+    EXPECT_TRUE(musica.is_playing());
+    tap("Ajustes/Lista/FilaSonido/SliderSonido");
+    tb.step(6);
+    EXPECT_EQ(tb.preferences.get_int("Audio", -1), 1);
+    EXPECT_FALSE(musica.mute());
+    // Only the user's changes are stored, not the switch's start.
+    EXPECT_EQ(tb.preferences.saves, 2);
+}
+
+TEST_F(Opciones, AWindowSlidesInFromTheRightEdgeAndOutAgain) {
+    abrir();
+    const float ancho = 1080;
+    tap("Ajustes/Lista/FilaRecordatorio");
+    ASSERT_TRUE(contenedor().active_self());
+    EXPECT_TRUE(ventana("Recordatorio").active_self());
+    EXPECT_EQ(c->tituloVentanaInformativa->content, "Recordatorio");
+    EXPECT_EQ(c->ventanaActiva, &ventana("Recordatorio"));
+    // Frame by frame along the curve, both showing while it slides.
+    int frames = 1;
+    for (; x() != 0 && frames < 10; ++frames) {
+        EXPECT_TRUE(enLaCurva(ancho, 0)) << x();
+        EXPECT_TRUE(c->ajustes->active_self());
+        tb.step();
+    }
+    EXPECT_LE(frames, 5);
+    EXPECT_FALSE(c->ajustes->active_self());
+
+    tap("VentanasInformativas/BtnRegresar");
+    EXPECT_TRUE(c->ajustes->active_self());
+    EXPECT_TRUE(contenedor().active_self());
+    frames = 1;
+    for (; x() != ancho && frames < 10; ++frames) {
+        EXPECT_TRUE(enLaCurva(0, ancho)) << x();
+        EXPECT_TRUE(contenedor().active_self());
+        tb.step();
+    }
+    EXPECT_LE(frames, 5);
+    EXPECT_FALSE(contenedor().active_self());
+    EXPECT_FALSE(ventana("Recordatorio").active_self());
+}
+
+TEST_F(Opciones, BackDuringTheSlideInEndsOnTheSettingsWithNoWindowLeftOpen) {
+    abrir();
+    tap("Ajustes/Lista/FilaAcercaDe");
+    tb.step();
+    tap("VentanasInformativas/BtnRegresar");
+    tb.step(10);
+    EXPECT_TRUE(c->ajustes->active_self());
+    EXPECT_FALSE(contenedor().active_self());
+    EXPECT_FALSE(ventana("Acerca de").active_self());
+
+    // Opening another window while the last one slides out shows that one only.
+    tap("Ajustes/Lista/FilaAcercaDe");
+    tb.step(10);
+    tap("VentanasInformativas/BtnRegresar");
+    tb.step();
+    c->OnMostrarVentanaInformativa(&ventana("Recordatorio"));
+    tb.step(10);
+    EXPECT_FALSE(ventana("Acerca de").active_self());
+    EXPECT_TRUE(ventana("Recordatorio").active_self());
+    EXPECT_TRUE(contenedor().active_self());
+    EXPECT_FALSE(c->ajustes->active_self());
+    EXPECT_EQ(x(), 0);
+}
+
+TEST_F(Opciones, LeavingMidSlideIsSafe) {
+    abrir();
+    tap("Ajustes/Lista/FilaRecordatorio");
+    tap("Ajustes/BtnRegresar");
+    tb.step(10);
+    EXPECT_EQ(tb.engine.current_screen(), "MainMenu");
+}
+
+TEST_F(Opciones, AboutShowsTheVersionTheDeviceReports) {
+    tb.system.version = "2.3.4";
+    abrir();
+    tap("Ajustes/Lista/FilaAcercaDe");
+    tb.step(6);
+    EXPECT_EQ(c->tituloVentanaInformativa->content, "Acerca de");
+    auto* v = tb.engine.find("MenuOpciones/VentanasInformativas/Ventanas/Acerca de/Vista/Contenido/Version");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->get<Text>()->content, "Versión 2.3.4");
+}
+
+TEST_F(Opciones, RateOpensTheStorePageAndBackGoesToTheMainMenu) {
+    abrir();
+    tap("Ajustes/Lista/FilaCalificar");
+    EXPECT_EQ(tb.system.opened_urls, std::vector<std::string>{ControladorOpciones::urlTiendaAndroid});
+    EXPECT_TRUE(ControladorOpciones::urlTiendaAndroid.starts_with("https://"));
+    EXPECT_TRUE(ControladorOpciones::urlTiendaIOS.starts_with("https://"));
+    c->OpenURL("https://example.org/velunora");
+    EXPECT_EQ(tb.system.opened_urls.back(), "https://example.org/velunora");
+    tap("Ajustes/BtnRegresar");
+    tb.step();
+    EXPECT_EQ(tb.engine.current_screen(), "MainMenu");
+}
+
+// The account rows are empty slots in the list until the account layout
+// fills them; the visible rows stack without gaps.
+TEST_F(Opciones, TheAccountSlotsWaitInactiveAndTheRowsStackWithoutGaps) {
+    abrir();
+    for (const char* hueco : {"FilaCuenta", "OpcionCompartir", "FilaAmigos"}) {
+        Node* n = tb.engine.find(std::string("MenuOpciones/Ajustes/Lista/") + hueco);
+        ASSERT_NE(n, nullptr) << hueco;
+        EXPECT_FALSE(n->active_self()) << hueco;
+        EXPECT_TRUE(n->children().empty()) << hueco;
+    }
+    float arriba = 1e9f;
+    for (const char* fila : {"FilaSonido", "FilaRecordatorio", "FilaCalificar", "FilaAcercaDe"}) {
+        float y = tb.engine.find(std::string("MenuOpciones/Ajustes/Lista/") + fila)->canvas_position().y;
+        EXPECT_NEAR(arriba - y, arriba == 1e9f ? arriba - y : 178, 0.01f) << fila;
+        arriba = y;
+    }
+}
+
+}  // namespace
