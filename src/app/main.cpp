@@ -15,6 +15,7 @@
 #include "platform/desktop/loader/late_credential_store.h"
 #include "platform/desktop/loader/late_http_client.h"
 #include "platform/desktop/loader/late_module.h"
+#include "platform/desktop/notifications/desktop_notifications.h"
 #include "platform/desktop/app/script_runner.h"
 #include "platform/desktop/render/sdl_image_library.h"
 #include "platform/desktop/render/sdl_ttf_library.h"
@@ -47,6 +48,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!opts.log_file.empty()) platform::set_log_file(opts.log_file);
+    if (opts.list_reminders) {
+        if (platform::DesktopNotifications::print_pending(opts.data_dir, std::cout)) return 0;
+        std::cerr << "velunora: cannot read the reminders in " << opts.data_dir << "\n";
+        return kFailed;
+    }
 
     std::error_code ec;
     std::filesystem::create_directories(opts.data_dir, ec);
@@ -75,6 +81,11 @@ int main(int argc, char** argv) {
     // Posts its answers to the engine, so it goes first at exit.
     platform::LateHttpClient http(late, engine);
     platform::SdlScreenSleep screen_sleep;
+    // Headless runs (scripts, tests) leave no agent behind them.
+    platform::DesktopNotifications notifications(
+        {opts.data_dir, opts.headless ? std::string() : platform::DesktopNotifications::agent_beside_executable(),
+         std::filesystem::absolute(opts.content_dir + "/img/logo.svg").string(), std::string(VELUNORA_MEDIA_DIR) + "/audio",
+         std::filesystem::absolute(opts.content_dir + "/img").string()});
 
     platform::Services& s = platform::services();
     s.engine = &engine;
@@ -85,6 +96,7 @@ int main(int argc, char** argv) {
     s.resources = &resources;
     s.http = &http;
     s.screen_sleep = &screen_sleep;
+    s.notifications = &notifications;
     s.settings.api_host = opts.server.empty() ? std::string(VELUNORA_API_HOST) : opts.server;
     s.settings.data_dir = opts.data_dir;
 
@@ -105,7 +117,9 @@ int main(int argc, char** argv) {
     // After SDL has started, and gone before the app shuts SDL down.
     platform::LateAudio audio(s, late, {VELUNORA_MEDIA_DIR});
     script.set_screenshot([&app](const std::string& path) { return app.screenshot(path); });
-    app.after_first_frame([&late, &engine, &audio] {
+    app.after_first_frame([&late, &engine, &audio, &notifications] {
+        // Reminders left pending by the last run arrive while this one runs.
+        notifications.start_agent_if_pending();
         late.load_in_background([&engine, w = audio.watch(), &audio] {
             // Still on the worker: the picture and font libraries too,
             // before a screen asks for what is not in the disk cache.

@@ -7,7 +7,10 @@
 namespace platform {
 namespace {
 
-enum class Opt { Help, DataDir, Server, Size, Headless, FixedDt, Frames, Script, ListNodes, Log, Content, Offline, QuitAfter };
+enum class Opt {
+    Help, DataDir, Server, Size, Headless, FixedDt, Frames, Script, ListNodes, Log, Content, Offline, QuitAfter,
+    ListReminders
+};
 
 struct OptionInfo {
     std::string_view name;
@@ -21,6 +24,7 @@ constexpr OptionInfo kOptions[] = {
     {"--fixed-dt", Opt::FixedDt, true},   {"--frames", Opt::Frames, true},    {"--script", Opt::Script, true},
     {"--list-nodes", Opt::ListNodes, false}, {"--log", Opt::Log, true},       {"--content", Opt::Content, true},
     {"--offline", Opt::Offline, false},   {"--quit-after", Opt::QuitAfter, true},
+    {"--list-reminders", Opt::ListReminders, false},
 };
 
 constexpr int kMaxSide = 16384;
@@ -52,6 +56,8 @@ bool valid_host(std::string_view host) {
     return host.front() != '.' && host.front() != '-';
 }
 
+}  // namespace
+
 std::string default_data_dir(const EnvironmentLookup& env, std::string& error) {
     const char* xdg = env("XDG_DATA_HOME");
     // A relative XDG_DATA_HOME is invalid and is ignored, as the base
@@ -62,8 +68,6 @@ std::string default_data_dir(const EnvironmentLookup& env, std::string& error) {
     error = "cannot tell where to keep the app's data: HOME is not set; use --data-dir DIR";
     return {};
 }
-
-}  // namespace
 
 std::optional<std::string> normalise_server(std::string_view url) {
     std::string scheme;
@@ -180,6 +184,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args, const
         case Opt::Log: o.log_file = value; break;
         case Opt::Content: o.content_dir = value; break;
         case Opt::Offline: o.offline = true; break;
+        case Opt::ListReminders: o.list_reminders = true; break;
         }
     }
     if (o.help) return out;
@@ -201,7 +206,8 @@ Options:
   --server URL         the app's server, http://HOST[:PORT] or https://HOST[:PORT]
   --content DIR        the content folder (pictures, data sets, music)
   --size WxH           window size in pixels (default 540x960)
-  --headless           no visible window, no sound card; for scripts and tests
+  --headless           no visible window, no sound card, no reminder agent
+                       started; for scripts and tests
   --fixed-dt SECONDS   every frame advances by this much time, so runs repeat exactly
   --frames N           quit after N frames
   --quit-after SECONDS quit after this much wall-clock time, idle or not
@@ -209,6 +215,8 @@ Options:
   --list-nodes         print the node tree of the first screen and exit
   --log FILE           append the diagnostic log to FILE as well
   --offline            behave as if there were no internet connection
+  --list-reminders     print the pending reminders (id, local date and time,
+                       title) and exit
 
 Script commands, one per line ('#' starts a comment line):
   wait SECONDS                 wait-for PATH SECONDS

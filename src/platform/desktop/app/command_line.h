@@ -24,6 +24,7 @@ struct CommandLine {
     std::string log_file;
     std::string content_dir;
     bool offline = false;
+    bool list_reminders = false;
 };
 
 struct ParsedCommandLine {
@@ -39,6 +40,10 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 // $XDG_DATA_HOME/velunora, else ~/.local/share/velunora; the content folder
 // the one the build names.
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args, const EnvironmentLookup& env);
+
+// $XDG_DATA_HOME/velunora, else ~/.local/share/velunora; empty, with `error`
+// set, when neither can be told.
+std::string default_data_dir(const EnvironmentLookup& env, std::string& error);
 
 // "http(s)://host[:port]" with an optional trailing slash; gives it back
 // without the slash and with a lower-case scheme, or nullopt.

@@ -33,7 +33,7 @@ TEST(CommandLine, DefaultsWithoutArguments) {
     EXPECT_EQ(p.options.width, 540);
     EXPECT_EQ(p.options.height, 960);
     EXPECT_TRUE(p.options.server.empty());
-    EXPECT_FALSE(p.options.headless || p.options.offline || p.options.list_nodes);
+    EXPECT_FALSE(p.options.headless || p.options.offline || p.options.list_nodes || p.options.list_reminders);
     EXPECT_FALSE(p.options.fixed_dt || p.options.frames);
     EXPECT_EQ(p.options.content_dir, VELUNORA_CONTENT_DIR);
 }
@@ -79,6 +79,7 @@ TEST(CommandLine, AcceptsEveryOptionInBothForms) {
     EXPECT_TRUE(o.offline);
 
     EXPECT_TRUE(parse({"--list-nodes"}).options.list_nodes);
+    EXPECT_TRUE(parse({"--list-reminders"}).options.list_reminders);
     EXPECT_TRUE(parse({"--help"}).options.help);
     EXPECT_FALSE(parse({"--help", "--bogus"}).ok());
 }

@@ -1,0 +1,169 @@
+#include "platform/desktop/notifications/pending_set.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+#include "platform/log.h"
+
+namespace platform {
+namespace {
+
+// Both processes write now and then; a short wait rides over the other's
+// transaction.
+constexpr int kBusyTimeoutMs = 2000;
+
+constexpr const char* kCreate =
+    "CREATE TABLE IF NOT EXISTS pending ("
+    " id INTEGER PRIMARY KEY NOT NULL,"
+    " fire TEXT NOT NULL,"  // local wall-clock time, format_local()
+    " channel TEXT NOT NULL, title TEXT NOT NULL, body TEXT NOT NULL,"
+    " sound TEXT NOT NULL, large_picture TEXT NOT NULL,"
+    " urgency INTEGER NOT NULL, icon_file TEXT NOT NULL, sound_file TEXT NOT NULL, picture_file TEXT NOT NULL)";
+constexpr const char* kColumns =
+    "id, fire, channel, title, body, sound, large_picture, urgency, icon_file, sound_file, picture_file";
+
+// Finalises on every path out.
+struct Statement {
+    sqlite3_stmt* s = nullptr;
+    ~Statement() { sqlite3_finalize(s); }
+};
+
+void bind(sqlite3_stmt* s, const PendingNotification& p) {
+    const Notification& n = p.notification;
+    auto text = [&](int i, const std::string& v) { sqlite3_bind_text64(s, i, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8); };
+    sqlite3_bind_int(s, 1, n.id);
+    text(2, format_local(n.fire));
+    text(3, n.channel);
+    text(4, n.title);
+    text(5, n.text);
+    text(6, n.sound);
+    text(7, n.large_picture);
+    sqlite3_bind_int(s, 8, p.urgency);
+    text(9, p.icon_file);
+    text(10, p.sound_file);
+    text(11, p.picture_file);
+}
+
+std::string column(sqlite3_stmt* s, int i) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    return t ? std::string(t, std::size_t(sqlite3_column_bytes(s, i))) : std::string();
+}
+
+}  // namespace
+
+std::string format_local(const DateTime& t) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return buf;
+}
+
+std::optional<DateTime> parse_local(const std::string& s) {
+    DateTime t;
+    int used = 0;
+    if (std::sscanf(s.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second,
+                    &used) != 6 ||
+        std::size_t(used) != s.size() || !t.date().ok() || t.hour > 23 || t.minute > 59 || t.second > 59 || t.hour < 0 ||
+        t.minute < 0 || t.second < 0)
+        return std::nullopt;
+    return t;
+}
+
+std::string PendingSet::path_in(const std::string& data_dir) { return data_dir + "/notifications.db"; }
+
+PendingSet::PendingSet(std::string path) : path_(std::move(path)) {}
+
+PendingSet::~PendingSet() { close(); }
+
+void PendingSet::close() {
+    sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+bool PendingSet::fail(const char* what) {
+    log(std::string("notifications: cannot ") + what + " " + path_ + " (" + (db_ ? sqlite3_errmsg(db_) : "no file") + ")");
+    return false;
+}
+
+bool PendingSet::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool PendingSet::open() {
+    if (db_) return true;
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // WAL lets the agent read while the app writes; FULL syncs every
+        // commit, so a change that returned is on the disk.
+        if (exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=FULL") && exec(kCreate)) return true;
+    }
+    // Tried again at the next change (the folder may come back), said once.
+    if (!broken_) fail("open");
+    sqlite3_close(db_);
+    db_ = nullptr;
+    broken_ = true;
+    return false;
+}
+
+bool PendingSet::put(const PendingNotification& n) {
+    if (!open()) return false;
+    Statement st;
+    std::string sql = std::string("INSERT OR REPLACE INTO pending (") + kColumns + ") VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)";
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK) return fail("write to");
+    bind(st.s, n);
+    return sqlite3_step(st.s) == SQLITE_DONE || fail("write to");
+}
+
+bool PendingSet::remove(int id) {
+    if (!open()) return false;
+    Statement st;
+    if (sqlite3_prepare_v2(db_, "DELETE FROM pending WHERE id = ?1", -1, &st.s, nullptr) != SQLITE_OK)
+        return fail("write to");
+    sqlite3_bind_int(st.s, 1, id);
+    return sqlite3_step(st.s) == SQLITE_DONE || fail("write to");
+}
+
+bool PendingSet::remove_if_unchanged(const PendingNotification& n) {
+    if (!open()) return false;
+    Statement st;
+    const char* sql =
+        "DELETE FROM pending WHERE id = ?1 AND fire = ?2 AND channel = ?3 AND title = ?4 AND body = ?5 AND sound = ?6"
+        " AND large_picture = ?7 AND urgency = ?8 AND icon_file = ?9 AND sound_file = ?10 AND picture_file = ?11";
+    if (sqlite3_prepare_v2(db_, sql, -1, &st.s, nullptr) != SQLITE_OK) return fail("write to");
+    bind(st.s, n);
+    if (sqlite3_step(st.s) != SQLITE_DONE) return fail("write to");
+    return sqlite3_changes(db_) == 1;
+}
+
+std::optional<std::vector<PendingNotification>> PendingSet::list() {
+    if (!open()) return std::nullopt;
+    Statement st;
+    std::string sql = std::string("SELECT ") + kColumns + " FROM pending ORDER BY fire, id";
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK) {
+        fail("read");
+        return std::nullopt;
+    }
+    std::vector<PendingNotification> out;
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        auto fire = parse_local(column(st.s, 1));
+        if (!fire) {
+            log("notifications: skipping a pending one with an unreadable time: " + column(st.s, 1));
+            continue;
+        }
+        PendingNotification p;
+        p.notification = {sqlite3_column_int(st.s, 0), column(st.s, 2), column(st.s, 3), column(st.s, 4), *fire,
+                          column(st.s, 5), column(st.s, 6)};
+        p.urgency = sqlite3_column_int(st.s, 7);
+        p.icon_file = column(st.s, 8);
+        p.sound_file = column(st.s, 9);
+        p.picture_file = column(st.s, 10);
+        out.push_back(std::move(p));
+    }
+    if (rc != SQLITE_DONE) {
+        fail("read");
+        return std::nullopt;
+    }
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/notifications.h"
+
+struct sqlite3;
+
+namespace platform {
+
+// A notification as the reminder agent needs it: everything resolved when it
+// was scheduled, so the agent knows nothing of channels or resources.
+struct PendingNotification {
+    Notification notification;
+    int urgency = 1;            // 0 low, 1 normal, 2 critical
+    std::string icon_file;      // the app's icon
+    std::string sound_file;     // empty: the desktop's own sound
+    std::string picture_file;   // empty: none
+
+    friend bool operator==(const PendingNotification&, const PendingNotification&) = default;
+};
+
+// The pending notifications of one data folder, in SQLite, shared by the app
+// and the reminder agent. Every change is its own durable transaction, so a
+// change that has returned survives a kill or a power cut.
+class PendingSet {
+public:
+    explicit PendingSet(std::string path);
+    ~PendingSet();
+    PendingSet(const PendingSet&) = delete;
+    PendingSet& operator=(const PendingSet&) = delete;
+
+    static std::string path_in(const std::string& data_dir);
+
+    // Each returns false, after logging why, when the file cannot be used.
+    bool put(const PendingNotification& n);  // replaces the same id
+    bool remove(int id);
+    // Removes the notification only if it is still pending exactly as given
+    // (the app may have replaced it meanwhile); true when it did.
+    bool remove_if_unchanged(const PendingNotification& n);
+    // Lets go of the file; the next call opens it again (it was replaced).
+    void close();
+    // In fire order; nullopt when the file cannot be read.
+    std::optional<std::vector<PendingNotification>> list();
+
+private:
+    bool open();
+    bool exec(const char* sql);
+    bool fail(const char* what);
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    bool broken_ = false;  // a failure to open has been logged
+};
+
+// "2026-03-16 09:00:00"; and back, nullopt when it is not one.
+std::string format_local(const DateTime& t);
+std::optional<DateTime> parse_local(const std::string& s);
+
+}  // namespace platform
