@@ -52,7 +52,9 @@ bool DatosNiveles::ActualizarRecompensas(const std::string& json) {
             auto it = data[r].find("feather");
             if (it != data[r].end()) plumas = ConversionJson::Entero(*it);
         }
-        if (!plumas) {
+        // A negative reward would take feathers away: refused like a row
+        // that does not convert.
+        if (!plumas || *plumas < 0) {
             platform::log("DataNiveles: el nivel " + std::to_string(r) + " no tiene recompensa válida");
             return false;
         }

@@ -17,7 +17,8 @@ public:
 
     // Takes "feather" of element r as the reward of row r, from row 0 up,
     // and stops at the first element that is missing or has no usable
-    // "feather": the rows from there on keep their previous rewards.
+    // "feather" (negative counts as unusable): the rows from there on keep
+    // their previous rewards.
     // Returns whether every row was covered; never throws.
     bool ActualizarRecompensas(const std::string& json);
 

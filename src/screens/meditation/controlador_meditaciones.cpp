@@ -67,6 +67,9 @@ void DetenerSiCorre(RoutineHandle& h) {
 
 void ControladorMeditaciones::start() {
     anchoCanvas = UtilUI::ObtenerAnchoPantalla(1920);
+    // A theme tapped just before the screen was left must not keep the
+    // list closed on the next visit.
+    MenuTemasMeditacion::seleccionado = false;
 
     if (menuTemasMeditacion) menuTemasMeditacion->node().set_active(true);
     if (menuMeditaciones) menuMeditaciones->node().set_active(false);
@@ -282,4 +285,7 @@ void ControladorMeditaciones::IrAlMensajeAngelical() {
     MenuTemasMeditacion::seleccionado = false;
 }
 
-void ControladorMeditaciones::OnBtnTemasRegresar() { platform::engine().load_screen("MainMenu"); }
+void ControladorMeditaciones::OnBtnTemasRegresar() {
+    platform::engine().load_screen("MainMenu");
+    MenuTemasMeditacion::seleccionado = false;
+}

@@ -158,6 +158,8 @@ TEST_F(Progresion, ALevelListThatCannotBeMergedKeepsTheRowsItDoesNotCover) {
         {"text", con(6, "muchas"), 6},
         {"null", con(0, nullptr), 0},
         {"would narrow to 7", con(8, 4294967303ULL), 8},
+        {"negative", con(4, -1000), 4},
+        {"negative text", con(9, "-1"), 9},
         {"element not an object",
          [] {
              Json l = Json::parse(ListaDistinta());

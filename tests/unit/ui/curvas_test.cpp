@@ -94,6 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
         Punto{CURVA(EaseOutBouce), 0.3599f, 0.9796f, 1e-4f}, Punto{CURVA(EaseOutBouce), 0.36f, 1.0101f, 1e-4f},
         Punto{CURVA(EaseOutBouce), 0.72f, 1.0104f, 1e-4f}, Punto{CURVA(EaseOutBouce), 0.9f, 1.0069f, 1e-4f},
         Punto{CURVA(EaseInBounce), 1.0f - 0.36f, 1.0f - 1.0101f, 1e-4f},
+        // The back curves' overshoot is 1.70158: a slip in its digits moves
+        // these by some 4e-4, which the extremes above do not see.
+        Punto{CURVA(EaseInBack), 0.5f, -0.0876975f, 1e-6f}, Punto{CURVA(EaseOutBack), 0.5f, 1.0876975f, 1e-6f},
+        Punto{CURVA(EaseInOutBack), 0.25f, -0.04384875f, 1e-6f},
+        Punto{CURVA(EaseInOutBack), 0.75f, 1.04384875f, 1e-6f},
         Punto{CURVA(EaseOutQuad), 0.25f, 0.4375f, 1e-6f}, Punto{CURVA(EaseInCubic), 0.5f, 0.125f, 1e-6f},
         Punto{CURVA(EaseOutQuart), 0.5f, 0.9375f, 1e-6f}, Punto{CURVA(EaseInQuint), 0.5f, 0.03125f, 1e-6f},
         Punto{CURVA(EaseInSin), 0.5f, 0.29289f, 1e-5f}, Punto{CURVA(EaseOutSin), 0.5f, 0.70711f, 1e-5f},

@@ -272,6 +272,46 @@ TEST_F(EngineInput, ReleaseOutsideOrMissIsNoClick) {
     EXPECT_EQ(clicks, 0);
 }
 
+TEST_F(EngineInput, NodesKeptAcrossLoadsAreHitBeforeTheScreen) {
+    // A kept overlay (a dialog that outlives its screen) over the button.
+    int kept_clicks = 0;
+    Node* overlay = tb.engine.create_object("Aviso");
+    overlay->add<Image>(Color{0, 0, 0, 0.5f});
+    overlay->add<Button>([&kept_clicks] { ++kept_clicks; });
+    tb.engine.keep_across_loads(overlay);
+    tb.step();
+    tap(tb, centre_px(tb.engine, button->node()));
+    EXPECT_EQ(kept_clicks, 1);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(EngineInput, AButtonGoneBeforeTheReleaseIsNotClicked) {
+    // Pressed, then rebuilt in the same place before the finger comes up
+    // (a list refreshing its items): the new button may well take the old
+    // one's memory, and must not take the old press's click.
+    Vec2 c = centre_px(tb.engine, button->node());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        int new_clicks = 0;
+        tb.engine.pointer_down(c);
+        tb.step();
+        Node* root = button->node().parent();
+        button->node().destroy();
+        tb.step();
+        Node* b = root->add_child("Boton");
+        b->rect = Rect::centered(0, 0, 300, 100);
+        b->add<Image>(Color{});
+        button = &b->add<Button>([&new_clicks] { ++new_clicks; });
+        tb.engine.pointer_up(c);
+        tb.step();
+        EXPECT_EQ(clicks, 0);
+        EXPECT_EQ(new_clicks, 0);
+        tap(tb, c);  // the new button itself works
+        EXPECT_EQ(new_clicks, 1);
+        button->on_click_handlers.clear();
+    }
+}
+
 TEST(EngineInputDrag, ScrollViewDragsContentAndCancelsTheClickOfAButtonInside) {
     TestBackend tb;
     ScrollView* sv = nullptr;

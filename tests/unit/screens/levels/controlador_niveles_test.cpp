@@ -407,6 +407,7 @@ TEST_F(PantallaNiveles, ANewListChangesTheRewardsEvenAfterTheScreenWasLeft) {
 
 TEST_F(PantallaNiveles, AnAnswerThatIsNoUsableLevelListChangesNothing) {
     const std::string corta = Lista(19, [](int) { return 3; });
+    const std::string negativa = Lista(20, [](int) { return -1000; });
     OrderedJson malaFila = OrderedJson::parse(Lista(20, [](int) { return 3; }));
     malaFila[7]["feather"] = "siete";
     struct Caso {
@@ -421,6 +422,7 @@ TEST_F(PantallaNiveles, AnAnswerThatIsNoUsableLevelListChangesNothing) {
         {R"({"data":[]})", "Respuesta de niveles sin lista \"data\""},
         {R"({"data":)" + corta + "}", "Lista de niveles rechazada; se conserva la anterior"},
         {R"({"data":)" + malaFila.dump() + "}", "Lista de niveles rechazada; se conserva la anterior"},
+        {R"({"data":)" + negativa + "}", "Lista de niveles rechazada; se conserva la anterior"},
     };
     tb.system.reachable = true;
     const std::string buena = Lista(20, [](int r) { return 100 + r; });

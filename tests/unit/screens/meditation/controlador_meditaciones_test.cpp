@@ -441,4 +441,30 @@ TEST_F(PantallaMeditaciones, LeavingForTheMessagesClearsTheThemeGuard) {
     EXPECT_EQ(tb.engine.current_screen(), "MainMenu");
 }
 
+TEST_F(PantallaMeditaciones, BackRightAfterATapClearsTheThemeGuard) {
+    // A theme tapped and the list's back pressed before the panel is in.
+    abrir();
+    tap(kTema0);
+    ASSERT_TRUE(MenuTemasMeditacion::seleccionado);
+    tap("PanelTemas/BtnRegresar");
+    EXPECT_FALSE(MenuTemasMeditacion::seleccionado);
+    tb.step();
+    EXPECT_EQ(tb.engine.current_screen(), "MainMenu");
+
+    abrir();
+    tap("PanelTemas/Scroll/Contenedor/Tema1");
+    deslizar();
+    EXPECT_EQ(MenuTemasMeditacion::temaSeleccionado, &DatosJuego::ObtenerTemas()[1]);
+    EXPECT_TRUE(visible("PanelMeditaciones"));
+}
+
+TEST_F(PantallaMeditaciones, TheThemeGuardIsClearedWhenTheScreenStarts) {
+    // However the last visit ended, a new one opens its themes.
+    MenuTemasMeditacion::seleccionado = true;
+    abrir();
+    tap(kTema0);
+    deslizar();
+    EXPECT_TRUE(visible("PanelMeditaciones"));
+}
+
 }  // namespace

@@ -208,6 +208,41 @@ TEST_F(SqlitePreferenceStoreTest, FailedWriteKeepsTheFileIntactAndSaveRetries) {
     EXPECT_FALSE(reopened.has_key("removed"));
 }
 
+// A save whose batch fails half-way (here a row the file refuses) must end
+// its transaction: left open, it would keep the file locked for everyone
+// and swallow every later write, which would then never be committed.
+TEST_F(SqlitePreferenceStoreTest, AFailedSaveLeavesNoTransactionOpen) {
+    SqlitePreferenceStore store(path_);
+    store.set_int("antes", 1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "CREATE TRIGGER rechazo BEFORE INSERT ON preferences WHEN NEW.key = 'malo' "
+                           "BEGIN SELECT RAISE(ABORT, 'rechazado'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    store.set_string("malo", "x");
+    store.set_int("bueno", 7);
+    store.save();  // "malo" fails inside the batch
+
+    EXPECT_EQ(sqlite3_exec(other, "DROP TRIGGER rechazo", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(other);
+    store.set_int("despues", 2);
+    sqlite3_stmt* read = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT int_value FROM preferences WHERE key = 'despues'", -1, &read, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(read, 0), 2);
+    sqlite3_finalize(read);
+    sqlite3_close(other);
+
+    store.save();
+    SqlitePreferenceStore reopened(path_);
+    EXPECT_EQ(reopened.get_string("malo", ""), "x");
+    EXPECT_EQ(reopened.get_int("bueno", 0), 7);
+    EXPECT_EQ(reopened.get_int("despues", 0), 2);
+}
+
 std::string child_key(int i) { return "clave." + std::to_string(i); }
 
 // Run only as the child of the test below: writes, reports, waits to be killed.
