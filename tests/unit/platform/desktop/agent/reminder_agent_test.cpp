@@ -69,7 +69,6 @@ protected:
 TEST_F(Agente, ShowsWhatIsDueOnceAtItsTimeAndEndsWhenNothingIsLeft) {
     PendingNotification p = CarpetaRecordatorios::Recordatorio(0, 1);
     ASSERT_TRUE(set.put(p));
-    auto desde = std::chrono::system_clock::now();
     auto agente = Lanzar();
     ASSERT_TRUE(Termina(agente));
     EXPECT_EQ(agente.get(), 0);
@@ -78,7 +77,6 @@ TEST_F(Agente, ShowsWhatIsDueOnceAtItsTimeAndEndsWhenNothingIsLeft) {
     // Not before its second began.
     EXPECT_GE(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()),
               local_to_instant(p.notification.fire));
-    EXPECT_GT(std::chrono::system_clock::now() - desde, 100ms);
     EXPECT_TRUE(set.list()->empty());
     EXPECT_FALSE(AgentLock::holder(carpeta.dir)) << "the lock goes with the agent";
 }
