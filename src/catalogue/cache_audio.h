@@ -20,13 +20,12 @@ public:
     // A cached file of that name is in the data folder.
     static bool Existe(const std::string& nombre);
 
-    // Writes the whole file under a temporary name, flushes it to the disk
-    // and renames it over any earlier one, so an interrupted write never
-    // leaves a part of a file under the cache name. False when the file
-    // could not be written (the earlier file, if any, stays as it was).
+    // Writes the whole file the way a download stores it (platform::AtomicFile),
+    // so an interrupted write never leaves a part of a file under the cache
+    // name. False when the file could not be written (the earlier file, if
+    // any, stays as it was).
     static bool Guardar(const std::string& nombre, const std::vector<std::uint8_t>& bytes);
 
-private:
     // folder + "/" + nombre; empty without a data folder or for a name that
     // NombreArchivo cannot have made.
     static std::string Ruta(const std::string& nombre);

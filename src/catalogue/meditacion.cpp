@@ -3,6 +3,7 @@
 #include "catalogue/cache_audio.h"
 #include "catalogue/conversion_json.h"
 #include "net/mi_servicio_data.h"
+#include "platform/engine/engine.h"
 #include "platform/log.h"
 #include "platform/preference_store.h"
 #include "platform/services.h"
@@ -69,24 +70,31 @@ bool Meditacion::NecesitaActualizar() const {
     return !CacheAudio::Existe(nombreAudioFile());
 }
 
-void Meditacion::DescargarAudio(int index, std::function<void(int)> onCompleteDescarga,
-                                std::function<void(float)> onProgressDescarga, std::function<void()> onError) {
+MiServicioData::Peticion Meditacion::DescargarAudio(int index, std::function<void(int)> onCompleteDescarga,
+                                                    std::function<void(float)> onProgressDescarga,
+                                                    std::function<void()> onError) {
+    const std::string archivo = nombreAudioFile();
+    const std::string ruta = CacheAudio::Ruta(archivo);
+    if (ruta.empty()) {
+        // Reported from the queue, like any failed request, never inside the call.
+        platform::engine().post([archivo, onError = std::move(onError)] {
+            platform::log("DESCARGA ERROR");
+            platform::log("Motivo: no hay carpeta de datos para " + archivo);
+            if (onError) onError();
+        });
+        return {};
+    }
     // The answer may come after a merge replaced this record: what storing
     // the file needs is copied now, and the record is reached only through
     // its watch.
-    MiServicioData::GET_AUDIO(
-        urlAudio,
-        [archivo = nombreAudioFile(), clave = ClaveUrlAnterior(), url = urlAudio, titulo = nombre, yo = this,
-         vigia = watch(), index, onCompleteDescarga = std::move(onCompleteDescarga),
-         onError = std::move(onError)](std::vector<std::uint8_t> bytes) {
+    return MiServicioData::GET_AUDIO(
+        urlAudio, ruta,
+        [clave = ClaveUrlAnterior(), url = urlAudio, yo = this, vigia = watch(), index,
+         onCompleteDescarga = std::move(onCompleteDescarga), onError = std::move(onError)](std::string error) {
             platform::log("DescargaCompleta");
-            if (bytes.empty()) {
+            if (!error.empty()) {
                 platform::log("DESCARGA ERROR");
-                if (onError) onError();
-                return;
-            }
-            if (!CacheAudio::Guardar(archivo, bytes)) {
-                platform::log("DESCARGA ERROR: no se pudo guardar el audio de " + titulo);
+                platform::log("Motivo: " + error);
                 if (onError) onError();
                 return;
             }

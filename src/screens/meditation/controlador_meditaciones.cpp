@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "net/lista_sincronizada.h"
 #include "net/mi_servicio_data.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/group.h"
@@ -116,16 +117,11 @@ void ControladorMeditaciones::OnGetTemasComplete(const std::string& result) {
     Mostrar(loader, false);
     if (result == "ERROR") return;
 
-    // Kept in the server's member order, so the stored text reads like the
-    // answer it came from.
-    platform::OrderedJson respuesta = platform::OrderedJson::parse(result, nullptr, false);
-    if (respuesta.is_discarded() || !respuesta.is_object() || !respuesta.contains("data") ||
-        !respuesta["data"].is_array()) {
-        platform::log("Respuesta de temas sin lista \"data\"");
-        return;
-    }
-    DatosJuego::ActualizarDataMeditaciones(respuesta["data"].dump());
-    if (menuTemasMeditacion) menuTemasMeditacion->ActualizarDisponibilidad();
+    // Read once; the stored text is written from this parse.
+    std::optional<platform::Json> lista = ListaSincronizada::LeerData(result, "temas");
+    if (!lista) return;
+    if (DatosJuego::ActualizarDataMeditaciones(*lista) && menuTemasMeditacion)
+        menuTemasMeditacion->ActualizarDisponibilidad();
 }
 
 // ---- moving between the panels ----------------------------------------------------

@@ -118,6 +118,32 @@ TEST_F(DescargaAudios, SoloSeDescargaLaQueFalta) {
               (std::set<std::string>{"test_corta_1.mp3", "test_corta_2.mp3", "test_corta_3.mp3"}));
 }
 
+// The body streams into a part beside the cache file; the cached file keeps
+// its old content, whole, until the new one is complete and takes its name.
+TEST_F(DescargaAudios, ElArchivoAnteriorSigueEnteroMientrasLlegaElNuevo) {
+    TemaMeditacion tema;
+    tema.id = "test";
+    tema.meditaciones.push_back(Med("test", "corta_1", Url(2, "rate=16")));
+    Meditacion& m = tema.meditaciones[0];
+    Cachear(m, 1, Url(1));
+    const fs::path cache = carpeta.datos / m.nombreAudioFile();
+    const fs::path parte = cache.string() + ".part";
+
+    totales.clear();
+    tema.DescargarAudios([this](int i, int n) { totales.emplace_back(i, n); }, nullptr, [this] { ++errores; });
+    ASSERT_TRUE(Hasta([&] {
+        std::error_code ec;
+        return fs::file_size(parte, ec) > 4096 && !ec;
+    }));
+    EXPECT_EQ(CarpetaDatos::Leer(cache), Muestra("test_corta_1.mp3"));
+    EXPECT_EQ(m.urlAudioAnterior(), Url(1));
+
+    ASSERT_TRUE(Hasta([&] { return !totales.empty() && totales.back() == std::make_pair(1, 1); }));
+    EXPECT_EQ(errores, 0);
+    EXPECT_EQ(CarpetaDatos::Leer(cache), Muestra("test_corta_2.mp3"));
+    EXPECT_EQ(CarpetaDatos::Nombres(carpeta.datos), std::set<std::string>{m.nombreAudioFile()});
+}
+
 TEST_F(DescargaAudios, SinNadaQueDescargarInformaCeroDeCeroEnSeguida) {
     TemaMeditacion cacheado = Tema(2);
     for (int k = 0; k < 2; ++k) Cachear(cacheado.meditaciones[k], k + 1);

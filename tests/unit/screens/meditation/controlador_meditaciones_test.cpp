@@ -243,7 +243,9 @@ TEST_F(PantallaMeditaciones, OnlyTheDataListIsStoredAndTheItemsShowIt) {
     ASSERT_TRUE(Hasta([&] { return !visible("Loader"); }));
     EXPECT_EQ(peticiones, 1);
     EXPECT_EQ(rutas.at(0), "/api/theme");
-    EXPECT_EQ(tb.preferences.get_string(kClaveTemas, ""), lista.dump());
+    // The list itself, written from the one parse of the answer (members
+    // may come in another order).
+    EXPECT_EQ(platform::Json::parse(tb.preferences.get_string(kClaveTemas, "")), platform::Json::parse(lista.dump()));
     EXPECT_EQ(DatosJuego::ObtenerTemas()[0].titulo, "Tema renovado");
     EXPECT_EQ(nodo(kTema0).get<TemaUI>()->titulo->content, "Tema renovado");
 }
