@@ -121,6 +121,8 @@ struct CurlHttpClient::Job {
     std::string stop_reason;
     // The server would not continue the part: start over from byte 0.
     bool restart = false;
+    // This job owns its file among the client's busy files.
+    bool holds_file = false;
 
     ~Job() {
         // A client going away mid-transfer (the app quits) leaves what can
@@ -274,6 +276,7 @@ CurlHttpClient::~CurlHttpClient() {
     worker_.join();
     for (auto& [easy, job] : active_) curl_multi_remove_handle(multi_, easy);
     active_.clear();
+    waiting_.clear();
     incoming_.clear();
     curl_multi_cleanup(multi_);
 }
@@ -329,6 +332,11 @@ void CurlHttpClient::add(std::unique_ptr<Job> job) {
 
     std::string range;
     if (r.sink == HttpRequest::Sink::File) {
+        if (!job->holds_file && !busy_files_.insert(r.file).second) {
+            waiting_.emplace(r.file, std::move(job));
+            return;
+        }
+        job->holds_file = true;
         std::error_code ec;
         const auto part_size = std::filesystem::file_size(job->part_path(), ec);
         const std::string validator = r.resume && !ec && part_size > 0 ? job->resumable_validator() : std::string();
@@ -407,6 +415,8 @@ void CurlHttpClient::finish(CURL* easy, int code) {
         again->transfer = std::move(job->transfer);
         again->request = std::move(job->request);
         again->request.resume = false;
+        again->holds_file = true;
+        job->holds_file = false;
         again->transfer->report_progress(0, -1);
         return add(std::move(again));
     }
@@ -446,6 +456,19 @@ void CurlHttpClient::finish(CURL* easy, int code) {
     if (r.sink == HttpRequest::Sink::Image && result.error.empty() && images_)
         result.image = images_->decode(result.body);
     deliver(job->transfer, std::move(result));
+    release_file(*job);
+}
+
+void CurlHttpClient::release_file(Job& job) {
+    if (!job.holds_file) return;
+    job.holds_file = false;
+    const std::string file = job.request.file;
+    busy_files_.erase(file);
+    auto next = waiting_.find(file);
+    if (next == waiting_.end()) return;
+    std::unique_ptr<Job> waited = std::move(next->second);
+    waiting_.erase(next);
+    add(std::move(waited));
 }
 
 void CurlHttpClient::drop_cancelled() {
@@ -459,6 +482,7 @@ void CurlHttpClient::fail(std::unique_ptr<Job> job, std::string error) {
     HttpResult result;
     result.error = std::move(error);
     deliver(job->transfer, std::move(result));
+    release_file(*job);
 }
 
 void CurlHttpClient::deliver(const std::shared_ptr<HttpTransfer>& transfer, HttpResult result) {

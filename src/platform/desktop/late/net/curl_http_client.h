@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -65,6 +67,10 @@ private:
 
     // Worker thread only.
     std::map<CURL*, std::unique_ptr<Job>> active_;
+    // Two transfers into one file would write one part: the later one waits.
+    std::set<std::string> busy_files_;
+    std::multimap<std::string, std::unique_ptr<Job>> waiting_;
+    void release_file(Job& job);
     std::thread worker_;
 };
 
