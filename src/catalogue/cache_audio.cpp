@@ -1,10 +1,14 @@
 #include "catalogue/cache_audio.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/atomic_file.h"
+#include "platform/http_client.h"
 #include "platform/log.h"
 #include "platform/services.h"
 
@@ -76,4 +80,47 @@ bool CacheAudio::Guardar(const std::string& nombre, const std::vector<std::uint8
         return false;
     }
     return true;
+}
+
+void CacheAudio::Borrar(const std::string& nombre) {
+    const std::string ruta = Ruta(nombre);
+    if (!ruta.empty()) ::unlink(ruta.c_str());
+}
+
+int CacheAudio::BarrerTemporales() {
+    namespace fs = std::filesystem;
+    const std::string& carpeta = platform::services().settings.data_dir;
+    if (carpeta.empty()) return 0;
+    const std::string parte = platform::AtomicFile::kPartSuffix;
+    const std::string reanudar = parte + platform::HttpRequest::kResumeSuffix;
+    const auto limite = fs::file_time_type::clock::now() - std::chrono::hours(24 * 7);
+    auto termina = [](const std::string& s, const std::string& fin) {
+        return s.size() > fin.size() && s.compare(s.size() - fin.size(), fin.size(), fin) == 0;
+    };
+    auto base = [](const std::string& s, const std::string& fin) { return s.substr(0, s.size() - fin.size()); };
+    std::error_code ec;
+    std::vector<fs::path> borrar;
+    for (const auto& e : fs::directory_iterator(carpeta, ec)) {
+        const std::string n = e.path().filename().string();
+        const fs::path p = e.path();
+        if (termina(n, ".tmp") && EsNombreDeCache(base(n, ".tmp"))) {
+            borrar.push_back(p);
+        } else if (termina(n, parte) && EsNombreDeCache(base(n, parte))) {
+            std::error_code e2;
+            const bool reanudable = fs::exists(p.string() + platform::HttpRequest::kResumeSuffix, e2);
+            if (!reanudable || fs::last_write_time(p, e2) < limite) borrar.push_back(p);
+        } else if (termina(n, reanudar) && EsNombreDeCache(base(n, reanudar))) {
+            std::error_code e2;
+            if (!fs::exists(base(p.string(), platform::HttpRequest::kResumeSuffix), e2)) borrar.push_back(p);
+        }
+    }
+    int n = 0;
+    for (const fs::path& p : borrar) {
+        std::error_code e2;
+        // A part and its validator go together.
+        if (fs::remove(p, e2)) ++n;
+        if (termina(p.string(), parte)) fs::remove(p.string() + platform::HttpRequest::kResumeSuffix, e2);
+    }
+    if (n > 0) platform::log("Temporales de audio borrados: " + std::to_string(n));
+    return n;
 }

@@ -26,6 +26,16 @@ public:
     // any, stays as it was).
     static bool Guardar(const std::string& nombre, const std::vector<std::uint8_t>& bytes);
 
+    // Removes a cached file that cannot be used.
+    static void Borrar(const std::string& nombre);
+
+    // Removes what interrupted writes and downloads left in the data folder
+    // and nothing can use any more: parts without the validator to resume
+    // them, parts older than a week, and the temporary files of earlier
+    // versions. Only names this cache can have made are touched. Returns how
+    // many files went.
+    static int BarrerTemporales();
+
     // folder + "/" + nombre; empty without a data folder or for a name that
     // NombreArchivo cannot have made.
     static std::string Ruta(const std::string& nombre);

@@ -2,6 +2,7 @@
 
 #include "catalogue/cache_audio.h"
 #include "catalogue/conversion_json.h"
+#include "catalogue/formato_audio.h"
 #include "net/mi_servicio_data.h"
 #include "platform/engine/engine.h"
 #include "platform/log.h"
@@ -100,25 +101,38 @@ MiServicioData::Peticion Meditacion::DescargarAudio(int index, std::function<voi
             }
             platform::preferences().set_string(clave, url);
             platform::preferences().save();
-            if (vigia.alive()) yo->CargarAudio();
+            // A file the player cannot open is no download: CargarAudio has
+            // removed it and the address with it.
+            if (vigia.alive() && !yo->CargarAudio()) {
+                platform::log("DESCARGA ERROR");
+                platform::log("Motivo: el reproductor no puede abrir el audio");
+                if (onError) onError();
+                return;
+            }
             platform::log("INDEX DESCARGA " + std::to_string(index));
             if (onCompleteDescarga) onCompleteDescarga(index);
         },
-        std::move(onProgressDescarga));
+        std::move(onProgressDescarga), &FormatoAudio::Comprobar);
 }
 
-void Meditacion::CargarAudio() {
+bool Meditacion::CargarAudio() {
     platform::MusicPlayer* reproductor = platform::services().music;
-    if (estaCargado || !reproductor || !CacheAudio::Existe(nombreAudioFile())) return;
+    if (estaCargado || !reproductor || !CacheAudio::Existe(nombreAudioFile())) return true;
     platform::log("CARGANDO AUDIO " + nombre);
     const platform::TrackId pista = reproductor->load(nombreAudioFile());
-    // A file the player cannot decode stays unloaded rather than leaving an
-    // id that plays nothing.
     if (pista == platform::kNoTrack) {
         platform::log("No se pudo cargar el audio de " + nombre);
-        return;
+        // Without an audio output no file loads, and that says nothing of
+        // this one.
+        if (!reproductor->can_load()) return true;
+        // A damaged file would never play and never be fetched again: it
+        // goes, with its address, so the meditation offers its download.
+        CacheAudio::Borrar(nombreAudioFile());
+        setUrlAudioAnterior("");
+        return false;
     }
     OnCompleteLoadAudio(pista);
+    return true;
 }
 
 void Meditacion::OnCompleteLoadAudio(platform::TrackId anaAudioId) {

@@ -65,8 +65,9 @@ public:
                                             std::function<void()> onError);
 
     // Loads the cached file into the native player unless already loaded or
-    // missing.
-    void CargarAudio();
+    // missing. A file the player cannot open is removed, with its recorded
+    // address, so the meditation needs its download again: false then.
+    bool CargarAudio();
     void OnCompleteLoadAudio(platform::TrackId anaAudioId);
     // Forgets the track (the native one stays); the next CargarAudio loads
     // the file again under a new id.

@@ -353,7 +353,7 @@ TEST_F(DescargaAudios, UnaSecuenciaNuevaReemplazaALaQueEstabaEnCurso) {
     Totales primera;
     tema.DescargarAudios([&primera](int i, int n) { primera.emplace_back(i, n); }, nullptr, [this] { ++errores; });
     Descargar(tema);
-    // The first sequence stops once its file is in; only the second goes on.
+    // The first sequence stops at once; only the second goes on.
     EXPECT_EQ(primera, (Totales{{0, 2}}));
     EXPECT_EQ(totales, (Totales{{0, 2}, {1, 2}, {2, 2}}));
     EXPECT_EQ(errores, 0);
