@@ -119,7 +119,7 @@ int CacheAudio::BarrerTemporales() {
         std::error_code e2;
         // A part and its validator go together.
         if (fs::remove(p, e2)) ++n;
-        if (termina(p.string(), parte)) fs::remove(p.string() + platform::HttpRequest::kResumeSuffix, e2);
+        if (termina(p.string(), parte) && fs::remove(p.string() + platform::HttpRequest::kResumeSuffix, e2)) ++n;
     }
     if (n > 0) platform::log("Temporales de audio borrados: " + std::to_string(n));
     return n;

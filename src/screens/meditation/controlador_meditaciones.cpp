@@ -99,7 +99,12 @@ void ControladorMeditaciones::ObtenerDataMeditaciones() {
     });
     // `fin` rides with the callback only to be let go together with it.
     MiServicioData::GET(MiServicioData::OBTENER_TEMAS(), std::nullopt, [this, w, peticion, fin](std::string result) {
-        if (!w.alive()) return;
+        // The list is the catalogue's, not the screen's: it is taken even
+        // when the user has already left.
+        if (!w.alive()) {
+            GuardarTemas(result);
+            return;
+        }
         if (peticion == peticionTemas) respuestaTemas = true;
         OnGetTemasComplete(result);
     });
@@ -117,11 +122,13 @@ void ControladorMeditaciones::OnGetTemasComplete(const std::string& result) {
     Mostrar(loader, false);
     if (result == "ERROR") return;
 
+    if (GuardarTemas(result) && menuTemasMeditacion) menuTemasMeditacion->ActualizarDisponibilidad();
+}
+
+bool ControladorMeditaciones::GuardarTemas(const std::string& result) {
     // Read once; the stored text is written from this parse.
     std::optional<platform::Json> lista = ListaSincronizada::LeerData(result, "temas");
-    if (!lista) return;
-    if (DatosJuego::ActualizarDataMeditaciones(*lista) && menuTemasMeditacion)
-        menuTemasMeditacion->ActualizarDisponibilidad();
+    return lista && DatosJuego::ActualizarDataMeditaciones(*lista);
 }
 
 // ---- moving between the panels ----------------------------------------------------

@@ -144,6 +144,42 @@ TEST_F(DescargaAudios, ElArchivoAnteriorSigueEnteroMientrasLlegaElNuevo) {
     EXPECT_EQ(CarpetaDatos::Nombres(carpeta.datos), std::set<std::string>{m.nombreAudioFile()});
 }
 
+// A body that is not audio never takes the cache name: the theme stays to
+// download, and the log says why.
+TEST_F(DescargaAudios, LoQueNoEsAudioNoCuentaComoDescargado) {
+    struct Caso {
+        std::string url;
+        const char* motivo;
+    } casos[] = {
+        {base + "/test/big?mb=1", "Motivo: el contenido no es MP3"},
+        {base + "/test/status/200", "Motivo: la respuesta no es audio (text/plain; charset=utf-8)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.url);
+        Lineas().clear();
+        CarpetaDatos propia;
+        TemaMeditacion tema;
+        tema.id = "test";
+        tema.meditaciones.push_back(Med("test", "corta_1", c.url));
+        Descargar(tema);
+        EXPECT_EQ(errores, 1);
+        EXPECT_TRUE(tema.NecesitaActualizar());
+        EXPECT_EQ(tema.meditaciones[0].urlAudioAnterior(), "");
+        EXPECT_TRUE(CarpetaDatos::Nombres(propia.datos).empty());
+        EXPECT_TRUE(std::count(Lineas().begin(), Lineas().end(), c.motivo)) << c.motivo;
+    }
+}
+
+// What the player cannot open is no download either.
+TEST_F(DescargaAudios, LoQueElReproductorNoAbreNoCuentaComoDescargado) {
+    TemaMeditacion tema = Tema(1);
+    tb.music.set_unreadable("test_corta_1.mp3");
+    Descargar(tema);
+    EXPECT_EQ(errores, 1);
+    EXPECT_TRUE(tema.NecesitaActualizar());
+    EXPECT_TRUE(CarpetaDatos::Nombres(carpeta.datos).empty());
+}
+
 TEST_F(DescargaAudios, SinNadaQueDescargarInformaCeroDeCeroEnSeguida) {
     TemaMeditacion cacheado = Tema(2);
     for (int k = 0; k < 2; ++k) Cachear(cacheado.meditaciones[k], k + 1);

@@ -256,6 +256,33 @@ TEST_F(ServicioData, UnServidorParadoTerminaEnFallo) {
     EXPECT_NE(Lineas()[1].find("too slow"), std::string::npos) << Lineas()[1];
 }
 
+// A text request has a short deadline of its own, whatever the client's
+// floor for slow transfers: a stalled server must not keep a screen veiled.
+TEST_F(ServicioData, UnaPeticionDeTextoTienePlazo) {
+    platform::CurlHttpClient propio{tb.engine};  // the app's own floor for slow transfers
+    platform::services().http = &propio;
+    const long antes = MiServicioData::tiempoLimiteTextoMs;
+    MiServicioData::tiempoLimiteTextoMs = 500;
+    ServidorFijo mudo;
+    auto texto = Texto([&](auto cb) { MiServicioData::GET(mudo.Base() + "/api/theme", std::nullopt, cb); });
+    MiServicioData::tiempoLimiteTextoMs = antes;
+    EXPECT_EQ(texto, std::nullopt);
+    ASSERT_EQ(Lineas().size(), 2u);
+    EXPECT_NE(Lineas()[1].find("imed out"), std::string::npos) << Lineas()[1];
+    platform::services().http = &http;
+}
+
+// A failed answer's body reaches the log only in part.
+TEST_F(ServicioData, UnCuerpoFallidoNoVaEnteroAlLog) {
+    ServidorFijo fijo([](const ServidorFijo::Peticion&) {
+        return ServidorFijo::Respuesta{500, "text/plain", std::string(100000, 'x') + "\n\x1b[2J"};
+    });
+    EXPECT_EQ(Texto([&](auto cb) { MiServicioData::GET(fijo.Base() + "/", std::nullopt, cb); }), std::nullopt);
+    ASSERT_EQ(Lineas().size(), 2u);
+    EXPECT_EQ(Lineas()[0].rfind(std::string(200, 'x') + "… (", 0), 0u) << Lineas()[0];
+    EXPECT_LT(Lineas()[0].size(), 230u);
+}
+
 // ---- downloads -------------------------------------------------------------------
 
 TEST_F(ServicioData, LaDescargaInformaDelProgresoYTerminaEnUno) {

@@ -208,7 +208,7 @@ Options:
   --script FILE        run an automation script (see below)
   --list-nodes         print the node tree of the first screen and exit
   --log FILE           append the diagnostic log to FILE as well
-  --offline            behave as if there were no internet connection
+  --offline            behave as a device without a network: no request goes out
 
 Script commands, one per line ('#' starts a comment line):
   wait SECONDS                 wait-for PATH SECONDS
