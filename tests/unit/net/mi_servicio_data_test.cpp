@@ -345,15 +345,13 @@ TEST_F(ServicioData, UnaDescargaFallidaDiceElMotivoYTerminaEnUno) {
 }
 
 TEST_F(ServicioData, ElClipQuedaEnLaCarpetaDeDatos) {
-    auto carpeta = std::filesystem::temp_directory_path() / ("velunora-clip-" + std::to_string(getpid()));
-    std::filesystem::create_directories(carpeta);
-    platform::services().settings.data_dir = carpeta.string();
+    const std::filesystem::path& datos = carpeta.datos;
 
     std::optional<ClipAudio> clip;
     MiServicioData::GET_AUDIO(base + "/media/test_corta_1.mp3", [&](ClipAudio c) { clip = std::move(c); });
     ASSERT_TRUE(Hasta([&] { return clip.has_value(); }));
     ASSERT_FALSE(clip->vacio());
-    EXPECT_EQ(LeerArchivo(carpeta / clip->archivo),
+    EXPECT_EQ(LeerArchivo(datos / clip->archivo),
               LeerArchivo(std::filesystem::path(VELUNORA_MEDIA_DIR) / "test_corta_1.mp3"));
 
     // A failed download gives nothing and leaves nothing behind.
@@ -361,8 +359,7 @@ TEST_F(ServicioData, ElClipQuedaEnLaCarpetaDeDatos) {
     MiServicioData::GET_AUDIO(base + "/media/no_existe.mp3", [&](ClipAudio c) { clip = std::move(c); });
     ASSERT_TRUE(Hasta([&] { return clip.has_value(); }));
     EXPECT_TRUE(clip->vacio());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(carpeta), {}), 1);
-    std::filesystem::remove_all(carpeta);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(datos), {}), 1);
 }
 
 TEST_F(ServicioData, LaImagenLlegaDecodificadaOVacia) {
