@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -136,15 +137,18 @@ Run app_download(platform::Engine& engine, bool woken, const std::string& url, s
     bool peak_reset = reset_peak();
     long before = status_kb("VmRSS:");
     Run r;
-    std::optional<std::size_t> received;
+    std::optional<std::string> error;
     float last_progress = 0;
+    const std::string file = std::filesystem::temp_directory_path() / "velunora-bench-download.bin";
 
     auto t0 = Clock::now();
     MiServicioData::GET_AUDIO(
-        url, [&](std::vector<std::uint8_t> bytes) { received = bytes.size(); }, [&](float p) { last_progress = p; });
-    loop.run([&] { return received.has_value(); });
+        url, file, [&](std::string e) { error = std::move(e); }, [&](float p) { last_progress = p; });
+    loop.run([&] { return error.has_value(); });
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    r.ok = *received == expected && last_progress == 1.0f;
+    std::error_code ec;
+    r.ok = error->empty() && std::filesystem::file_size(file, ec) == expected && last_progress == 1.0f;
+    std::filesystem::remove(file, ec);
     r.peak_kb = (peak_reset ? status_kb("VmHWM:") : 0) - before;
     return r;
 }

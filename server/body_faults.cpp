@@ -48,5 +48,28 @@ std::optional<BodyFaults> BodyFaults::from_query(const httplib::Request& request
         }
         faults.bytes_per_second = *kib * 1024;
     }
+    if (request.has_param("trickle")) {
+        auto bytes = number(request.get_param_value("trickle"), 1, 1023);
+        if (!bytes) {
+            error = "trickle wants bytes per second from 1 to 1023";
+            return std::nullopt;
+        }
+        faults.bytes_per_second = *bytes;
+    }
+    for (auto [name, flag] : {std::pair{"etag", &faults.etag}, std::pair{"norange", &faults.ignore_range}}) {
+        if (!request.has_param(name)) continue;
+        if (request.get_param_value(name) != "1") {
+            error = std::string(name) + " wants 1";
+            return std::nullopt;
+        }
+        *flag = true;
+    }
+    if (request.has_param("cut")) {
+        faults.cut_after = number(request.get_param_value("cut"), 0, SIZE_MAX);
+        if (!faults.cut_after) {
+            error = "cut wants a byte count";
+            return std::nullopt;
+        }
+    }
     return faults;
 }

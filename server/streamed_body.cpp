@@ -74,6 +74,17 @@ void stream_body(const httplib::Request& request, httplib::Response& response, s
     auto progress = std::make_shared<Progress>();
     if (faults.stall_seconds > 0 || faults.reset) progress->socket = connection_socket(request);
 
+    if (faults.etag) {
+        // The same body always has the same tag; an If-Range with another
+        // one asks for the whole body.
+        const std::string tag = "\"v-" + std::to_string(length) + "\"";
+        response.set_header("ETag", tag);
+        if (request.has_header("If-Range") && request.get_header_value("If-Range") != tag) {
+            const_cast<httplib::Request&>(request).ranges.clear();
+        }
+    }
+    if (faults.ignore_range) const_cast<httplib::Request&>(request).ranges.clear();
+    const bool ranged = !request.ranges.empty();
     const std::optional<size_t> body_length = settle_ranges(request, length);
     if (!body_length) {
         response.set_header("Content-Range", "bytes */" + std::to_string(length));
@@ -81,12 +92,14 @@ void stream_body(const httplib::Request& request, httplib::Response& response, s
         return;
     }
     const size_t reset_at = std::max<size_t>(1, *body_length / 2);
+    std::optional<size_t> truncate_after = faults.truncate_after;
+    if (faults.cut_after && !ranged) truncate_after = faults.cut_after;
 
     response.set_header("Accept-Ranges", "bytes");
     response.set_content_provider(
         length, content_type,
-        [progress, source = std::move(source), faults, reset_at, &stopping](size_t offset, size_t wanted,
-                                                                            httplib::DataSink& sink) {
+        [progress, source = std::move(source), faults, reset_at, truncate_after, &stopping](
+            size_t offset, size_t wanted, httplib::DataSink& sink) {
             if (!progress->stalled && faults.stall_seconds > 0) {
                 progress->stalled = true;
                 if (!stall(faults.stall_seconds, progress->socket, stopping)) return false;
@@ -96,9 +109,9 @@ void stream_body(const httplib::Request& request, httplib::Response& response, s
             if (faults.bytes_per_second > 0) {
                 count = std::min(count, std::max<size_t>(1, faults.bytes_per_second / 20));
             }
-            if (faults.truncate_after) {
-                if (progress->sent >= *faults.truncate_after) return false;
-                count = std::min(count, *faults.truncate_after - progress->sent);
+            if (truncate_after) {
+                if (progress->sent >= *truncate_after) return false;
+                count = std::min(count, *truncate_after - progress->sent);
             }
             if (faults.reset) {
                 if (progress->sent >= reset_at) {

@@ -10,6 +10,7 @@
 #include "platform/desktop/app/desktop_app.h"
 #include "platform/desktop/app/desktop_clock.h"
 #include "platform/desktop/app/desktop_system.h"
+#include "platform/desktop/app/offline_http_client.h"
 #include "platform/desktop/app/file_resources.h"
 #include "platform/desktop/loader/late_audio.h"
 #include "platform/desktop/loader/late_credential_store.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
     platform::Engine engine;
     // Posts its answers to the engine, so it goes first at exit.
     platform::LateHttpClient http(late, engine);
+    // Offline is a device without a network, for every request.
+    platform::OfflineHttpClient offline(engine);
     platform::SdlScreenSleep screen_sleep;
     // Headless runs (scripts, tests) leave no agent behind them.
     platform::DesktopNotifications notifications(
@@ -94,7 +97,7 @@ int main(int argc, char** argv) {
     s.clock = &clock;
     s.system = &system;
     s.resources = &resources;
-    s.http = &http;
+    s.http = opts.offline ? static_cast<platform::HttpClient*>(&offline) : &http;
     s.screen_sleep = &screen_sleep;
     s.notifications = &notifications;
     s.settings.api_host = opts.server.empty() ? std::string(VELUNORA_API_HOST) : opts.server;

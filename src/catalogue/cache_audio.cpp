@@ -1,13 +1,14 @@
 #include "catalogue/cache_audio.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 
+#include "platform/atomic_file.h"
+#include "platform/http_client.h"
 #include "platform/log.h"
 #include "platform/services.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 // Well under NAME_MAX, with room for the temporary suffix.
 constexpr std::size_t kLargoMaximoNombre = 128;
-constexpr const char* kSufijoTemporal = ".tmp";
 
 bool EsIdentificadorSimple(const std::string& s) {
     if (s.empty()) return false;
@@ -46,41 +46,6 @@ bool EsNombreDeCache(const std::string& nombre) {
     return true;
 }
 
-bool EscribirTodo(int fd, const std::vector<std::uint8_t>& bytes) {
-    const std::uint8_t* p = bytes.data();
-    std::size_t quedan = bytes.size();
-    while (quedan > 0) {
-        ssize_t n = ::write(fd, p, quedan);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        quedan -= std::size_t(n);
-    }
-    return true;
-}
-
-struct Fallo {
-    const char* paso = nullptr;  // nullptr: everything went well
-    int error = 0;
-};
-
-Fallo EscribirYRenombrar(const std::string& temporal, const std::string& ruta, const std::vector<std::uint8_t>& bytes) {
-    // O_NOFOLLOW: a link left under the temporary name is not written through.
-    int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return {"abrir", errno};
-    Fallo fallo;
-    if (!EscribirTodo(fd, bytes))
-        fallo = {"escribir", errno};
-    else if (::fsync(fd) != 0)
-        fallo = {"volcar", errno};
-    // A failed close can be the first news of a failed write.
-    if (::close(fd) != 0 && !fallo.paso) fallo = {"cerrar", errno};
-    if (!fallo.paso && ::rename(temporal.c_str(), ruta.c_str()) != 0) fallo = {"renombrar", errno};
-    return fallo;
-}
-
 }  // namespace
 
 std::string CacheAudio::NombreArchivo(const std::string& temaID, const std::string& id) {
@@ -109,18 +74,53 @@ bool CacheAudio::Guardar(const std::string& nombre, const std::vector<std::uint8
         platform::log("No hay dónde guardar " + nombre);
         return false;
     }
-    const std::string temporal = ruta + kSufijoTemporal;
-    const Fallo fallo = EscribirYRenombrar(temporal, ruta, bytes);
-    if (fallo.paso) {
-        ::unlink(temporal.c_str());
-        platform::log("No se pudo " + std::string(fallo.paso) + " " + nombre + ": " + std::strerror(fallo.error));
+    std::string error;
+    if (!platform::AtomicFile::write_whole(ruta, bytes.data(), bytes.size(), &error)) {
+        platform::log("No se pudo guardar " + nombre + ": " + error);
         return false;
     }
-    // The rename lasts only once the folder's entry is on the disk too.
-    int dir = ::open(platform::services().settings.data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
     return true;
+}
+
+void CacheAudio::Borrar(const std::string& nombre) {
+    const std::string ruta = Ruta(nombre);
+    if (!ruta.empty()) ::unlink(ruta.c_str());
+}
+
+int CacheAudio::BarrerTemporales() {
+    namespace fs = std::filesystem;
+    const std::string& carpeta = platform::services().settings.data_dir;
+    if (carpeta.empty()) return 0;
+    const std::string parte = platform::AtomicFile::kPartSuffix;
+    const std::string reanudar = parte + platform::HttpRequest::kResumeSuffix;
+    const auto limite = fs::file_time_type::clock::now() - std::chrono::hours(24 * 7);
+    auto termina = [](const std::string& s, const std::string& fin) {
+        return s.size() > fin.size() && s.compare(s.size() - fin.size(), fin.size(), fin) == 0;
+    };
+    auto base = [](const std::string& s, const std::string& fin) { return s.substr(0, s.size() - fin.size()); };
+    std::error_code ec;
+    std::vector<fs::path> borrar;
+    for (const auto& e : fs::directory_iterator(carpeta, ec)) {
+        const std::string n = e.path().filename().string();
+        const fs::path p = e.path();
+        if (termina(n, ".tmp") && EsNombreDeCache(base(n, ".tmp"))) {
+            borrar.push_back(p);
+        } else if (termina(n, parte) && EsNombreDeCache(base(n, parte))) {
+            std::error_code e2;
+            const bool reanudable = fs::exists(p.string() + platform::HttpRequest::kResumeSuffix, e2);
+            if (!reanudable || fs::last_write_time(p, e2) < limite) borrar.push_back(p);
+        } else if (termina(n, reanudar) && EsNombreDeCache(base(n, reanudar))) {
+            std::error_code e2;
+            if (!fs::exists(base(p.string(), platform::HttpRequest::kResumeSuffix), e2)) borrar.push_back(p);
+        }
+    }
+    int n = 0;
+    for (const fs::path& p : borrar) {
+        std::error_code e2;
+        // A part and its validator go together.
+        if (fs::remove(p, e2)) ++n;
+        if (termina(p.string(), parte) && fs::remove(p.string() + platform::HttpRequest::kResumeSuffix, e2)) ++n;
+    }
+    if (n > 0) platform::log("Temporales de audio borrados: " + std::to_string(n));
+    return n;
 }

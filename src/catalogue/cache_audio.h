@@ -20,13 +20,22 @@ public:
     // A cached file of that name is in the data folder.
     static bool Existe(const std::string& nombre);
 
-    // Writes the whole file under a temporary name, flushes it to the disk
-    // and renames it over any earlier one, so an interrupted write never
-    // leaves a part of a file under the cache name. False when the file
-    // could not be written (the earlier file, if any, stays as it was).
+    // Writes the whole file the way a download stores it (platform::AtomicFile),
+    // so an interrupted write never leaves a part of a file under the cache
+    // name. False when the file could not be written (the earlier file, if
+    // any, stays as it was).
     static bool Guardar(const std::string& nombre, const std::vector<std::uint8_t>& bytes);
 
-private:
+    // Removes a cached file that cannot be used.
+    static void Borrar(const std::string& nombre);
+
+    // Removes what interrupted writes and downloads left in the data folder
+    // and nothing can use any more: parts without the validator to resume
+    // them, parts older than a week, and the temporary files of earlier
+    // versions. Only names this cache can have made are touched. Returns how
+    // many files went.
+    static int BarrerTemporales();
+
     // folder + "/" + nombre; empty without a data folder or for a name that
     // NombreArchivo cannot have made.
     static std::string Ruta(const std::string& nombre);

@@ -1,6 +1,7 @@
 #include "catalogue/data_meditaciones.h"
 
 #include "catalogue/conversion_json.h"
+#include "net/lista_sincronizada.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/services.h"
@@ -78,7 +79,11 @@ DataMeditaciones DataMeditaciones::Cargar() {
 }
 
 bool DataMeditaciones::Actualizar(const std::string& dataString) {
-    const Json data = Json::parse(dataString, nullptr, false);
+    std::optional<Json> data = ListaSincronizada::Leer(dataString, "temas");
+    return data && Actualizar(*data);
+}
+
+bool DataMeditaciones::Actualizar(const Json& data) {
     if (!data.is_array()) {
         platform::log("Actualizar: la lista de temas no es un arreglo");
         return false;
@@ -88,6 +93,16 @@ bool DataMeditaciones::Actualizar(const std::string& dataString) {
             platform::log("Actualizar: el tema " + std::to_string(i) + " no se pudo fusionar");
             return false;
         }
+    }
+    return true;
+}
+
+bool DataMeditaciones::Convierte(const Json& data) const {
+    if (!data.is_array() || data.size() < _temasMeditaciones.size()) return false;
+    for (std::size_t i = 0; i < _temasMeditaciones.size(); ++i) {
+        // A scratch theme: the conversion alone, nothing stored or replaced.
+        TemaMeditacion prueba;
+        if (!prueba.ActualizarDatos(data[i])) return false;
     }
     return true;
 }

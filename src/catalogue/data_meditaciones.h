@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "catalogue/tema_meditacion.h"
+#include "platform/json.h"
 
 // The meditation catalogue: the authored asset "DataMeditaciones" overlaid
 // with the last theme list the server sent. The number of themes is the
@@ -27,6 +28,11 @@ public:
     // new values, that theme and the ones after keep their previous values,
     // whole. Returns whether every theme was merged; never throws.
     bool Actualizar(const std::string& dataString);
+    bool Actualizar(const platform::Json& data);
+
+    // The list would merge whole: an array with an element for every theme,
+    // each of which converts. Changes nothing.
+    bool Convierte(const platform::Json& data) const;
 
 private:
     std::vector<TemaMeditacion> _temasMeditaciones;

@@ -2,7 +2,9 @@
 
 #include "catalogue/cache_audio.h"
 #include "catalogue/conversion_json.h"
+#include "catalogue/formato_audio.h"
 #include "net/mi_servicio_data.h"
+#include "platform/engine/engine.h"
 #include "platform/log.h"
 #include "platform/preference_store.h"
 #include "platform/services.h"
@@ -69,48 +71,68 @@ bool Meditacion::NecesitaActualizar() const {
     return !CacheAudio::Existe(nombreAudioFile());
 }
 
-void Meditacion::DescargarAudio(int index, std::function<void(int)> onCompleteDescarga,
-                                std::function<void(float)> onProgressDescarga, std::function<void()> onError) {
+MiServicioData::Peticion Meditacion::DescargarAudio(int index, std::function<void(int)> onCompleteDescarga,
+                                                    std::function<void(float)> onProgressDescarga,
+                                                    std::function<void()> onError) {
+    const std::string archivo = nombreAudioFile();
+    const std::string ruta = CacheAudio::Ruta(archivo);
+    if (ruta.empty()) {
+        // Reported from the queue, like any failed request, never inside the call.
+        platform::engine().post([archivo, onError = std::move(onError)] {
+            platform::log("DESCARGA ERROR");
+            platform::log("Motivo: no hay carpeta de datos para " + archivo);
+            if (onError) onError();
+        });
+        return {};
+    }
     // The answer may come after a merge replaced this record: what storing
     // the file needs is copied now, and the record is reached only through
     // its watch.
-    MiServicioData::GET_AUDIO(
-        urlAudio,
-        [archivo = nombreAudioFile(), clave = ClaveUrlAnterior(), url = urlAudio, titulo = nombre, yo = this,
-         vigia = watch(), index, onCompleteDescarga = std::move(onCompleteDescarga),
-         onError = std::move(onError)](std::vector<std::uint8_t> bytes) {
+    return MiServicioData::GET_AUDIO(
+        urlAudio, ruta,
+        [clave = ClaveUrlAnterior(), url = urlAudio, yo = this, vigia = watch(), index,
+         onCompleteDescarga = std::move(onCompleteDescarga), onError = std::move(onError)](std::string error) {
             platform::log("DescargaCompleta");
-            if (bytes.empty()) {
+            if (!error.empty()) {
                 platform::log("DESCARGA ERROR");
-                if (onError) onError();
-                return;
-            }
-            if (!CacheAudio::Guardar(archivo, bytes)) {
-                platform::log("DESCARGA ERROR: no se pudo guardar el audio de " + titulo);
+                platform::log("Motivo: " + error);
                 if (onError) onError();
                 return;
             }
             platform::preferences().set_string(clave, url);
             platform::preferences().save();
-            if (vigia.alive()) yo->CargarAudio();
+            // A file the player cannot open is no download: CargarAudio has
+            // removed it and the address with it.
+            if (vigia.alive() && !yo->CargarAudio()) {
+                platform::log("DESCARGA ERROR");
+                platform::log("Motivo: el reproductor no puede abrir el audio");
+                if (onError) onError();
+                return;
+            }
             platform::log("INDEX DESCARGA " + std::to_string(index));
             if (onCompleteDescarga) onCompleteDescarga(index);
         },
-        std::move(onProgressDescarga));
+        std::move(onProgressDescarga), &FormatoAudio::Comprobar);
 }
 
-void Meditacion::CargarAudio() {
+bool Meditacion::CargarAudio() {
     platform::MusicPlayer* reproductor = platform::services().music;
-    if (estaCargado || !reproductor || !CacheAudio::Existe(nombreAudioFile())) return;
+    if (estaCargado || !reproductor || !CacheAudio::Existe(nombreAudioFile())) return true;
     platform::log("CARGANDO AUDIO " + nombre);
     const platform::TrackId pista = reproductor->load(nombreAudioFile());
-    // A file the player cannot decode stays unloaded rather than leaving an
-    // id that plays nothing.
     if (pista == platform::kNoTrack) {
         platform::log("No se pudo cargar el audio de " + nombre);
-        return;
+        // Without an audio output no file loads, and that says nothing of
+        // this one.
+        if (!reproductor->can_load()) return true;
+        // A damaged file would never play and never be fetched again: it
+        // goes, with its address, so the meditation offers its download.
+        CacheAudio::Borrar(nombreAudioFile());
+        setUrlAudioAnterior("");
+        return false;
     }
     OnCompleteLoadAudio(pista);
+    return true;
 }
 
 void Meditacion::OnCompleteLoadAudio(platform::TrackId anaAudioId) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "net/mi_servicio_data.h"
 #include "platform/engine/watch.h"
 #include "platform/json.h"
 #include "platform/music_player.h"
@@ -53,16 +54,20 @@ public:
     // The file is missing or came from another address than urlAudio.
     bool NecesitaActualizar() const;
 
-    // Fetches urlAudio, stores it, records its address and loads it, then
-    // onCompleteDescarga(index). A failed request or a file that cannot be
-    // written calls onError instead. The file is stored even when a merge
-    // has replaced this record in the meantime; only the loading is skipped.
-    void DescargarAudio(int index, std::function<void(int)> onCompleteDescarga,
-                        std::function<void(float)> onProgressDescarga, std::function<void()> onError);
+    // Fetches urlAudio straight into its cache file, records its address
+    // and loads it, then onCompleteDescarga(index). A failed request or a
+    // file that cannot be written calls onError instead (the reason goes to
+    // the log). The file is stored even when a merge has replaced this
+    // record in the meantime; only the loading is skipped. The request may
+    // be cancelled through the result.
+    MiServicioData::Peticion DescargarAudio(int index, std::function<void(int)> onCompleteDescarga,
+                                            std::function<void(float)> onProgressDescarga,
+                                            std::function<void()> onError);
 
     // Loads the cached file into the native player unless already loaded or
-    // missing.
-    void CargarAudio();
+    // missing. A file the player cannot open is removed, with its recorded
+    // address, so the meditation needs its download again: false then.
+    bool CargarAudio();
     void OnCompleteLoadAudio(platform::TrackId anaAudioId);
     // Forgets the track (the native one stays); the next CargarAudio loads
     // the file again under a new id.

@@ -59,8 +59,11 @@ float TemaMeditacion::ObtenerProgreso() const {
     return float(completadas) / float(meditaciones.size());
 }
 
-void TemaMeditacion::CargarAudios() {
-    for (Meditacion& m : meditaciones) m.CargarAudio();
+int TemaMeditacion::CargarAudios() {
+    int danados = 0;
+    for (Meditacion& m : meditaciones)
+        if (!m.CargarAudio()) ++danados;
+    return danados;
 }
 
 void TemaMeditacion::LiberarAudios() {
@@ -73,7 +76,10 @@ void TemaMeditacion::DescargarAudios(std::function<void(int, int)> onProgresoDes
     progresoDescargaTotal = std::move(onProgresoDescargaTotal);
     progresoDescargaAudio = std::move(onProgresoDescargaAudio);
     errorDescarga = std::move(onError);
+    // The sequence it replaces stops here, not after its file.
+    peticion_.Cancelar();
     ++secuencia_;
+    enCurso_ = true;
     DormirPantalla(false);
     meditacionesADescargar.clear();
     for (Meditacion& m : meditaciones)
@@ -103,7 +109,7 @@ void TemaMeditacion::DescargarSiguienteAudio(int index) {
             }
             return secuencia == secuencia_;
         };
-        siguiente.meditacion->DescargarAudio(
+        peticion_ = siguiente.meditacion->DescargarAudio(
             index,
             [this, vigente](int i) {
                 if (vigente()) DescargarSiguienteAudio(i);
@@ -113,6 +119,8 @@ void TemaMeditacion::DescargarSiguienteAudio(int index) {
                 if (vigente()) FallarDescarga();
             });
     } else {
+        enCurso_ = false;
+        peticion_ = {};
         DormirPantalla(true);
         setDescargado(true);
     }
@@ -121,7 +129,20 @@ void TemaMeditacion::DescargarSiguienteAudio(int index) {
     if (auto informar = progresoDescargaTotal) informar(index, total);
 }
 
+void TemaMeditacion::CancelarDescarga() {
+    if (!enCurso_) return;
+    platform::log("Descarga cancelada");
+    ++secuencia_;
+    enCurso_ = false;
+    peticion_.Cancelar();
+    peticion_ = {};
+    meditacionesADescargar.clear();
+    DormirPantalla(true);
+}
+
 void TemaMeditacion::FallarDescarga() {
+    enCurso_ = false;
+    peticion_ = {};
     DormirPantalla(true);
     if (auto fallo = errorDescarga) fallo();
 }

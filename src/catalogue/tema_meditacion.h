@@ -59,7 +59,8 @@ public:
     bool NecesitaActualizar() const;
     // Completed meditations / meditations; 0 for a theme without any.
     float ObtenerProgreso() const;
-    void CargarAudios();
+    // Returns how many cached files could not be opened (and were removed).
+    int CargarAudios();
     void LiberarAudios();
 
     // Downloads, one after another, every file that needs it, keeping the
@@ -71,6 +72,10 @@ public:
     // the file it is fetching.
     void DescargarAudios(std::function<void(int, int)> onProgresoDescargaTotal,
                          std::function<void(float)> onProgresoDescargaAudio, std::function<void()> onError);
+    // Gives up the sequence under way: its request is cancelled (what it had
+    // received stays, to go on from there next time), no callback of it
+    // runs any more and the screen may sleep again. Files stored before stay.
+    void CancelarDescarga();
 
 private:
     // index: the file just stored, -1 to begin.
@@ -81,5 +86,7 @@ private:
 
     // Tells the answers of a replaced sequence, or of a gone theme, apart.
     int secuencia_ = 0;
+    bool enCurso_ = false;
+    MiServicioData::Peticion peticion_;
     platform::Lifetime vida_;
 };

@@ -15,6 +15,7 @@ using platform::HttpRequest;
 using platform::HttpTransfer;
 
 MiServicioData* MiServicioData::mContexto = nullptr;
+long MiServicioData::tiempoLimiteTextoMs = 10000;
 platform::Watch MiServicioData::mVigia;
 
 namespace {
@@ -53,6 +54,15 @@ std::string Formulario(const MiServicioData::Diccionario& campos) {
         out += CodificarCampo(clave) + "=" + CodificarCampo(valor);
     }
     return out;
+}
+
+// Of a failed answer's body, the log gets only the start.
+constexpr std::size_t kCuerpoEnElLog = 200;
+
+HttpRequest Texto(HttpRequest r) {
+    r.max_body = MiServicioData::kLimiteTexto;
+    r.timeout_ms = MiServicioData::tiempoLimiteTextoMs;
+    return r;
 }
 
 HttpRequest Post(const std::string& url, std::string cuerpo, std::string tipo) {
@@ -103,18 +113,18 @@ std::string MiServicioData::ROOT() { return platform::services().settings.api_ho
 // ---- requests ---------------------------------------------------------------
 
 void MiServicioData::POST(const std::string& url, const Diccionario& args, AlCompletarTexto onComplete) {
-    auto www = Enviar(Post(url, Formulario(args), kTipoFormulario));
+    auto www = Enviar(Texto(Post(url, Formulario(args), kTipoFormulario)));
     EsperarRespuesta(std::move(www), std::move(onComplete), false);
 }
 
 void MiServicioData::POST_JSON(const std::string& url, const std::string& json, AlCompletarTexto onComplete,
                                bool base64) {
-    auto www = Enviar(Post(url, Formulario({{"json", json}}), kTipoFormulario));
+    auto www = Enviar(Texto(Post(url, Formulario({{"json", json}}), kTipoFormulario)));
     EsperarRespuesta(std::move(www), std::move(onComplete), base64);
 }
 
 void MiServicioData::POST_RAW_JSON(const std::string& url, const std::string& json, AlCompletarTexto onComplete) {
-    auto www = Enviar(Post(url, json, "application/json"));
+    auto www = Enviar(Texto(Post(url, json, "application/json")));
     EsperarRespuesta(std::move(www), std::move(onComplete), false);
 }
 
@@ -127,11 +137,13 @@ void MiServicioData::GET(const std::string& url, const Diccionario& headers, con
                          AlCompletarTexto onComplete) {
     HttpRequest r = Get(DireccionGET(url, args));
     r.headers = headers;
-    EsperarRespuesta(Enviar(std::move(r)), std::move(onComplete), false);
+    EsperarRespuesta(Enviar(Texto(std::move(r))), std::move(onComplete), false);
 }
 
 void MiServicioData::GET_IMAGEN(const std::string& url, AlCompletarImagen onComplete) {
-    EsperarRespuestaImagen(Enviar(Get(url, HttpRequest::Sink::Image)), std::move(onComplete));
+    HttpRequest r = Get(url, HttpRequest::Sink::Image);
+    r.max_body = kLimiteImagen;
+    EsperarRespuestaImagen(Enviar(std::move(r)), std::move(onComplete));
 }
 
 void MiServicioData::GET_AUDIO(const std::string& url, AlCompletarAudio onComplete) {
@@ -141,10 +153,22 @@ void MiServicioData::GET_AUDIO(const std::string& url, AlCompletarAudio onComple
     EsperarRespuestaAudio(Enviar(std::move(r)), std::move(archivo), std::move(onComplete));
 }
 
-void MiServicioData::GET_AUDIO(const std::string& url, AlCompletarBytes onComplete, AlProgresar onProgress) {
-    auto www = Enviar(Get(url));
+MiServicioData::Peticion MiServicioData::GET_AUDIO(const std::string& url, const std::string& archivo,
+                                                   AlCompletarDescarga onComplete, AlProgresar onProgress,
+                                                   Comprobacion comprobar) {
+    HttpRequest r = Get(url, HttpRequest::Sink::File);
+    r.file = archivo;
+    r.resume = true;
+    r.check = std::move(comprobar);
+    auto www = Enviar(std::move(r));
+    Peticion peticion(www);
     if (onProgress) CalcularProgreso(www, std::move(onProgress));
-    EsperarRespuestaAudio(std::move(www), std::move(onComplete));
+    EsperarDescarga(std::move(www), std::move(onComplete));
+    return peticion;
+}
+
+void MiServicioData::Peticion::Cancelar() {
+    if (auto www = www_.lock()) www->cancel();
 }
 
 std::string MiServicioData::DireccionGET(const std::string& url, const std::optional<Diccionario>& args) {
@@ -163,7 +187,9 @@ std::shared_ptr<HttpTransfer> MiServicioData::Enviar(HttpRequest request) {
     if (platform::HttpClient* http = platform::services().http) return http->start(std::move(request));
     // Without a client the request fails like one without a network.
     auto www = std::make_shared<HttpTransfer>();
-    www->finish({0, "no HTTP client", {}, nullptr});
+    platform::HttpResult sinRed;
+    sinRed.error = "no HTTP client";
+    www->finish(std::move(sinRed));
     return www;
 }
 
@@ -174,7 +200,10 @@ void MiServicioData::EsperarRespuesta(std::shared_ptr<HttpTransfer> www, AlCompl
     AlTerminar(std::move(www), [onComplete = std::move(onComplete), decodificarBase64](HttpTransfer& w) {
         if (!onComplete) return;
         if (!w.succeeded()) {
-            platform::log(TextoUtf8(Vista(w.body())));
+            std::string_view cuerpo = Vista(w.body());
+            std::string linea = TextoUtf8(cuerpo.substr(0, kCuerpoEnElLog));
+            if (cuerpo.size() > kCuerpoEnElLog) linea += "… (" + std::to_string(cuerpo.size()) + " bytes)";
+            platform::log(linea);
             platform::log(w.error());
             return;
         }
@@ -210,10 +239,10 @@ void MiServicioData::EsperarRespuestaAudio(std::shared_ptr<HttpTransfer> www, st
     });
 }
 
-void MiServicioData::EsperarRespuestaAudio(std::shared_ptr<HttpTransfer> www, AlCompletarBytes onComplete) {
+void MiServicioData::EsperarDescarga(std::shared_ptr<HttpTransfer> www, AlCompletarDescarga onComplete) {
     AlTerminar(std::move(www), [onComplete = std::move(onComplete)](HttpTransfer& w) {
         if (!onComplete) return;
-        onComplete(w.succeeded() ? w.take_body() : std::vector<std::uint8_t>{});
+        onComplete(w.succeeded() ? std::string() : w.error().empty() ? std::string("error") : w.error());
     });
 }
 

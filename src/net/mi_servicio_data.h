@@ -30,8 +30,34 @@ public:
     using AlCompletarTexto = std::function<void(std::string)>;
     using AlCompletarImagen = std::function<void(platform::Sprite)>;
     using AlCompletarAudio = std::function<void(ClipAudio)>;
-    using AlCompletarBytes = std::function<void(std::vector<std::uint8_t>)>;
+    // A download to a file: the empty text once the file has its name, or
+    // why it has not (the transfer's error, a status, a refused body).
+    using AlCompletarDescarga = std::function<void(std::string error)>;
     using AlProgresar = std::function<void(float)>;
+    // Looks at a complete download before it takes its name, on the HTTP
+    // client's own thread (so it must touch nothing of the app): the part's
+    // path and the answer's Content-Type; the empty text accepts it.
+    using Comprobacion = std::function<std::string(const std::string& parte, const std::string& tipo)>;
+
+    // A request in flight, for the few callers that may give it up.
+    class Peticion {
+    public:
+        Peticion() = default;
+        explicit Peticion(std::weak_ptr<platform::HttpTransfer> www) : www_(std::move(www)) {}
+        // The request ends as failed (its callback hears of it) unless it
+        // already has; what a download had received stays for a resume.
+        void Cancelar();
+
+    private:
+        std::weak_ptr<platform::HttpTransfer> www_;
+    };
+
+    // Text answers larger than this are refused: the server's lists are small.
+    static constexpr std::uint64_t kLimiteTexto = 4u << 20;
+    static constexpr std::uint64_t kLimiteImagen = 16u << 20;
+    // How long a text request may take in all; a stalled server must not
+    // keep a screen waiting. Tests shorten it.
+    static long tiempoLimiteTextoMs;
 
     // The server's scheme and host followed by "/api".
     static std::string ROOT();
@@ -55,8 +81,13 @@ public:
     static void GET_IMAGEN(const std::string& url, AlCompletarImagen onComplete);
     // The MP3 goes to a file of the data folder, named after the address.
     static void GET_AUDIO(const std::string& url, AlCompletarAudio onComplete);
-    // The whole file in memory, handed over without a copy.
-    static void GET_AUDIO(const std::string& url, AlCompletarBytes onComplete, AlProgresar onProgress);
+    // Streams the body into the file `archivo` (a full path), which takes
+    // its name only once the body is complete and `comprobar` (if given)
+    // accepts it; nothing of it is held in memory. A download cut short
+    // goes on from where it stopped the next time the same address is asked
+    // for the same file.
+    static Peticion GET_AUDIO(const std::string& url, const std::string& archivo, AlCompletarDescarga onComplete,
+                              AlProgresar onProgress, Comprobacion comprobar = nullptr);
 
     static std::string CodificarEnBase64(const std::string& texto);
     // Nothing when texto is not Base64.
@@ -76,7 +107,7 @@ private:
     static void EsperarRespuestaImagen(std::shared_ptr<platform::HttpTransfer> www, AlCompletarImagen onComplete);
     static void EsperarRespuestaAudio(std::shared_ptr<platform::HttpTransfer> www, std::string archivo,
                                       AlCompletarAudio onComplete);
-    static void EsperarRespuestaAudio(std::shared_ptr<platform::HttpTransfer> www, AlCompletarBytes onComplete);
+    static void EsperarDescarga(std::shared_ptr<platform::HttpTransfer> www, AlCompletarDescarga onComplete);
     static void CalcularProgreso(std::shared_ptr<platform::HttpTransfer> www, AlProgresar onProgress);
 
     static MiServicioData* mContexto;

@@ -19,6 +19,11 @@ void HttpTransfer::on_complete(std::function<void(HttpTransfer&)> f) {
     on_complete_ = std::move(f);
 }
 
+void HttpTransfer::cancel() {
+    if (done_ || cancelled_.exchange(true)) return;
+    if (cancel_hook_) cancel_hook_();
+}
+
 void HttpTransfer::report_progress(std::uint64_t received, std::int64_t total) {
     received_.store(received, std::memory_order_relaxed);
     total_.store(total, std::memory_order_relaxed);

@@ -1,5 +1,6 @@
 #include "platform/log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -32,9 +33,51 @@ std::string stamp() {
     return buf;
 }
 
+// Length of the UTF-8 sequence at s[i], 0 when none starts there.
+std::size_t utf8_length(std::string_view s, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 && c >= 0xc2 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e && c <= 0xf4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return 0;
+    return n;
+}
+
 }  // namespace
 
-void log(const std::string& line) {
+std::string printable_line(std::string_view line) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(std::min(line.size(), kMaxLogLine) + 16);
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        std::string piece;
+        std::size_t n = utf8_length(line, i);
+        if (c == '\\') {
+            piece = "\\\\";
+        } else if (c == '\n') {
+            piece = "\\n";
+        } else if (c == '\r') {
+            piece = "\\r";
+        } else if (c == '\t') {
+            piece = "\\t";
+        } else if (n == 0 || c < 0x20 || c == 0x7f) {
+            piece = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+            n = 1;
+        } else {
+            piece.assign(line.substr(i, n));
+        }
+        if (out.size() + piece.size() > kMaxLogLine) break;
+        out += piece;
+        i += n;
+    }
+    if (i < line.size()) out += "… (+" + std::to_string(line.size() - i) + " bytes)";
+    return out;
+}
+
+void log(const std::string& raw) {
+    const std::string line = printable_line(raw);
     std::lock_guard lock(log_mutex());
     std::string full = stamp() + " " + line + "\n";
     std::fputs(full.c_str(), stderr);

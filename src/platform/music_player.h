@@ -27,6 +27,9 @@ public:
     // only: a name with '/' or "..", an empty name, or a file that does not
     // decode gives kNoTrack. Loading the same file twice gives two tracks.
     virtual TrackId load(const std::string& file_name) = 0;
+    // Whether load() can give a track at all now (an audio output is open):
+    // when not, a kNoTrack says nothing about the file.
+    virtual bool can_load() { return true; }
     virtual std::int32_t duration_ms(TrackId track) = 0;
 
     // Plays from the track's current position (from the start when it had

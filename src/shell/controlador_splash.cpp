@@ -1,5 +1,7 @@
 #include "shell/controlador_splash.h"
 
+#include "catalogue/cache_audio.h"
+
 #include "platform/engine/engine.h"
 #include "platform/services.h"
 #include "shell/services/controlador_facebook.h"
@@ -14,6 +16,9 @@ void ControladorSplash::start() {
     ControladorNotificaciones::Init();
     ControladorFacebook::Inicializar();
     (void)DatosJuego::datosMeditaciones();
+    // Nothing downloads yet: whatever part a killed run left and nothing can
+    // resume goes now.
+    CacheAudio::BarrerTemporales();
 
     // The tween runner outlives this screen, so the step goes through a guard;
     // the move reads the first-run flag when it happens, not now.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
+#include "net/lista_sincronizada.h"
 #include "platform/log.h"
 #include "platform/preference_store.h"
 #include "platform/services.h"
@@ -96,14 +98,25 @@ void DatosJuego::InitDataMeditaciones() {
     const std::string guardado = LeerTexto("VLM_Data", "");
     if (guardado.empty()) return;
     platform::log("InitDataMeditaciones");
-    _datosMeditaciones->Actualizar(guardado);
+    // Read under the same caps as an answer: an older version may have
+    // stored anything.
+    if (std::optional<platform::Json> lista = ListaSincronizada::Leer(guardado, "temas guardada"))
+        _datosMeditaciones->Actualizar(*lista);
 }
 
 void DatosJuego::ActualizarDataMeditaciones(const std::string& json) {
+    if (std::optional<platform::Json> lista = ListaSincronizada::Leer(json, "temas"))
+        ActualizarDataMeditaciones(*lista);
+}
+
+bool DatosJuego::ActualizarDataMeditaciones(const platform::Json& lista) {
     platform::log("********** Actualizando Data Meditaciones **********");
-    platform::log(json);
-    GuardarTexto("VLM_Data", json);
-    datosMeditaciones().Actualizar(json);
+    // The list itself is never logged: it can be large.
+    platform::log(std::to_string(lista.is_array() ? lista.size() : 0) + " temas");
+    return ListaSincronizada::Aceptar("VLM_Data", lista, "temas", [](const platform::Json& l) {
+        DataMeditaciones& datos = datosMeditaciones();
+        return datos.Convierte(l) && datos.Actualizar(l);
+    });
 }
 
 DatosNiveles& DatosJuego::dataNiveles() {

@@ -6,6 +6,7 @@
 
 #include "catalogue/data_meditaciones.h"
 #include "platform/clock.h"
+#include "platform/json.h"
 #include "state/datos_niveles.h"
 
 // The game values that outlive a run. Every read asks the preference store
@@ -59,9 +60,11 @@ public:
     static DataMeditaciones& datosMeditaciones();
     // The catalogue's themes, the same array every time.
     static std::vector<TemaMeditacion>& ObtenerTemas();
-    // Stores the server's theme list, then merges it; stored first so the
-    // next launch starts from it even if this merge fails.
+    // Takes the server's theme list (ListaSincronizada::Aceptar): merged and
+    // stored only when every theme converts, so a bad list never replaces
+    // a good one. The text form is read once under the answer caps.
     static void ActualizarDataMeditaciones(const std::string& json);
+    static bool ActualizarDataMeditaciones(const platform::Json& lista);
 
     // The level table: the asset with the stored rewards, loaded on first use.
     static DatosNiveles& dataNiveles();

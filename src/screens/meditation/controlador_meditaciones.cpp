@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "net/lista_sincronizada.h"
 #include "net/mi_servicio_data.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/group.h"
@@ -101,7 +102,12 @@ void ControladorMeditaciones::ObtenerDataMeditaciones() {
     });
     // `fin` rides with the callback only to be let go together with it.
     MiServicioData::GET(MiServicioData::OBTENER_TEMAS(), std::nullopt, [this, w, peticion, fin](std::string result) {
-        if (!w.alive()) return;
+        // The list is the catalogue's, not the screen's: it is taken even
+        // when the user has already left.
+        if (!w.alive()) {
+            GuardarTemas(result);
+            return;
+        }
         if (peticion == peticionTemas) respuestaTemas = true;
         OnGetTemasComplete(result);
     });
@@ -119,16 +125,13 @@ void ControladorMeditaciones::OnGetTemasComplete(const std::string& result) {
     Mostrar(loader, false);
     if (result == "ERROR") return;
 
-    // Kept in the server's member order, so the stored text reads like the
-    // answer it came from.
-    platform::OrderedJson respuesta = platform::OrderedJson::parse(result, nullptr, false);
-    if (respuesta.is_discarded() || !respuesta.is_object() || !respuesta.contains("data") ||
-        !respuesta["data"].is_array()) {
-        platform::log("Respuesta de temas sin lista \"data\"");
-        return;
-    }
-    DatosJuego::ActualizarDataMeditaciones(respuesta["data"].dump());
-    if (menuTemasMeditacion) menuTemasMeditacion->ActualizarDisponibilidad();
+    if (GuardarTemas(result) && menuTemasMeditacion) menuTemasMeditacion->ActualizarDisponibilidad();
+}
+
+bool ControladorMeditaciones::GuardarTemas(const std::string& result) {
+    // Read once; the stored text is written from this parse.
+    std::optional<platform::Json> lista = ListaSincronizada::LeerData(result, "temas");
+    return lista && DatosJuego::ActualizarDataMeditaciones(*lista);
 }
 
 // ---- moving between the panels ----------------------------------------------------

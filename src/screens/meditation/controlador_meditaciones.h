@@ -63,6 +63,9 @@ public:
     // until the answer comes or the request ends without one.
     void ObtenerDataMeditaciones();
     void OnGetTemasComplete(const std::string& result);
+    // Takes the answer's list into the catalogue and the store; true when it
+    // was taken. Static: it runs after the screen has gone as well.
+    static bool GuardarTemas(const std::string& result);
 
     // Called by the panels.
     void MostrarMeditaciones();

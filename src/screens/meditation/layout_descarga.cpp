@@ -62,7 +62,7 @@ MenuDescarga& ConstruirMenuDescarga(Node& parent) {
 
     // A bar only: the user does not drag it.
     Node* barra = raiz->add_child("SliderProgreso");
-    barra->rect = Rect::centered(0, abajo + 130, 640, 40);
+    barra->rect = Rect::centered(0, abajo + 200, 640, 40);
     auto& slider = barra->add<Slider>();
     slider.is_interactable = false;
     Node* pista = barra->add_child("Pista");
@@ -74,6 +74,12 @@ MenuDescarga& ConstruirMenuDescarga(Node& parent) {
     relleno->add<Image>(estilo::kRosa, 20).raycast_target = false;
     slider.fill = relleno;
     menu.sliderProgreso = &slider;
+
+    // A slow or stalled download must not hold the user: the dialog covers
+    // the back button.
+    Node* cancelar = estilo::Boton(*raiz, "BtnCancelar", "Cancelar", Rect::centered(0, abajo + 85, 360, 110),
+                                   [&menu] { menu.OnBtnCancelar(); }, "img/icon_close.svg", estilo::kIndigo);
+    menu.btnCancelar = cancelar;
 
     // Takes the bar's place once everything has arrived.
     Node* aceptar = estilo::Boton(*raiz, "BtnAceptar", "Aceptar", Rect::centered(0, abajo + 130, 460, 130),

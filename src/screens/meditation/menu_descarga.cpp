@@ -11,8 +11,9 @@
 
 using platform::Vec2;
 
-void MenuDescarga::Mostrar(std::function<void()> onComplete) {
+void MenuDescarga::Mostrar(std::function<void()> onComplete, std::function<void()> onCancelar) {
     onCompleteDescarga = std::move(onComplete);
+    onCancelarDescarga = std::move(onCancelar);
     node().set_active(true);
     mostrandoDescargaCompleta = false;
     porcentajeDescargaAudio = 0;
@@ -21,6 +22,7 @@ void MenuDescarga::Mostrar(std::function<void()> onComplete) {
         sliderProgreso->set_value(0);
     }
     if (btnAceptar) btnAceptar->set_active(false);
+    if (btnCancelar) btnCancelar->set_active(true);
 
     // A dialog opened again before its slide ended starts the slide over.
     CustomTweens::DetenerAnimacion(deslizamiento_);
@@ -54,7 +56,14 @@ void MenuDescarga::MostrarDescargaCompleta() {
     if (mostrandoDescargaCompleta) return;
     mostrandoDescargaCompleta = true;
     if (sliderProgreso) sliderProgreso->node().set_active(false);
+    if (btnCancelar) btnCancelar->set_active(false);
     if (btnAceptar) btnAceptar->set_active(true);
+}
+
+void MenuDescarga::OnBtnCancelar() {
+    if (mostrandoDescargaCompleta) return;
+    if (auto alCancelar = onCancelarDescarga) alCancelar();
+    node().set_active(false);
 }
 
 void MenuDescarga::OnBtnAceptar() {

@@ -30,7 +30,7 @@ int MenuMeditaciones::IndiceAOfrecer(std::vector<Meditacion>& m) {
 void MenuMeditaciones::SetearDatos(TemaMeditacion* pTema) {
     tema = pTema;
     if (!tema) return;
-    tema->CargarAudios();
+    const int danados = tema->CargarAudios();
     if (titulo) titulo->content = tema->titulo;
     if (descripcion) descripcion->content = tema->subtitulo;
     if (fondo) fondo->sprite = tema->fondo;
@@ -38,6 +38,13 @@ void MenuMeditaciones::SetearDatos(TemaMeditacion* pTema) {
     MostrarBoton(true);
     LimpiarContenido();
     CrearListaMeditaciones(tema->meditaciones);
+    if (danados > 0) AvisarAudioDanado();
+}
+
+void MenuMeditaciones::AvisarAudioDanado() {
+    if (controlador && controlador->mensajeErrorInternet)
+        controlador->mensajeErrorInternet->Mostrar("¡Audio dañado!",
+                                                   "No se pudo abrir un audio de este tema. Descárguelo nuevamente.");
 }
 
 void MenuMeditaciones::LimpiarContenido() {
@@ -126,7 +133,8 @@ void MenuMeditaciones::OnBtnEmpezar() {
         MenuDescarga* vista = vistaDescarga;
         platform::Watch vigiaVista = vista ? vista->watch() : platform::Watch{};
         if (vista)
-            vista->Mostrar(platform::guarded(watch(), [this] { ActualizarDisponibilidad(); }));
+            vista->Mostrar(platform::guarded(watch(), [this] { ActualizarDisponibilidad(); }),
+                           platform::guarded(watch(), [this] { OnCancelarDescarga(); }));
         tema->DescargarAudios(
             platform::guarded(vigiaVista, [vista](int itemActual, int totalItems) {
                 vista->ActualizarProgresoTotal(itemActual, totalItems);
@@ -140,6 +148,13 @@ void MenuMeditaciones::OnBtnEmpezar() {
 
 void MenuMeditaciones::OnBtnRegresar() {
     if (controlador) controlador->OnBtnMeditacionesRegresar();
+}
+
+void MenuMeditaciones::OnCancelarDescarga() {
+    if (tema) tema->CancelarDescarga();
+    // What was stored before the cancel counts; the rest waits for the next
+    // "Descargar".
+    ActualizarDisponibilidad();
 }
 
 void MenuMeditaciones::OnErrorDescarga() {
@@ -162,7 +177,7 @@ void MenuMeditaciones::SeguirRegistros() {
     if (meditacionesUI.size() != m.size() && !platform::engine().has_template(plantillaMeditacion)) return;
 
     platform::log("Meditaciones renovadas");
-    tema->CargarAudios();
+    const bool danado = tema->CargarAudios() > 0;
     if (titulo) titulo->content = tema->titulo;
     if (descripcion) descripcion->content = tema->subtitulo;
     if (meditacionesUI.size() != m.size()) {
@@ -178,6 +193,7 @@ void MenuMeditaciones::SeguirRegistros() {
     }
     // The texts of a download under way stay as they are until it is accepted.
     if (!vistaDescarga || !vistaDescarga->node().active_self()) ActualizarTextoBoton();
+    if (danado) AvisarAudioDanado();
 }
 
 void MenuMeditaciones::MostrarBoton(bool visible) {

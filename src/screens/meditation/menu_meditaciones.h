@@ -58,6 +58,8 @@ public:
     void OnBtnEmpezar();
     void OnBtnRegresar();
     void OnErrorDescarga();
+    // The user gave the download up in its dialog.
+    void OnCancelarDescarga();
 
     // The meditation right after the last completed one, if it is open;
     // otherwise the first.
@@ -65,6 +67,8 @@ public:
 
 private:
     void SeguirRegistros();
+    // A cached file of the theme would not open and was removed.
+    void AvisarAudioDanado();
     void MostrarBoton(bool visible);
     void ActualizarTextoBoton();
 };

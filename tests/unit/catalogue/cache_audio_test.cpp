@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <regex>
 #include <set>
 #include <string>
@@ -87,6 +89,23 @@ TEST_F(CacheAudioArchivo, NombresQueNoSonDeLaCacheSeRechazan) {
     }
     EXPECT_EQ(CarpetaDatos::Nombres(carpeta.caja), std::set<std::string>{"datos"});
     EXPECT_TRUE(CarpetaDatos::Nombres(carpeta.datos).empty());
+}
+
+// What a killed run left: only what nothing can resume goes, and only
+// under names the cache can have made.
+TEST_F(CacheAudioArchivo, AlEmpezarSeBarrenLosTemporalesQueNadaPuedeSeguir) {
+    auto escribir = [&](const std::string& n) { std::ofstream(carpeta.datos / n) << "x"; };
+    for (const char* n : {"3_12.mp3", "3_12.mp3.tmp", "3_13.mp3.part", "3_14.mp3.part", "3_14.mp3.part.resume",
+                          "3_15.mp3.part.resume", "3_16.mp3.part", "3_16.mp3.part.resume", "preferences.db",
+                          "notas.tmp.txt", ".oculto.part"})
+        escribir(n);
+    // A week and a day old: its server has moved on.
+    fs::last_write_time(carpeta.datos / "3_16.mp3.part", fs::file_time_type::clock::now() - std::chrono::hours(24 * 8));
+
+    EXPECT_EQ(CacheAudio::BarrerTemporales(), 5);
+    EXPECT_EQ(CarpetaDatos::Nombres(carpeta.datos),
+              (std::set<std::string>{"3_12.mp3", "3_14.mp3.part", "3_14.mp3.part.resume", "preferences.db",
+                                     "notas.tmp.txt", ".oculto.part"}));
 }
 
 }  // namespace

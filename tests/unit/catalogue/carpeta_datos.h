@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/fsuid.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -58,18 +57,16 @@ private:
 };
 
 // Makes the data folder read-only for the scope. Root ignores permissions,
-// so under root the calling thread's file access also runs as "nobody".
+// so under root the whole process (the HTTP client's thread writes the
+// downloads) also runs as "nobody" meanwhile.
 class SoloLectura {
 public:
     explicit SoloLectura(const std::filesystem::path& carpeta) {
         std::filesystem::permissions(carpeta, std::filesystem::perms(0555));
-        if (geteuid() == 0) {
-            setfsuid(65534);
-            como_otro_ = true;
-        }
+        if (geteuid() == 0 && seteuid(65534) == 0) como_otro_ = true;
     }
     ~SoloLectura() {
-        if (como_otro_) setfsuid(0);
+        if (como_otro_ && seteuid(0) != 0) ADD_FAILURE() << "seteuid(0)";
     }
     SoloLectura(const SoloLectura&) = delete;
     SoloLectura& operator=(const SoloLectura&) = delete;

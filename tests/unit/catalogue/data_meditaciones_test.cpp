@@ -117,10 +117,13 @@ TEST_F(Catalogo, FlagactiveConvertsForThemesAndMeditations) {
         lista[0]["flagactive"] = Json::parse(c.flag);
         lista[2]["audios"][0]["flagactive"] = 0;
         lista[2]["audios"][1]["flagactive"] = Json::parse(c.flag);
+        const std::string idAntes = temas()[0].id, guardadaAntes = tb.preferences.get_string("VLM_Data", "");
         Fusionar(lista);
 
         if (!c.encendido) {
-            EXPECT_EQ(temas()[0].id, "1");  // the first theme already failed: nothing merged
+            // Nothing merged and nothing stored: the list before stays.
+            EXPECT_EQ(temas()[0].id, idAntes);
+            EXPECT_EQ(tb.preferences.get_string("VLM_Data", ""), guardadaAntes);
             continue;
         }
         EXPECT_EQ(temas()[0]._desbloqueado, *c.encendido);
@@ -216,17 +219,19 @@ TEST_F(Catalogo, AFailedMergeKeepsTheFailingThemeAndTheRestWhole) {
     }
 }
 
-TEST_F(Catalogo, TheListIsStoredBeforeItIsMergedAndMergedAgainAtTheNextLaunch) {
+TEST_F(Catalogo, OnlyAListThatConvertsIsStoredAndItIsMergedAgainAtTheNextLaunch) {
     const std::string mala = "[{\"name\": \"incompleto\"}]";
     const int guardados = tb.preferences.saves;
     DatosJuego::ActualizarDataMeditaciones(mala);
-    EXPECT_EQ(tb.preferences.get_string("VLM_Data", ""), mala);
-    EXPECT_EQ(tb.preferences.saves, guardados + 1);
+    EXPECT_EQ(tb.preferences.get_string("VLM_Data", ""), "");
+    EXPECT_EQ(tb.preferences.saves, guardados);
     EXPECT_EQ(temas()[0].titulo, "Respiración consciente");
 
     const std::string buena = lt::Lista().dump();
+    const int antesDeLaBuena = tb.preferences.saves;
     DatosJuego::ActualizarDataMeditaciones(buena);
     EXPECT_EQ(tb.preferences.get_string("VLM_Data", ""), buena);
+    EXPECT_EQ(tb.preferences.saves, antesDeLaBuena + 1);
 
     DatosJuego::ReiniciarCache();  // a new launch
     EXPECT_EQ(temas()[0].titulo, "Tema 11");

@@ -118,6 +118,68 @@ TEST_F(DescargaAudios, SoloSeDescargaLaQueFalta) {
               (std::set<std::string>{"test_corta_1.mp3", "test_corta_2.mp3", "test_corta_3.mp3"}));
 }
 
+// The body streams into a part beside the cache file; the cached file keeps
+// its old content, whole, until the new one is complete and takes its name.
+TEST_F(DescargaAudios, ElArchivoAnteriorSigueEnteroMientrasLlegaElNuevo) {
+    TemaMeditacion tema;
+    tema.id = "test";
+    tema.meditaciones.push_back(Med("test", "corta_1", Url(2, "rate=16")));
+    Meditacion& m = tema.meditaciones[0];
+    Cachear(m, 1, Url(1));
+    const fs::path cache = carpeta.datos / m.nombreAudioFile();
+    const fs::path parte = cache.string() + ".part";
+
+    totales.clear();
+    tema.DescargarAudios([this](int i, int n) { totales.emplace_back(i, n); }, nullptr, [this] { ++errores; });
+    ASSERT_TRUE(Hasta([&] {
+        std::error_code ec;
+        return fs::file_size(parte, ec) > 4096 && !ec;
+    }));
+    EXPECT_EQ(CarpetaDatos::Leer(cache), Muestra("test_corta_1.mp3"));
+    EXPECT_EQ(m.urlAudioAnterior(), Url(1));
+
+    ASSERT_TRUE(Hasta([&] { return !totales.empty() && totales.back() == std::make_pair(1, 1); }));
+    EXPECT_EQ(errores, 0);
+    EXPECT_EQ(CarpetaDatos::Leer(cache), Muestra("test_corta_2.mp3"));
+    EXPECT_EQ(CarpetaDatos::Nombres(carpeta.datos), std::set<std::string>{m.nombreAudioFile()});
+}
+
+// A body that is not audio never takes the cache name: the theme stays to
+// download, and the log says why.
+TEST_F(DescargaAudios, LoQueNoEsAudioNoCuentaComoDescargado) {
+    struct Caso {
+        std::string url;
+        const char* motivo;
+    } casos[] = {
+        {base + "/test/big?mb=1", "Motivo: el contenido no es MP3"},
+        {base + "/test/status/200", "Motivo: la respuesta no es audio (text/plain; charset=utf-8)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.url);
+        Lineas().clear();
+        CarpetaDatos propia;
+        TemaMeditacion tema;
+        tema.id = "test";
+        tema.meditaciones.push_back(Med("test", "corta_1", c.url));
+        Descargar(tema);
+        EXPECT_EQ(errores, 1);
+        EXPECT_TRUE(tema.NecesitaActualizar());
+        EXPECT_EQ(tema.meditaciones[0].urlAudioAnterior(), "");
+        EXPECT_TRUE(CarpetaDatos::Nombres(propia.datos).empty());
+        EXPECT_TRUE(std::count(Lineas().begin(), Lineas().end(), c.motivo)) << c.motivo;
+    }
+}
+
+// What the player cannot open is no download either.
+TEST_F(DescargaAudios, LoQueElReproductorNoAbreNoCuentaComoDescargado) {
+    TemaMeditacion tema = Tema(1);
+    tb.music.set_unreadable("test_corta_1.mp3");
+    Descargar(tema);
+    EXPECT_EQ(errores, 1);
+    EXPECT_TRUE(tema.NecesitaActualizar());
+    EXPECT_TRUE(CarpetaDatos::Nombres(carpeta.datos).empty());
+}
+
 TEST_F(DescargaAudios, SinNadaQueDescargarInformaCeroDeCeroEnSeguida) {
     TemaMeditacion cacheado = Tema(2);
     for (int k = 0; k < 2; ++k) Cachear(cacheado.meditaciones[k], k + 1);
@@ -327,7 +389,7 @@ TEST_F(DescargaAudios, UnaSecuenciaNuevaReemplazaALaQueEstabaEnCurso) {
     Totales primera;
     tema.DescargarAudios([&primera](int i, int n) { primera.emplace_back(i, n); }, nullptr, [this] { ++errores; });
     Descargar(tema);
-    // The first sequence stops once its file is in; only the second goes on.
+    // The first sequence stops at once; only the second goes on.
     EXPECT_EQ(primera, (Totales{{0, 2}}));
     EXPECT_EQ(totales, (Totales{{0, 2}, {1, 2}, {2, 2}}));
     EXPECT_EQ(errores, 0);

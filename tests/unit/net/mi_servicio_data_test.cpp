@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "catalogue/carpeta_datos.h"
 #include "net/base64.h"
 #include "net/entorno_red.h"
 #include "net/servidor_fijo.h"
@@ -64,6 +65,7 @@ protected:
     }
 
     std::string base;
+    CarpetaDatos carpeta;
 };
 
 // ---- addresses ---------------------------------------------------------------
@@ -89,19 +91,19 @@ TEST(ServicioDataSinCliente, FallaComoSinRed) {
     platform::testing::TestBackend tb;
     tb.step();
     std::vector<float> progreso;
-    std::optional<std::vector<std::uint8_t>> bytes;
+    std::optional<std::string> error;
     std::optional<platform::Sprite> foto;
     bool texto = false;
     MiServicioData::GET_AUDIO(
-        "http://127.0.0.1:1/a.mp3", [&](std::vector<std::uint8_t> b) { bytes = std::move(b); },
+        "http://127.0.0.1:1/a.mp3", "/nowhere/a.mp3", [&](std::string e) { error = std::move(e); },
         [&](float p) { progreso.push_back(p); });
     MiServicioData::GET_IMAGEN("http://127.0.0.1:1/a.png", [&](platform::Sprite s) { foto = s; });
     MiServicioData::GET("http://127.0.0.1:1/", std::nullopt, [&](std::string) { texto = true; });
     EXPECT_EQ(progreso, std::vector<float>{1.0f});
-    EXPECT_FALSE(bytes);
+    EXPECT_FALSE(error);
     tb.step();
-    ASSERT_TRUE(bytes && foto);
-    EXPECT_TRUE(bytes->empty());
+    ASSERT_TRUE(error && foto);
+    EXPECT_EQ(*error, "no HTTP client");
     EXPECT_TRUE(foto->empty());
     EXPECT_FALSE(texto);
     EXPECT_EQ(MiServicioData::contexto().running_count(), 0u);
@@ -241,21 +243,44 @@ TEST_F(ServicioData, UnServidorParadoTerminaEnFallo) {
     // One takes the connection and never answers; the other sends its
     // headers and then nothing.
     ServidorFijo mudo;
-    std::vector<std::uint8_t> bytes{1};
-    bool llamado = false;
+    std::optional<std::string> error;
     MiServicioData::GET_AUDIO(
-        base + "/test/big?mb=1&stall=60",
-        [&](std::vector<std::uint8_t> b) {
-            bytes = std::move(b);
-            llamado = true;
-        },
-        nullptr);
+        base + "/test/big?mb=1&stall=60", (carpeta.datos / "a.mp3").string(),
+        [&](std::string e) { error = std::move(e); }, nullptr);
     auto texto = Texto([&](auto cb) { MiServicioData::GET(mudo.Base() + "/api/theme", std::nullopt, cb); });
     EXPECT_EQ(texto, std::nullopt);
-    ASSERT_TRUE(Hasta([&] { return llamado; }));
-    EXPECT_TRUE(bytes.empty());
+    ASSERT_TRUE(Hasta([&] { return error.has_value(); }));
+    EXPECT_NE(error->find("too slow"), std::string::npos) << *error;
+    EXPECT_FALSE(std::filesystem::exists(carpeta.datos / "a.mp3"));
     ASSERT_EQ(Lineas().size(), 2u);
     EXPECT_NE(Lineas()[1].find("too slow"), std::string::npos) << Lineas()[1];
+}
+
+// A text request has a short deadline of its own, whatever the client's
+// floor for slow transfers: a stalled server must not keep a screen veiled.
+TEST_F(ServicioData, UnaPeticionDeTextoTienePlazo) {
+    platform::CurlHttpClient propio{tb.engine};  // the app's own floor for slow transfers
+    platform::services().http = &propio;
+    const long antes = MiServicioData::tiempoLimiteTextoMs;
+    MiServicioData::tiempoLimiteTextoMs = 500;
+    ServidorFijo mudo;
+    auto texto = Texto([&](auto cb) { MiServicioData::GET(mudo.Base() + "/api/theme", std::nullopt, cb); });
+    MiServicioData::tiempoLimiteTextoMs = antes;
+    EXPECT_EQ(texto, std::nullopt);
+    ASSERT_EQ(Lineas().size(), 2u);
+    EXPECT_NE(Lineas()[1].find("imed out"), std::string::npos) << Lineas()[1];
+    platform::services().http = &http;
+}
+
+// A failed answer's body reaches the log only in part.
+TEST_F(ServicioData, UnCuerpoFallidoNoVaEnteroAlLog) {
+    ServidorFijo fijo([](const ServidorFijo::Peticion&) {
+        return ServidorFijo::Respuesta{500, "text/plain", std::string(100000, 'x') + "\n\x1b[2J"};
+    });
+    EXPECT_EQ(Texto([&](auto cb) { MiServicioData::GET(fijo.Base() + "/", std::nullopt, cb); }), std::nullopt);
+    ASSERT_EQ(Lineas().size(), 2u);
+    EXPECT_EQ(Lineas()[0].rfind(std::string(200, 'x') + "… (", 0), 0u) << Lineas()[0];
+    EXPECT_LT(Lineas()[0].size(), 230u);
 }
 
 // ---- downloads -------------------------------------------------------------------
@@ -264,15 +289,19 @@ TEST_F(ServicioData, LaDescargaInformaDelProgresoYTerminaEnUno) {
     // 3 MiB at 6 MiB/s: about half a second, many frames.
     constexpr std::size_t kTamano = 3 << 20;
     std::vector<float> progreso;
-    std::optional<std::vector<std::uint8_t>> bytes;
+    std::optional<std::string> error;
+    const auto archivo = carpeta.datos / "grande.mp3";
     MiServicioData::GET_AUDIO(
-        base + "/test/big?mb=3&rate=6144", [&](std::vector<std::uint8_t> b) { bytes = std::move(b); },
+        base + "/test/big?mb=3&rate=6144", archivo.string(), [&](std::string e) { error = std::move(e); },
         [&](float p) { progreso.push_back(p); });
-    ASSERT_TRUE(Hasta([&] { return bytes.has_value(); }));
-    ASSERT_EQ(bytes->size(), kTamano);
+    ASSERT_TRUE(Hasta([&] { return error.has_value(); }));
+    EXPECT_EQ(*error, "");
+    const std::vector<std::uint8_t> bytes = CarpetaDatos::Leer(archivo);
+    ASSERT_EQ(bytes.size(), kTamano);
     bool iguales = true;
-    for (std::size_t i = 0; i < kTamano && iguales; ++i) iguales = (*bytes)[i] == ByteGrande(i);
+    for (std::size_t i = 0; i < kTamano && iguales; ++i) iguales = bytes[i] == ByteGrande(i);
     EXPECT_TRUE(iguales);
+    EXPECT_EQ(CarpetaDatos::Nombres(carpeta.datos), std::set<std::string>{"grande.mp3"});
 
     ASSERT_GE(progreso.size(), 5u);
     EXPECT_EQ(progreso.back(), 1.0f);
@@ -288,7 +317,7 @@ TEST_F(ServicioData, LaDescargaInformaDelProgresoYTerminaEnUno) {
     EXPECT_EQ(Lineas(), esperadas);
 }
 
-TEST_F(ServicioData, UnaDescargaFallidaDaBytesVaciosYTerminaEnUno) {
+TEST_F(ServicioData, UnaDescargaFallidaDiceElMotivoYTerminaEnUno) {
     struct Caso {
         const char* consulta;
         bool progreso;
@@ -296,14 +325,16 @@ TEST_F(ServicioData, UnaDescargaFallidaDaBytesVaciosYTerminaEnUno) {
     for (const auto& c : casos) {
         Lineas().clear();
         std::vector<float> progreso;
-        std::optional<std::vector<std::uint8_t>> bytes;
+        std::optional<std::string> error;
         MiServicioData::AlProgresar alProgresar;
         if (c.progreso) alProgresar = [&](float p) { progreso.push_back(p); };
         MiServicioData::GET_AUDIO(
-            base + "/test/big?mb=2&" + c.consulta, [&](std::vector<std::uint8_t> b) { bytes = std::move(b); },
-            alProgresar);
-        ASSERT_TRUE(Hasta([&] { return bytes && Terminado(); })) << c.consulta;
-        EXPECT_TRUE(bytes->empty()) << c.consulta;
+            base + "/test/big?mb=2&" + c.consulta, (carpeta.datos / "a.mp3").string(),
+            [&](std::string e) { error = std::move(e); }, alProgresar);
+        ASSERT_TRUE(Hasta([&] { return error && Terminado(); })) << c.consulta;
+        EXPECT_NE(*error, "") << c.consulta;
+        // Without a validator from the server nothing can go on later.
+        EXPECT_TRUE(CarpetaDatos::Nombres(carpeta.datos).empty()) << c.consulta;
         if (c.progreso) {
             ASSERT_FALSE(progreso.empty());
             EXPECT_EQ(progreso.back(), 1.0f);
@@ -314,15 +345,13 @@ TEST_F(ServicioData, UnaDescargaFallidaDaBytesVaciosYTerminaEnUno) {
 }
 
 TEST_F(ServicioData, ElClipQuedaEnLaCarpetaDeDatos) {
-    auto carpeta = std::filesystem::temp_directory_path() / ("velunora-clip-" + std::to_string(getpid()));
-    std::filesystem::create_directories(carpeta);
-    platform::services().settings.data_dir = carpeta.string();
+    const std::filesystem::path& datos = carpeta.datos;
 
     std::optional<ClipAudio> clip;
     MiServicioData::GET_AUDIO(base + "/media/test_corta_1.mp3", [&](ClipAudio c) { clip = std::move(c); });
     ASSERT_TRUE(Hasta([&] { return clip.has_value(); }));
     ASSERT_FALSE(clip->vacio());
-    EXPECT_EQ(LeerArchivo(carpeta / clip->archivo),
+    EXPECT_EQ(LeerArchivo(datos / clip->archivo),
               LeerArchivo(std::filesystem::path(VELUNORA_MEDIA_DIR) / "test_corta_1.mp3"));
 
     // A failed download gives nothing and leaves nothing behind.
@@ -330,8 +359,7 @@ TEST_F(ServicioData, ElClipQuedaEnLaCarpetaDeDatos) {
     MiServicioData::GET_AUDIO(base + "/media/no_existe.mp3", [&](ClipAudio c) { clip = std::move(c); });
     ASSERT_TRUE(Hasta([&] { return clip.has_value(); }));
     EXPECT_TRUE(clip->vacio());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(carpeta), {}), 1);
-    std::filesystem::remove_all(carpeta);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(datos), {}), 1);
 }
 
 TEST_F(ServicioData, LaImagenLlegaDecodificadaOVacia) {

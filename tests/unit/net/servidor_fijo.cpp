@@ -72,6 +72,8 @@ void ServidorFijo::Atender(int c) {
         pet.metodo = datos.substr(0, esp1);
         pet.ruta = datos.substr(esp1 + 1, esp2 - esp1 - 1);
     }
+    if (auto linea = datos.find("\r\n"); linea != std::string::npos && fin != std::string::npos && linea < fin)
+        pet.cabeceras = datos.substr(linea + 2, fin - linea);
     if (fin != std::string::npos) pet.cuerpo = datos.substr(fin + 4);
     Respuesta r = manejador_(pet);
     std::string salida = "HTTP/1.1 " + std::to_string(r.estado) + " " + Motivo(r.estado) +

@@ -12,6 +12,8 @@ class ServidorFijo {
 public:
     struct Peticion {
         std::string metodo, ruta, cuerpo;
+        // The header lines as they came, each ending in "\r\n".
+        std::string cabeceras;
     };
     struct Respuesta {
         int estado = 200;

@@ -214,7 +214,7 @@ Options:
   --script FILE        run an automation script (see below)
   --list-nodes         print the node tree of the first screen and exit
   --log FILE           append the diagnostic log to FILE as well
-  --offline            behave as if there were no internet connection
+  --offline            behave as a device without a network: no request goes out
   --list-reminders     print the pending reminders (id, local date and time,
                        title) and exit
 

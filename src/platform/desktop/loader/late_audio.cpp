@@ -44,6 +44,10 @@ public:
         MusicPlayer* m = player();
         return m ? m->load(file_name) : kNoTrack;
     }
+    bool can_load() override {
+        MusicPlayer* m = player();
+        return m && m->can_load();
+    }
     std::int32_t duration_ms(TrackId track) override {
         MusicPlayer* m = player();
         return m ? m->duration_ms(track) : 0;

@@ -39,7 +39,7 @@ public:
 
 // Moves on whenever the interfaces above change, so that a stale module is
 // refused instead of called through the wrong layout.
-inline constexpr int kLateBackendsVersion = 1;
+inline constexpr int kLateBackendsVersion = 2;
 
 // The module's one entry point: extern "C" LateBackends* NAME(int version),
 // which gives nullptr for a version it was not built for.

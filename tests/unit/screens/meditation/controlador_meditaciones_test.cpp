@@ -243,7 +243,9 @@ TEST_F(PantallaMeditaciones, OnlyTheDataListIsStoredAndTheItemsShowIt) {
     ASSERT_TRUE(Hasta([&] { return !visible("Loader"); }));
     EXPECT_EQ(peticiones, 1);
     EXPECT_EQ(rutas.at(0), "/api/theme");
-    EXPECT_EQ(tb.preferences.get_string(kClaveTemas, ""), lista.dump());
+    // The list itself, written from the one parse of the answer (members
+    // may come in another order).
+    EXPECT_EQ(platform::Json::parse(tb.preferences.get_string(kClaveTemas, "")), platform::Json::parse(lista.dump()));
     EXPECT_EQ(DatosJuego::ObtenerTemas()[0].titulo, "Tema renovado");
     EXPECT_EQ(nodo(kTema0).get<TemaUI>()->titulo->content, "Tema renovado");
 }
@@ -273,6 +275,63 @@ TEST_F(PantallaMeditaciones, AnAnswerThatIsNoThemeListChangesNothing) {
         EXPECT_EQ(DatosJuego::ObtenerTemas()[0].titulo, titulo);
         EXPECT_EQ(LogContiene("Respuesta de temas sin lista \"data\""), k.seAnota);
     }
+}
+
+// Each of these was once stored under "VLM_Data" (or crashed the app on its
+// way there); the good list stored before must stay, and the log stays short.
+TEST_F(PantallaMeditaciones, AHostileOrEmptyThemeListNeverReplacesTheGoodOne) {
+    const std::string profunda = std::string(100000, '[') + std::string(100000, ']');
+    std::string nombreProfundo = TemasDelServidor();
+    const std::string nombre = "\"Respiración consciente\"";
+    ASSERT_NE(nombreProfundo.find(nombre), std::string::npos);
+    nombreProfundo.replace(nombreProfundo.find(nombre), nombre.size(), profunda);
+    const struct Caso {
+        const char* nombre;
+        std::string cuerpo;
+    } casos[] = {
+        {"empty list", R"({"status":"ok","data":[]})"},
+        {"a theme that does not convert", R"({"status":"ok","data":[{"id":"x"}]})"},
+        {"a deep array as the list", R"({"status":"ok","data":)" + profunda + "}"},
+        {"a deep value in a theme", R"({"status":"ok","data":)" + nombreProfundo + "}"},
+        {"too large", R"({"status":"ok","data":[],"relleno":")" + std::string(5u << 20, 'a') + "\"}"},
+    };
+    tb.system.reachable = true;
+    const std::string buena = platform::Json::parse(TemasDelServidor()).dump();
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        Lineas().clear();
+        tb.preferences.set_string(kClaveTemas, buena);
+        DatosJuego::ReiniciarCache();
+        const std::string titulo = DatosJuego::ObtenerTemas()[0].titulo;
+        const int guardados = tb.preferences.saves;
+        auto servidor = Servidor(k.cuerpo);
+        abrir();
+        ASSERT_TRUE(Hasta([&] { return !visible("Loader"); }));
+        EXPECT_EQ(tb.preferences.get_string(kClaveTemas, ""), buena);
+        EXPECT_EQ(tb.preferences.saves, guardados);
+        EXPECT_EQ(DatosJuego::ObtenerTemas()[0].titulo, titulo);
+        for (const std::string& l : Lineas()) EXPECT_LE(l.size(), 1100u) << l.substr(0, 80);
+    }
+}
+
+// The level and message syncs store what comes after their screen has gone;
+// so does the theme sync.
+TEST_F(PantallaMeditaciones, AThemeListThatArrivesAfterTheScreenWentIsStored) {
+    OrderedJson lista = OrderedJson::parse(TemasDelServidor());
+    lista[0]["name"] = "Tema tardío";
+    OrderedJson sobre = {{"status", "ok"}, {"data", lista}};
+    auto servidor = Servidor(sobre.dump());
+    tb.engine.register_screen("Otra", [](Node&) {});
+    tb.system.reachable = true;
+    abrir();
+    ASSERT_TRUE(visible("Loader"));
+    tb.engine.load_screen("Otra");
+    tb.step();
+    ASSERT_EQ(tb.engine.find(kRaiz), nullptr);
+    ASSERT_TRUE(Hasta([&] { return MiServicioData::contexto().running_count() == 0; }));
+    EXPECT_EQ(peticiones, 1);
+    EXPECT_EQ(DatosJuego::ObtenerTemas()[0].titulo, "Tema tardío");
+    EXPECT_EQ(platform::Json::parse(tb.preferences.get_string(kClaveTemas, "")), platform::Json::parse(lista.dump()));
 }
 
 TEST_F(PantallaMeditaciones, AFailedRequestTakesTheIndicatorDown) {

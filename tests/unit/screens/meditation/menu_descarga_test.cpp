@@ -140,6 +140,30 @@ TEST_F(DialogoDescarga, TheAcceptButtonRunsTheCompletionOnceAndCloses) {
     }
 }
 
+TEST_F(DialogoDescarga, CancelIsThereOnlyWhileDownloadingAndClosesOnce) {
+    int cancelados = 0;
+    menu->Mostrar([this] { ++aceptados; }, [&cancelados] { ++cancelados; });
+    tb.step(4);
+    EXPECT_TRUE(menu->btnCancelar->active_in_hierarchy());
+    menu->ActualizarProgresoTotal(0, 2);
+    menu->ActualizarProgresoAudio(0.5f);
+    tap("Prueba/MenuDescarga/BtnCancelar");
+    EXPECT_EQ(cancelados, 1);
+    EXPECT_EQ(aceptados, 0);
+    EXPECT_FALSE(abierto());
+
+    // Complete, only the accept button is left.
+    menu->Mostrar([this] { ++aceptados; }, [&cancelados] { ++cancelados; });
+    menu->ActualizarProgresoTotal(1, 1);
+    menu->ActualizarProgresoAudio(1.0f);
+    tb.step(4);
+    EXPECT_TRUE(completo());
+    EXPECT_FALSE(menu->btnCancelar->active_in_hierarchy());
+    menu->OnBtnCancelar();
+    EXPECT_EQ(cancelados, 1);
+    EXPECT_TRUE(abierto());
+}
+
 TEST_F(DialogoDescarga, PercentagesReadWithTwoDecimals) {
     struct Caso {
         float porcentaje;

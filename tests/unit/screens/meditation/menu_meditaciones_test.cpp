@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "screens/meditation/paneles_meditacion.h"
 
 using namespace platform;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -233,6 +236,69 @@ TEST_F(PanelMeditaciones, AFailedDownloadClosesTheDialogAndSaysSo) {
     Tocar(kPanel + "BtnRegresar");
     Deslizar();
     EXPECT_TRUE(Visible("PanelTemas"));
+}
+
+// A server that sends its headers and then nothing holds the modal dialog,
+// which covers the back button; its own button gives the download up.
+TEST_F(PanelMeditaciones, AStalledDownloadIsGivenUpFromItsDialog) {
+    const std::string base = ServidorLocal::Base();
+    ASSERT_FALSE(base.empty());
+    Abrir();
+    TemaMeditacion& t = Catalogo()[0];
+    for (Meditacion& m : t.meditaciones) m.urlAudio = base + "/test/media/test_corta_1.mp3?stall=60";
+    AbrirTema(0);
+    Tocar(kBoton);
+    ASSERT_TRUE(Visible(kPanel + "MenuDescarga/BtnCancelar"));
+    Durante(std::chrono::milliseconds(200));
+    EXPECT_EQ(tb.screen_sleep.mode, ScreenSleep::Mode::NeverSleep);
+
+    Tocar(kPanel + "MenuDescarga/BtnCancelar");
+    EXPECT_FALSE(Visible(kPanel + "MenuDescarga"));
+    EXPECT_EQ(tb.screen_sleep.mode, ScreenSleep::Mode::SystemSetting);
+    EXPECT_EQ(TextoBoton(), "Descargar");
+    // No error follows the cancel, and the way back is open.
+    Durante(std::chrono::milliseconds(300));
+    EXPECT_FALSE(Visible("MensajeErrorInternet"));
+    EXPECT_TRUE(CarpetaDatos::Nombres(carpeta.datos).empty());
+    Tocar(kPanel + "BtnRegresar");
+    Deslizar();
+    EXPECT_TRUE(Visible("PanelTemas"));
+}
+
+// What an older version stored (a page saved as an .mp3) would never play
+// and never be fetched again.
+TEST_F(PanelMeditaciones, ACachedFileThatWillNotOpenGoesAndTheDownloadIsOfferedAgain) {
+    Abrir();
+    TemaMeditacion& t = Catalogo()[0];
+    Descargado(t);
+    const std::string danado = t.meditaciones[1].nombreAudioFile();
+    tb.music.set_unreadable(danado);
+    AbrirTema(0);
+    ASSERT_TRUE(Visible("MensajeErrorInternet"));
+    EXPECT_EQ(Texto("MensajeErrorInternet/PopUp/Titulo"), "¡Audio dañado!");
+    EXPECT_EQ(Texto("MensajeErrorInternet/PopUp/Descripcion"),
+              "No se pudo abrir un audio de este tema. Descárguelo nuevamente.");
+    EXPECT_EQ(TextoBoton(), "Descargar");
+    EXPECT_FALSE(fs::exists(carpeta.datos / danado));
+    EXPECT_EQ(t.meditaciones[1].urlAudioAnterior(), "");
+    EXPECT_TRUE(fs::exists(carpeta.datos / t.meditaciones[0].nombreAudioFile()));
+}
+
+// A page answered with 200 for a meditation is no download.
+TEST_F(PanelMeditaciones, AnAnswerThatIsNoAudioFailsTheDownload) {
+    ServidorFijo pagina([](const ServidorFijo::Peticion&) {
+        return ServidorFijo::Respuesta{200, "text/html; charset=utf-8", "<html><body>Mantenimiento</body></html>"};
+    });
+    Abrir();
+    TemaMeditacion& t = Catalogo()[0];
+    for (Meditacion& m : t.meditaciones) m.urlAudio = pagina.Base() + "/media/1.mp3";
+    AbrirTema(0);
+    Tocar(kBoton);
+    ASSERT_TRUE(Hasta([&] { return Visible("MensajeErrorInternet"); }));
+    EXPECT_EQ(Texto("MensajeErrorInternet/PopUp/Titulo"), "¡Error en la descarga!");
+    EXPECT_EQ(TextoBoton(), "Descargar");
+    EXPECT_TRUE(CarpetaDatos::Nombres(carpeta.datos).empty());
+    EXPECT_TRUE(std::count(Lineas().begin(), Lineas().end(), "Motivo: la respuesta no es audio (text/html; charset=utf-8)"));
 }
 
 TEST_F(PanelMeditaciones, AnAcceptedDownloadOffersTheFirstMeditationToStart) {

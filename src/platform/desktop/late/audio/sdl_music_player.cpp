@@ -35,6 +35,8 @@ bool SdlMusicPlayer::acceptable_name(const std::string& file_name) {
            file_name.find("..") == std::string::npos;
 }
 
+bool SdlMusicPlayer::can_load() { return !services().settings.data_dir.empty() && device_->is_open(); }
+
 TrackId SdlMusicPlayer::load(const std::string& file_name) {
     if (!acceptable_name(file_name)) {
         log("refusing track name " + file_name);

@@ -28,6 +28,7 @@ public:
     SdlMusicPlayer& operator=(const SdlMusicPlayer&) = delete;
 
     TrackId load(const std::string& file_name) override;
+    bool can_load() override;
     std::int32_t duration_ms(TrackId track) override;
     void play(TrackId track, Completion on_end) override;
     void pause(TrackId track) override;

@@ -4,11 +4,16 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <optional>
 
+#include "platform/atomic_file.h"
 #include "platform/desktop/render/sdl_image_decoder.h"
 #include "platform/engine/engine.h"
 
@@ -19,6 +24,8 @@ namespace {
 // A Content-Length above this is not trusted for reserving memory up front.
 constexpr curl_off_t kMaxReserve = curl_off_t(1) << 30;
 constexpr int kPollIdleMs = 1000;
+// Of an error page, only the start is kept: it goes to the log, nowhere else.
+constexpr size_t kErrorBodyKept = 16 * 1024;
 
 void init_curl_once() {
     static std::once_flag once;
@@ -74,7 +81,26 @@ std::string trim(std::string_view s) {
     return std::string(s);
 }
 
+// The value of a header line "Name: value" when its name is `name` (lower case).
+std::optional<std::string> header_value(std::string_view line, std::string_view name) {
+    if (line.size() <= name.size() || line[name.size()] != ':') return std::nullopt;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(line[i])) != name[i]) return std::nullopt;
+    std::string_view v = line.substr(name.size() + 1);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    return trim(v);
+}
+
 }  // namespace
+
+struct CurlHttpClient::Waker {
+    std::mutex mutex;
+    CURLM* multi = nullptr;
+    void wake() {
+        std::lock_guard lock(mutex);
+        if (multi) curl_multi_wakeup(multi);
+    }
+};
 
 struct CurlHttpClient::Job {
     std::shared_ptr<HttpTransfer> transfer;
@@ -83,47 +109,111 @@ struct CurlHttpClient::Job {
     curl_slist* headers = nullptr;
     char error[CURL_ERROR_SIZE] = {};
     std::vector<std::uint8_t> body;
-    std::FILE* file = nullptr;
-    std::string part_path;
-    std::string status_line;
-    bool write_failed = false;
+    AtomicFile file;
+    // Where the body starts in the file: the part's size when resuming.
+    std::uint64_t offset = 0;
+    // The answer now arriving (a redirect or an interim 100 starts another).
+    std::string status_line, content_type, content_range, etag, last_modified;
+    long status = 0;
+    bool body_started = false;
+    bool to_file = false;
+    // Why the body callback stopped the transfer, when it did.
+    std::string stop_reason;
+    // The server would not continue the part: start over from byte 0.
+    bool restart = false;
+    // This job owns its file among the client's busy files.
+    bool holds_file = false;
 
     ~Job() {
+        // A client going away mid-transfer (the app quits) leaves what can
+        // go on later.
+        if (file.is_open() && request.resume && std::filesystem::exists(resume_path())) file.keep();
         if (easy) curl_easy_cleanup(easy);
         if (headers) curl_slist_free_all(headers);
-        close_file(false);
     }
 
-    // Keeps the file only when `keep`; the answer replaces the old file in one
-    // rename, so a reader never sees half of it.
-    bool close_file(bool keep) {
-        if (!file) return true;
-        bool ok = std::fclose(file) == 0;
-        file = nullptr;
+    std::string resume_path() const { return request.file + AtomicFile::kPartSuffix + HttpRequest::kResumeSuffix; }
+    std::string part_path() const { return request.file + AtomicFile::kPartSuffix; }
+
+    // The validator of an earlier part of this address, when it can go on.
+    std::string resumable_validator() const {
+        std::ifstream in(resume_path());
+        std::string url, validator;
+        if (!std::getline(in, url) || !std::getline(in, validator) || url != request.url) return {};
+        return validator;
+    }
+
+    void forget_resume() const {
         std::error_code ec;
-        if (keep && ok) {
-            std::filesystem::rename(part_path, request.file, ec);
-            if (!ec) return true;
+        std::filesystem::remove(resume_path(), ec);
+    }
+
+    // Once the final answer's first body byte (or its end) is here: where
+    // the body goes.
+    bool begin_body() {
+        body_started = true;
+        const bool ok_status = status >= 200 && status < 300;
+        if (request.sink != HttpRequest::Sink::File || !ok_status) {
+            curl_off_t length = -1;
+            curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            if (ok_status && request.max_body && length > 0 && std::uint64_t(length) > request.max_body) {
+                stop_reason = "answer larger than " + std::to_string(request.max_body) + " bytes";
+                return false;
+            }
+            if (ok_status && length > 0 && length <= kMaxReserve) reserve_body(body, size_t(length));
+            return true;
         }
-        std::filesystem::remove(part_path, ec);
-        return false;
+        if (status == 206) {
+            // Only the range asked for, from where the part ends, goes on.
+            const std::string expected = "bytes " + std::to_string(offset) + "-";
+            if (offset == 0 || !content_range.starts_with(expected)) {
+                restart = true;
+                return false;
+            }
+            if (!file.open(request.file, true) || file.size() != offset) {
+                restart = true;
+                return false;
+            }
+        } else {
+            offset = 0;
+            if (!file.open(request.file)) {
+                stop_reason = file.error();
+                return false;
+            }
+        }
+        to_file = true;
+        // A strong ETag, else the date, lets an interrupted body go on later.
+        const std::string validator = !etag.empty() && !etag.starts_with("W/") ? etag : last_modified;
+        if (request.resume && !validator.empty())
+            std::ofstream(resume_path(), std::ios::trunc) << request.url << '\n' << validator << '\n';
+        else
+            forget_resume();
+        return true;
     }
 
     static size_t on_body(char* data, size_t size, size_t count, void* user) {
         auto* job = static_cast<Job*>(user);
         const size_t n = size * count;
-        if (job->file) {
-            if (std::fwrite(data, 1, n, job->file) != n) {
-                job->write_failed = true;
+        if (!job->body_started && !job->begin_body()) return 0;
+        if (job->to_file) {
+            if (!job->file.write(data, n)) {
+                job->stop_reason = job->file.error();
                 return 0;
             }
             return n;
         }
-        if (job->body.empty() && job->body.capacity() == 0) {
-            curl_off_t length = -1;
-            if (curl_easy_getinfo(job->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
-                length <= kMaxReserve)
-                reserve_body(job->body, size_t(length));
+        // An error page meant for a file is dropped: its status says enough.
+        if (job->request.sink == HttpRequest::Sink::File) return n;
+        const bool ok_status = job->status >= 200 && job->status < 300;
+        if (!ok_status) {
+            // An error page is kept for the log, never whole.
+            const size_t room = kErrorBodyKept > job->body.size() ? kErrorBodyKept - job->body.size() : 0;
+            job->body.insert(job->body.end(), data, data + std::min(n, room));
+            return n;
+        }
+        if (job->request.max_body && job->body.size() + n > job->request.max_body) {
+            job->stop_reason = "answer larger than " + std::to_string(job->request.max_body) + " bytes";
+            return 0;
         }
         job->body.insert(job->body.end(), data, data + n);
         return n;
@@ -134,16 +224,32 @@ struct CurlHttpClient::Job {
         const size_t n = size * count;
         std::string_view line(data, n);
         if (line.starts_with("HTTP/")) {
-            // A new answer (after a redirect or an interim 100): start over.
             job->status_line = trim(line);
+            job->status = 0;
+            if (auto space = line.find(' '); space != std::string_view::npos)
+                std::from_chars(line.data() + space + 1, line.data() + line.size(), job->status);
+            job->content_type.clear();
+            job->content_range.clear();
+            job->etag.clear();
+            job->last_modified.clear();
             job->body.clear();
+        } else if (auto v = header_value(line, "content-type")) {
+            job->content_type = *v;
+        } else if (auto r = header_value(line, "content-range")) {
+            job->content_range = *r;
+        } else if (auto e = header_value(line, "etag")) {
+            job->etag = *e;
+        } else if (auto m = header_value(line, "last-modified")) {
+            job->last_modified = *m;
         }
         return n;
     }
 
     static int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
         auto* job = static_cast<Job*>(user);
-        job->transfer->report_progress(std::uint64_t(dlnow), dltotal > 0 ? std::int64_t(dltotal) : -1);
+        if (job->transfer->cancel_requested()) return 1;
+        job->transfer->report_progress(job->offset + std::uint64_t(dlnow),
+                                       dltotal > 0 ? std::int64_t(job->offset + std::uint64_t(dltotal)) : -1);
         return 0;
     }
 };
@@ -152,6 +258,8 @@ CurlHttpClient::CurlHttpClient(Engine& engine, CurlHttpOptions options, std::sha
     : engine_(engine), options_(options), images_(images ? std::move(images) : std::make_shared<SdlImageDecoder>()) {
     init_curl_once();
     multi_ = curl_multi_init();
+    waker_ = std::make_shared<Waker>();
+    waker_->multi = multi_;
     worker_ = std::thread([this] { run(); });
 }
 
@@ -160,10 +268,15 @@ CurlHttpClient::~CurlHttpClient() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
+    {
+        std::lock_guard lock(waker_->mutex);
+        waker_->multi = nullptr;
+    }
     curl_multi_wakeup(multi_);
     worker_.join();
     for (auto& [easy, job] : active_) curl_multi_remove_handle(multi_, easy);
     active_.clear();
+    waiting_.clear();
     incoming_.clear();
     curl_multi_cleanup(multi_);
 }
@@ -173,6 +286,9 @@ std::shared_ptr<HttpTransfer> CurlHttpClient::start(HttpRequest request) {
     job->transfer = std::make_shared<HttpTransfer>();
     job->request = std::move(request);
     auto transfer = job->transfer;
+    transfer->set_cancel_hook([waker = std::weak_ptr<Waker>(waker_)] {
+        if (auto w = waker.lock()) w->wake();
+    });
     {
         std::lock_guard lock(mutex_);
         incoming_.push_back(std::move(job));
@@ -196,6 +312,7 @@ void CurlHttpClient::run() {
         int left = 0;
         while (CURLMsg* m = curl_multi_info_read(multi_, &left))
             if (m->msg == CURLMSG_DONE) finish(m->easy_handle, m->data.result);
+        drop_cancelled();
 
         curl_multi_poll(multi_, nullptr, 0, kPollIdleMs, nullptr);
     }
@@ -213,10 +330,21 @@ void CurlHttpClient::add(std::unique_ptr<Job> job) {
     // Bodies go at once, without waiting for a "100 Continue".
     job->headers = curl_slist_append(job->headers, "Expect:");
 
+    std::string range;
     if (r.sink == HttpRequest::Sink::File) {
-        job->part_path = r.file + ".part";
-        job->file = std::fopen(job->part_path.c_str(), "wb");
-        if (!job->file) return fail(std::move(job), "cannot write " + r.file);
+        if (!job->holds_file && !busy_files_.insert(r.file).second) {
+            waiting_.emplace(r.file, std::move(job));
+            return;
+        }
+        job->holds_file = true;
+        std::error_code ec;
+        const auto part_size = std::filesystem::file_size(job->part_path(), ec);
+        const std::string validator = r.resume && !ec && part_size > 0 ? job->resumable_validator() : std::string();
+        if (!validator.empty()) {
+            job->offset = part_size;
+            range = std::to_string(part_size) + "-";
+            job->headers = curl_slist_append(job->headers, ("If-Range: " + validator).c_str());
+        }
     }
 
     CURL* e = job->easy = curl_easy_init();
@@ -234,6 +362,8 @@ void CurlHttpClient::add(std::unique_ptr<Job> job) {
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options_.connect_timeout_ms);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, options_.low_speed_limit);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, options_.low_speed_time_s);
+    if (r.timeout_ms > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, r.timeout_ms);
+    if (!range.empty()) curl_easy_setopt(e, CURLOPT_RANGE, range.c_str());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Job::on_body);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, job.get());
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Job::on_header);
@@ -269,29 +399,90 @@ void CurlHttpClient::finish(CURL* easy, int code) {
     std::unique_ptr<Job> job = std::move(it->second);
     active_.erase(it);
     curl_multi_remove_handle(multi_, easy);
+    const HttpRequest& r = job->request;
+
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    // 416: the part is no prefix of what the server has now.
+    if (job->offset > 0 && status == 416) job->restart = true;
+    if (job->restart && !job->transfer->cancel_requested()) {
+        // The part cannot go on: the same request again, from byte 0.
+        job->file.discard();
+        std::error_code ec;
+        std::filesystem::remove(job->part_path(), ec);
+        job->forget_resume();
+        auto again = std::make_unique<Job>();
+        again->transfer = std::move(job->transfer);
+        again->request = std::move(job->request);
+        again->request.resume = false;
+        again->holds_file = true;
+        job->holds_file = false;
+        again->transfer->report_progress(0, -1);
+        return add(std::move(again));
+    }
 
     HttpResult result;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
-    if (code != CURLE_OK) {
-        result.error = job->write_failed ? "cannot write " + job->request.file
-                       : job->error[0]   ? std::string(job->error)
-                                         : std::string(curl_easy_strerror(CURLcode(code)));
+    result.status = status;
+    result.content_type = job->content_type;
+    if (job->transfer->cancel_requested()) {
+        result.error = HttpTransfer::kCancelled;
+    } else if (code != CURLE_OK) {
+        result.error = !job->stop_reason.empty() ? job->stop_reason
+                       : job->error[0]           ? std::string(job->error)
+                                                 : std::string(curl_easy_strerror(CURLcode(code)));
     } else if (result.status >= 400) {
         result.error = job->status_line.empty() ? "HTTP " + std::to_string(result.status) : job->status_line;
     }
-    if (job->file && !job->close_file(result.error.empty()) && result.error.empty())
-        result.error = "cannot write " + job->request.file;
+
+    if (r.sink == HttpRequest::Sink::File) {
+        const bool transfer_broke = code != CURLE_OK && job->stop_reason.empty();
+        if (result.error.empty()) {
+            // An empty body never opened the part.
+            if (!job->file.is_open() && !job->file.open(r.file)) result.error = job->file.error();
+            if (result.error.empty() && r.check) result.error = r.check(job->file.part_path(), job->content_type);
+            if (result.error.empty() && !job->file.commit()) result.error = job->file.error();
+            if (!result.error.empty()) job->file.discard();
+            job->forget_resume();
+        } else if (job->to_file && transfer_broke && r.resume && std::filesystem::exists(job->resume_path())) {
+            job->file.keep();
+        } else if (job->to_file) {
+            job->file.discard();
+            job->forget_resume();
+        }
+        // An error answer never touched an earlier part.
+    }
 
     result.body = std::move(job->body);
-    if (job->request.sink == HttpRequest::Sink::Image && result.error.empty() && images_)
+    if (r.sink == HttpRequest::Sink::Image && result.error.empty() && images_)
         result.image = images_->decode(result.body);
     deliver(job->transfer, std::move(result));
+    release_file(*job);
+}
+
+void CurlHttpClient::release_file(Job& job) {
+    if (!job.holds_file) return;
+    job.holds_file = false;
+    const std::string file = job.request.file;
+    busy_files_.erase(file);
+    auto next = waiting_.find(file);
+    if (next == waiting_.end()) return;
+    std::unique_ptr<Job> waited = std::move(next->second);
+    waiting_.erase(next);
+    add(std::move(waited));
+}
+
+void CurlHttpClient::drop_cancelled() {
+    std::vector<CURL*> cancelled;
+    for (auto& [easy, job] : active_)
+        if (job->transfer->cancel_requested()) cancelled.push_back(easy);
+    for (CURL* easy : cancelled) finish(easy, CURLE_ABORTED_BY_CALLBACK);
 }
 
 void CurlHttpClient::fail(std::unique_ptr<Job> job, std::string error) {
     HttpResult result;
     result.error = std::move(error);
     deliver(job->transfer, std::move(result));
+    release_file(*job);
 }
 
 void CurlHttpClient::deliver(const std::shared_ptr<HttpTransfer>& transfer, HttpResult result) {

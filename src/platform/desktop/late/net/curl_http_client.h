@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,10 +21,10 @@ class Engine;
 struct CurlHttpOptions {
     long connect_timeout_ms = 15000;
     // A transfer slower than low_speed_limit bytes per second for
-    // low_speed_time_s seconds (a stalled server) ends as failed; a slow but
-    // moving download is never cut.
-    long low_speed_limit = 1;
-    long low_speed_time_s = 30;
+    // low_speed_time_s seconds ends as failed: a person would call it
+    // stalled, and an interrupted download goes on where it stopped.
+    long low_speed_limit = 1024;
+    long low_speed_time_s = 20;
     // Receive buffer: large, so a fast download costs few callbacks.
     long buffer_size = 512 * 1024;
 };
@@ -49,11 +51,15 @@ private:
     void finish(CURL* easy, int code);
     void fail(std::unique_ptr<Job> job, std::string error);
     void deliver(const std::shared_ptr<HttpTransfer>& transfer, HttpResult result);
+    void drop_cancelled();
 
     Engine& engine_;
     CurlHttpOptions options_;
     std::shared_ptr<ImageDecoder> images_;
     CURLM* multi_ = nullptr;
+    // Lets a transfer's cancel() wake the worker for as long as the client lives.
+    struct Waker;
+    std::shared_ptr<Waker> waker_;
 
     std::mutex mutex_;
     std::vector<std::unique_ptr<Job>> incoming_;
@@ -61,6 +67,10 @@ private:
 
     // Worker thread only.
     std::map<CURL*, std::unique_ptr<Job>> active_;
+    // Two transfers into one file would write one part: the later one waits.
+    std::set<std::string> busy_files_;
+    std::multimap<std::string, std::unique_ptr<Job>> waiting_;
+    void release_file(Job& job);
     std::thread worker_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "net/entorno_red.h"
+#include "net/servidor_fijo.h"
 #include "net/servidor_local.h"
 
 using platform::HttpRequest;
@@ -129,6 +131,208 @@ TEST_F(ClienteCurl, CerrarConTransferenciasEnCursoNoEspera) {
     tb.step(2);
     EXPECT_FALSE(t->done());
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- resuming a file ---------------------------------------------------------------
+
+class ReanudarArchivo : public ClienteCurl {
+protected:
+    HttpRequest Archivo(const std::string& consulta) {
+        HttpRequest r = Get(base + "/test/media/test_corta_3.mp3?" + consulta);
+        r.sink = HttpRequest::Sink::File;
+        r.file = destino.string();
+        r.resume = true;
+        return r;
+    }
+    // A part as an interrupted transfer of `url` left it.
+    void Parte(const std::string& url, const std::string& bytes, const std::string& validador) {
+        std::ofstream(destino.string() + ".part", std::ios::binary) << bytes;
+        std::ofstream(destino.string() + ".part.resume") << url << '\n' << validador << '\n';
+    }
+    std::string Original() { return Leer(std::filesystem::path(VELUNORA_MEDIA_DIR) / "test_corta_3.mp3"); }
+    std::vector<std::string> Nombres() {
+        std::vector<std::string> n;
+        for (const auto& e : std::filesystem::directory_iterator(carpeta)) n.push_back(e.path().filename().string());
+        std::sort(n.begin(), n.end());
+        return n;
+    }
+
+    void SetUp() override {
+        ClienteCurl::SetUp();
+        destino = carpeta / "audio.mp3";
+    }
+
+    std::filesystem::path destino;
+};
+
+// The server cuts every answer that is not a Range: only a client that goes
+// on from its part ever gets the whole file.
+TEST_F(ReanudarArchivo, UnaDescargaCortadaSigueDondeQuedo) {
+    const HttpRequest r = Archivo("etag=1&cut=10000");
+    auto primera = Pedir(r);
+    EXPECT_FALSE(primera->succeeded());
+    EXPECT_FALSE(std::filesystem::exists(destino));
+    EXPECT_EQ(Leer(destino.string() + ".part"), Original().substr(0, 10000));
+
+    auto segunda = Pedir(r);
+    EXPECT_TRUE(segunda->succeeded()) << segunda->error();
+    EXPECT_EQ(segunda->status(), 206);
+    EXPECT_EQ(Leer(destino), Original());
+    EXPECT_EQ(Nombres(), std::vector<std::string>{"audio.mp3"});
+}
+
+// Whatever the server does with the Range, the file that takes the name is
+// the server's whole body.
+TEST_F(ReanudarArchivo, SinPoderSeguirSeDescargaEntera) {
+    struct Caso {
+        const char* nombre;
+        const char* consulta;
+        std::string parte;
+        const char* validador;
+    } casos[] = {
+        {"server without ranges", "etag=1&norange=1", std::string(5000, 'x'), "\"v-33029\""},
+        {"validator changed", "etag=1", std::string(5000, 'x'), "\"v-viejo\""},
+        {"part longer than the file", "etag=1", std::string(40000, 'x'), "\"v-33029\""},
+        {"part of another address", "etag=1", std::string(5000, 'x'), nullptr},
+    };
+    ASSERT_EQ(Original().size(), 33029u);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const HttpRequest r = Archivo(c.consulta);
+        Parte(c.validador ? r.url : r.url + "&otra=1", c.parte, c.validador ? c.validador : "\"v-33029\"");
+        auto t = Pedir(r);
+        EXPECT_TRUE(t->succeeded()) << t->error();
+        EXPECT_EQ(t->status(), 200);
+        EXPECT_EQ(Leer(destino), Original());
+        EXPECT_EQ(Nombres(), std::vector<std::string>{"audio.mp3"});
+        std::filesystem::remove(destino);
+    }
+}
+
+TEST_F(ReanudarArchivo, SinValidadorOSinPedirloNadaQuedaParaDespues) {
+    for (const char* consulta : {"cut=10000", "etag=1&cut=10000"}) {
+        SCOPED_TRACE(consulta);
+        HttpRequest r = Archivo(consulta);
+        r.resume = std::string(consulta).find("etag") == std::string::npos;
+        auto t = Pedir(r);
+        EXPECT_FALSE(t->succeeded());
+        EXPECT_TRUE(Nombres().empty());
+    }
+}
+
+TEST_F(ReanudarArchivo, UnaCancelacionDejaLaParteParaSeguir) {
+    auto t = http.start(Archivo("etag=1&rate=8"));
+    ASSERT_TRUE(Hasta([&] { return t->received() > 2000; }));
+    t->cancel();
+    ASSERT_TRUE(Hasta([&] { return t->done(); }));
+    EXPECT_EQ(t->error(), HttpTransfer::kCancelled);
+    EXPECT_FALSE(std::filesystem::exists(destino));
+    EXPECT_GT(std::filesystem::file_size(destino.string() + ".part"), 2000u);
+
+    auto otra = Pedir(Archivo("etag=1&rate=8"));
+    EXPECT_TRUE(otra->succeeded()) << otra->error();
+    EXPECT_EQ(otra->status(), 206);
+    EXPECT_EQ(Leer(destino), Original());
+}
+
+// Two transfers into one file would write one part between them.
+TEST_F(ReanudarArchivo, DosTransferenciasAlMismoArchivoVanUnaTrasOtra) {
+    HttpRequest r = Archivo("rate=64");
+    auto una = http.start(r);
+    auto otra = http.start(r);
+    ASSERT_TRUE(Hasta([&] { return una->done() && otra->done(); }));
+    EXPECT_TRUE(una->succeeded()) << una->error();
+    EXPECT_TRUE(otra->succeeded()) << otra->error();
+    EXPECT_EQ(Leer(destino), Original());
+}
+
+TEST_F(ReanudarArchivo, LaComprobacionRechazaAntesDelNombre) {
+    std::ofstream(destino) << "anterior";
+    HttpRequest r = Archivo("etag=1");
+    std::string visto;
+    r.check = [&visto](const std::string& parte, const std::string& tipo) {
+        visto = tipo;
+        return parte.ends_with(".part") ? std::string("no me gusta") : std::string("sin parte");
+    };
+    auto t = Pedir(r);
+    EXPECT_EQ(t->error(), "no me gusta");
+    EXPECT_EQ(visto, "audio/mpeg");
+    EXPECT_EQ(Leer(destino), "anterior");
+    EXPECT_EQ(Nombres(), std::vector<std::string>{"audio.mp3"});
+}
+
+// ---- what counts as a success, and limits ------------------------------------------
+
+TEST_F(ClienteCurl, CuatrocientosYMasEsFallo) {
+    for (int estado : {200, 299, 399, 400, 404, 499, 500, 599}) {
+        auto t = Pedir(Get(base + "/test/status/" + std::to_string(estado)));
+        EXPECT_EQ(t->status(), estado);
+        EXPECT_EQ(t->succeeded(), estado < 400) << estado;
+        EXPECT_EQ(t->error().empty(), estado < 400) << estado;
+    }
+}
+
+// "Name:" alone would tell curl to drop the header.
+TEST_F(ClienteCurl, UnaCabeceraVaciaSeEnviaVacia) {
+    std::string cabeceras;
+    ServidorFijo fijo([&cabeceras](const ServidorFijo::Peticion& p) {
+        cabeceras = p.cabeceras;
+        return ServidorFijo::Respuesta{};
+    });
+    HttpRequest r = Get(fijo.Base() + "/");
+    r.headers = {{"X-Vacia", ""}, {"X-Llena", "1"}};
+    auto t = Pedir(r);
+    ASSERT_TRUE(t->succeeded()) << t->error();
+    EXPECT_NE(cabeceras.find("\r\nX-Vacia:\r\n"), std::string::npos) << cabeceras;
+    EXPECT_NE(cabeceras.find("\r\nX-Llena: 1\r\n"), std::string::npos) << cabeceras;
+}
+
+TEST_F(ClienteCurl, UnCuerpoMayorQueElLimiteFalla) {
+    struct Caso {
+        const char* consulta;  // declared up front, or only found while it arrives
+        std::uint64_t limite;
+        bool ok;
+    } casos[] = {{"mb=2", 2u << 20, true}, {"mb=2", (2u << 20) - 1, false}, {"mb=3&truncate=2500000", 2u << 20, false}};
+    for (const Caso& c : casos) {
+        HttpRequest r = Get(base + "/test/big?" + c.consulta);
+        r.max_body = c.limite;
+        auto t = Pedir(r);
+        EXPECT_EQ(t->succeeded(), c.ok) << c.consulta << " " << t->error();
+        EXPECT_LE(t->body().size(), c.limite);
+    }
+}
+
+TEST_F(ClienteCurl, UnaPeticionConPlazoNoEsperaMas) {
+    HttpRequest r = Get(base + "/test/big?mb=1&stall=60");
+    r.timeout_ms = 300;
+    auto t = Pedir(r);
+    EXPECT_FALSE(t->succeeded());
+    EXPECT_NE(t->error().find("imed out"), std::string::npos) << t->error();
+}
+
+// A download that crawls, well above curl's own floor of one byte a second,
+// is stalled for a person.
+TEST(ClienteCurlSuelo, UnaDescargaQueSeArrastraSeCorta) {
+    platform::testing::TestBackend tb{1.0f / 60};
+    platform::CurlHttpOptions o;
+    o.low_speed_time_s = 1;  // the default floor, sooner
+    platform::CurlHttpClient http{tb.engine, o};
+    const std::string base = ServidorLocal::Base();
+    ASSERT_FALSE(base.empty());
+    HttpRequest r;
+    r.url = base + "/test/big?mb=1&trickle=10";
+    auto t = http.start(r);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (!t->done() && std::chrono::steady_clock::now() < limite) {
+        tb.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(t->done());
+    EXPECT_NE(t->error().find("too slow"), std::string::npos) << t->error();
 }
 
 }  // namespace

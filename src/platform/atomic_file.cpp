@@ -1,0 +1,104 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace platform {
+
+AtomicFile::~AtomicFile() {
+    if (is_open()) discard();
+}
+
+bool AtomicFile::fail(const char* step) {
+    error_ = std::string(step) + " " + part_ + ": " + std::strerror(errno);
+    return false;
+}
+
+void AtomicFile::close_fd() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool AtomicFile::open(const std::string& path, bool append) {
+    if (is_open()) discard();
+    path_ = path;
+    part_ = path + kPartSuffix;
+    error_.clear();
+    size_ = 0;
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC);
+    fd_ = ::open(part_.c_str(), flags, 0644);
+    if (fd_ < 0) return fail("cannot open");
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close_fd();
+        errno = EINVAL;
+        return fail("not a file:");
+    }
+    size_ = std::uint64_t(st.st_size);
+    return true;
+}
+
+bool AtomicFile::write(const void* data, std::size_t size) {
+    if (!is_open()) return false;
+    auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd_, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail("cannot write");
+        }
+        p += n;
+        size -= std::size_t(n);
+        size_ += std::uint64_t(n);
+    }
+    return true;
+}
+
+bool AtomicFile::restart() {
+    if (!is_open()) return false;
+    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) < 0) return fail("cannot empty");
+    size_ = 0;
+    return true;
+}
+
+bool AtomicFile::commit() {
+    if (!is_open()) return false;
+    bool ok = ::fsync(fd_) == 0 || fail("cannot flush");
+    // A failed close can be the first news of a failed write.
+    if (::close(fd_) != 0 && ok) ok = fail("cannot close");
+    fd_ = -1;
+    if (ok && ::rename(part_.c_str(), path_.c_str()) != 0) ok = fail("cannot rename");
+    if (!ok) {
+        ::unlink(part_.c_str());
+        return false;
+    }
+    // The rename lasts only once the folder's entry is on the disk too.
+    std::string folder = std::filesystem::path(path_).parent_path().string();
+    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void AtomicFile::keep() { close_fd(); }
+
+void AtomicFile::discard() {
+    close_fd();
+    if (!part_.empty()) ::unlink(part_.c_str());
+}
+
+bool AtomicFile::write_whole(const std::string& path, const void* data, std::size_t size, std::string* error) {
+    AtomicFile f;
+    bool ok = f.open(path) && f.write(data, size) && f.commit();
+    if (!ok && error) *error = f.error();
+    return ok;
+}
+
+}  // namespace platform
