@@ -56,6 +56,7 @@ void EsferaEnergia::Mostrar() {
     for (platform::RoutineHandle* h : {&tweenAparecer, &tweenGiro, &tweenFrenado, &tweenOcultar}) Detener(*h);
     animando = false;
     velocidadAngular = 0;
+    SoltarDedo();
 
     if (canvasGroup) canvasGroup->alpha = 1;
     termino = false;
@@ -70,6 +71,16 @@ void EsferaEnergia::Mostrar() {
         if (canvasGroup) canvasGroup->alpha = a;
         platform::engine().request_redraw();
     });
+}
+
+void EsferaEnergia::on_disable() { SoltarDedo(); }
+
+void EsferaEnergia::SoltarDedo() {
+    // A finger still down when the sphere went away must not wind the next
+    // cycle from where it was then.
+    seleccionado = false;
+    anguloAnterior = kSinAngulo;
+    anguloDelta = 0;
 }
 
 void EsferaEnergia::OnPointerDown() {

@@ -42,6 +42,7 @@ public:
     void awake() override;
     void update() override;
     bool animating() const override;
+    void on_disable() override;
     void on_destroy() override;
 
     unsigned pointer_kinds() const override { return kPress; }
@@ -59,6 +60,7 @@ private:
     void CalcularVelocidadAngular();
     void ActualizarContador();
     void GirarDestellos();
+    void SoltarDedo();
     int Giros() const;
 
     bool seleccionado = false;
