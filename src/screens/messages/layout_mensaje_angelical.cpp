@@ -81,9 +81,7 @@ Node* ConstruirCompra(Node& root, ControladorMenuMensaje& c) {
     compra->rect = Rect::stretch();
 
     Node* tarjeta = Tarjeta(*compra, "Tarjeta", Rect::centered(0, -60, 800, 1080));
-    Node* halo = tarjeta->add_child("Halo");
-    halo->rect = Rect::at({0.5f, 1}, {0.5f, 0.5f}, 0, -230, 360, 360);
-    halo->add<Image>(Color::rgb(0xF3C969, 0.10f), 180).raycast_target = false;
+    Imagen(*tarjeta, "Halo", "img/esfera_resplandor.svg", Rect::at({0.5f, 1}, {0.5f, 0.5f}, 0, -230, 440, 440));
     Imagen(*tarjeta, "Esfera", "img/esfera_energia.svg", Rect::at({0.5f, 1}, {0.5f, 0.5f}, 0, -230, 300, 300));
 
     estilo::Etiqueta(*tarjeta, "Titulo", "Unas palabras para ti", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -420, 720, 100),
@@ -179,10 +177,13 @@ Node* ConstruirVistaMensaje(Node& root, ControladorMenuMensaje& c) {
 
     Node* texto = contenido->add_child("Mensaje");
     texto->rect = Rect::stretch();
-    texto->rect.size_delta = {-40, -40};
-    auto& t = texto->add<Text>("", 50, Color{1, 1, 1, 0}, HAlign::Left);
-    t.line_spacing = 1.3f;
+    texto->rect.size_delta = {-32, -48};
+    // Small enough that a text just under the scrolling length still fits
+    // the unscrolled card.
+    auto& t = texto->add<Text>("", 44, Color{1, 1, 1, 0}, HAlign::Left);
+    t.line_spacing = 1.25f;
     c.mensaje = &t;
+
 
     estilo::Boton(*tarjeta, "BtnCerrar", "Cerrar", Rect::at({0.5f, 0}, {0.5f, 0}, 0, 60, 440, 130),
                   [&c] { c.OnBtnCerrar(); }, "img/icon_close.svg");
@@ -231,11 +232,11 @@ void ConstruirMensajeAngelical(Node& root) {
     c.vistaMensaje = ConstruirVistaMensaje(root, c);
     c.vistaLoader = ConstruirLoader(root);
 
-    Node* dialogo = ConstruirMensajePopUp(root, "PopUpNoPlumas", true, "Entendido");
+    Node* dialogo = ConstruirMensajePopUp(root, "PopUpNoPlumas", false, "Entendido");
     auto* popUp = dialogo->get<MensajePopUp>();
     popUp->titulo->content = "¡Te faltan plumas!";
-    popUp->descripcion->content = "Cada mensaje cuesta " + std::to_string(c.costoMensaje) +
-                                  " plumas. Medita para ganar más: cada nivel que alcanzas te regala plumas.";
-    popUp->numPlumas->content = std::to_string(c.costoMensaje);
+    popUp->descripcion->content = "Un mensaje cuesta " + std::to_string(c.costoMensaje) +
+                                  " plumas. Medita para ganar más: cada nivel que alcanzas te regala plumas, y tu "
+                                  "primera meditación de cada día, un mensaje.";
     c.popUpNoPlumas = popUp;
 }
