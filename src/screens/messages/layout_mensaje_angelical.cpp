@@ -155,7 +155,7 @@ Node* ConstruirVistaMensaje(Node& root, ControladorMenuMensaje& c) {
     Node* vista = root.add_child("VistaMensaje");
     vista->rect = Rect::stretch();
 
-    Node* tarjeta = Tarjeta(*vista, "Tarjeta", Rect::centered(0, -40, 820, 1200));
+    Node* tarjeta = Tarjeta(*vista, "Tarjeta", Rect::centered(0, -70, 820, 1280));
     Imagen(*tarjeta, "Icono", "img/icon_pluma.svg", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -50, 110, 110));
     estilo::Etiqueta(*tarjeta, "Titulo", "Tu ángel te dice", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -170, 720, 90), 58,
                      estilo::kOro, HAlign::Center, true);
@@ -185,7 +185,7 @@ Node* ConstruirVistaMensaje(Node& root, ControladorMenuMensaje& c) {
     c.mensaje = &t;
 
 
-    estilo::Boton(*tarjeta, "BtnCerrar", "Cerrar", Rect::at({0.5f, 0}, {0.5f, 0}, 0, 60, 440, 130),
+    estilo::Boton(*tarjeta, "BtnCerrar", "Cerrar", Rect::at({0.5f, 0}, {0.5f, 0}, 0, 55, 440, 125),
                   [&c] { c.OnBtnCerrar(); }, "img/icon_close.svg");
     return vista;
 }
