@@ -28,9 +28,9 @@ protected:
     // The finger `grados` round the sphere's centre, counter-clockwise from
     // its right, 150 units out.
     Vec2 Dedo(float grados) {
-        const Vec2 c = Nodo("Esfera/Bola").canvas_position();
+        const Vec2 centro = Nodo("Esfera/Bola").canvas_position();
         const float r = grados / 57.29578f;
-        return tb.engine.canvas_to_pixel({c.x + 150 * std::cos(r), c.y + 150 * std::sin(r)});
+        return tb.engine.canvas_to_pixel({centro.x + 150 * std::cos(r), centro.y + 150 * std::sin(r)});
     }
     void Presionar(float grados) {
         tb.engine.pointer_down(Dedo(grados));
