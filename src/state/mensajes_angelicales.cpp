@@ -21,17 +21,23 @@ std::mt19937& Generador() {
     return g;
 }
 
-// The server's element with its text member under the stored name, every
-// other member as it came and in its place. Only the member's name changes:
-// the texts are kept exactly as written.
-platform::OrderedJson Renombrado(const platform::OrderedJson& elemento) {
-    if (!elemento.is_object() || !elemento.contains("message")) return elemento;
-    platform::OrderedJson r = platform::OrderedJson::object();
-    for (auto it = elemento.begin(); it != elemento.end(); ++it) {
-        if (it.key() == "mensaje") continue;  // the server's "message" wins
-        r[it.key() == "message" ? "mensaje" : it.key()] = it.value();
-    }
-    return r;
+// One element of a list: an integer "id" (a number or its decimal text, in
+// 32 bits) and a non-empty text under `miembro`.
+std::optional<MensajeAngelical> Elemento(const platform::OrderedJson& e, const char* miembro) {
+    if (!e.is_object()) return std::nullopt;
+    auto id = e.find("id");
+    auto texto = e.find(miembro);
+    if (id == e.end() || texto == e.end() || !texto->is_string()) return std::nullopt;
+    std::optional<std::int32_t> numero;
+    if (id->is_string())
+        numero = ConversionJson::EnteroDeTexto(id->get<std::string>());
+    else if (id->is_number_unsigned())
+        numero = ConversionJson::EnteroDeTexto(std::to_string(id->get<std::uint64_t>()));
+    else if (id->is_number_integer())
+        numero = ConversionJson::EnteroDeTexto(std::to_string(id->get<std::int64_t>()));
+    const std::string& mensaje = texto->get_ref<const std::string&>();
+    if (!numero || mensaje.empty()) return std::nullopt;
+    return MensajeAngelical{*numero, mensaje};
 }
 
 }  // namespace
@@ -62,39 +68,48 @@ void MensajesAngelicales::InitMensajes() {
 
 std::optional<std::vector<MensajeAngelical>> MensajesAngelicales::Convertir(const std::string& json,
                                                                             const char* miembroTexto) {
-    const platform::Json lista = platform::Json::parse(json, nullptr, false);
+    const platform::OrderedJson lista = platform::OrderedJson::parse(json, nullptr, false);
     if (!lista.is_array() || lista.empty()) return std::nullopt;
     std::vector<MensajeAngelical> r;
     r.reserve(lista.size());
-    for (const platform::Json& e : lista) {
-        if (!e.is_object()) return std::nullopt;
-        auto id = e.find("id");
-        auto texto = e.find(miembroTexto);
-        if (id == e.end() || texto == e.end() || !texto->is_string()) return std::nullopt;
-        std::optional<std::int32_t> numero = ConversionJson::Entero(*id);
-        const std::string& mensaje = texto->get_ref<const std::string&>();
-        if (!numero || mensaje.empty()) return std::nullopt;
-        r.push_back({*numero, mensaje});
+    for (const platform::OrderedJson& e : lista) {
+        std::optional<MensajeAngelical> m = Elemento(e, miembroTexto);
+        if (!m) return std::nullopt;
+        r.push_back(std::move(*m));
     }
     return r;
 }
 
 void MensajesAngelicales::ActualizarDataMensajes(const std::string& json) {
-    platform::OrderedJson lista = platform::OrderedJson::parse(json, nullptr, false);
-    if (lista.is_array())
-        for (auto& e : lista) e = Renombrado(e);
-    const std::string guardar =
-        lista.is_discarded() ? std::string() : lista.dump(-1, ' ', false, platform::OrderedJson::error_handler_t::replace);
+    ActualizarDataMensajes(platform::OrderedJson::parse(json, nullptr, false));
+}
+
+void MensajesAngelicales::ActualizarDataMensajes(const platform::OrderedJson& lista) {
     // Converted before anything is stored, so a bad answer leaves both the
-    // stored list and the current one as they were.
-    std::optional<std::vector<MensajeAngelical>> convertida = Convertir(guardar);
-    if (!convertida) {
+    // stored list and the current one as they were. Only "id" and the text
+    // go on, under the stored names: the texts stay exactly as written, and
+    // nothing else of the answer (however deep) is written back.
+    std::vector<MensajeAngelical> convertida;
+    platform::OrderedJson guardar = platform::OrderedJson::array();
+    bool valida = lista.is_array() && !lista.empty();
+    for (std::size_t i = 0; valida && i < lista.size(); ++i) {
+        const platform::OrderedJson& e = lista[i];
+        const char* miembro = e.is_object() && e.contains("message") ? "message" : "mensaje";
+        std::optional<MensajeAngelical> m = Elemento(e, miembro);
+        if (!m) {
+            valida = false;
+            break;
+        }
+        guardar.push_back({{"id", e["id"]}, {"mensaje", e[miembro]}});
+        convertida.push_back(std::move(*m));
+    }
+    if (!valida) {
         platform::log("MensajesAngelicales: la lista del servidor no es válida; se conserva la anterior");
         return;
     }
-    platform::preferences().set_string(kClave, guardar);
+    platform::preferences().set_string(kClave, guardar.dump());
     platform::preferences().save();
-    _mensajes = std::move(*convertida);
+    _mensajes = std::move(convertida);
 }
 
 std::string MensajesAngelicales::ObtenerMensajeAngelical() {

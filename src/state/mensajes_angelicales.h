@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/json.h"
 #include "state/mensaje_angelical.h"
 
 // The angelic messages: the list last received from the server (kept under
@@ -16,10 +17,12 @@ public:
     // The current list; never empty while the built-in asset can be read.
     static const std::vector<MensajeAngelical>& mensajes();
 
-    // Takes the server's list (its text member is "message"), renames that
-    // member, and stores and uses the list only when every element converts:
-    // a broken or empty answer never replaces a good list. Never throws.
+    // Takes the server's list (its text member is "message") and stores and
+    // uses it, under the stored names, only when every element converts: a
+    // broken or empty answer never replaces a good list. Never throws.
     static void ActualizarDataMensajes(const std::string& json);
+    // The same, for a list already read (the "data" of the server's answer).
+    static void ActualizarDataMensajes(const platform::OrderedJson& lista);
 
     // One message drawn at random from the current list.
     static std::string ObtenerMensajeAngelical();

@@ -84,8 +84,9 @@ void ControladorMenuMensaje::OnGetMensajesComplete(const std::string& result) {
         platform::log("Respuesta de mensajes sin lista \"data\"");
         return;
     }
-    MensajesAngelicales::ActualizarDataMensajes(
-        respuesta["data"].dump(-1, ' ', false, platform::OrderedJson::error_handler_t::replace));
+    // Handed over as read: writing a hostile answer back to text could go
+    // as deep as it nests.
+    MensajesAngelicales::ActualizarDataMensajes(respuesta["data"]);
 }
 
 // ---- screen start ---------------------------------------------------------------------

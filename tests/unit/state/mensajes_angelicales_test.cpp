@@ -46,10 +46,16 @@ TEST_F(MensajesAngelicalesTest, TheServersListIsStoredWithOnlyTheMemberRenamed) 
     MensajesAngelicales::ActualizarDataMensajes(kDelServidor);
     const std::vector<MensajeAngelical> esperada = {{7, "Un message del cielo: respira."}, {8, "Sonríe."}};
     EXPECT_EQ(MensajesAngelicales::mensajes(), esperada);
-    // The stored form: the texts as written, other members kept in place.
+    // The stored form: the texts as written, under "mensaje".
     EXPECT_EQ(tb.preferences.get_string(kClave, ""),
-              R"([{"id":7,"mensaje":"Un message del cielo: respira.","extra":true},{"id":"8","mensaje":"Sonríe."}])");
+              R"([{"id":7,"mensaje":"Un message del cielo: respira."},{"id":"8","mensaje":"Sonríe."}])");
     EXPECT_GE(tb.preferences.saves, 1);
+
+    // Members besides the two are not kept, however deep they go.
+    const std::string hondo = std::string(200000, '[') + std::string(200000, ']');
+    MensajesAngelicales::ActualizarDataMensajes(R"([{"id": 7, "message": "Un message del cielo: respira.", "x": )" +
+                                                hondo + R"(}, {"id": "8", "message": "Sonríe."}])");
+    EXPECT_EQ(MensajesAngelicales::mensajes(), esperada);
 
     // The next launch reads the stored list, not the built-in one.
     MensajesAngelicales::ReiniciarCache();
@@ -61,7 +67,7 @@ TEST_F(MensajesAngelicalesTest, TheServersListIsStoredWithOnlyTheMemberRenamed) 
 }
 
 TEST_F(MensajesAngelicalesTest, AnAnswerThatDoesNotConvertKeepsTheListAndTheStoredText) {
-    const char* casos[] = {
+    const std::string casos[] = {
         "",
         "not json",
         "[]",
@@ -80,12 +86,14 @@ TEST_F(MensajesAngelicalesTest, AnAnswerThatDoesNotConvertKeepsTheListAndTheStor
         R"([{"id": 1, "message": "bueno"}, null])",
         "[{\"id\": 1, \"message\": \"\xff\xfe\"}]",
         "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
+        // Nested deeper than any writer's stack would go.
+        "[" + std::string(200000, '[') + std::string(200000, ']') + "]",
     };
     MensajesAngelicales::ActualizarDataMensajes(kDelServidor);
     const std::string guardada = tb.preferences.get_string(kClave, "");
     const std::vector<MensajeAngelical> buena = MensajesAngelicales::mensajes();
-    for (const char* c : casos) {
-        SCOPED_TRACE(c);
+    for (const std::string& c : casos) {
+        SCOPED_TRACE(c.substr(0, 60));
         MensajesAngelicales::ActualizarDataMensajes(c);
         EXPECT_EQ(MensajesAngelicales::mensajes(), buena);
         EXPECT_EQ(tb.preferences.get_string(kClave, ""), guardada);

@@ -227,7 +227,7 @@ TEST_F(MenuMensaje, AnAnswerAfterTheScreenWasLeftStillStoresTheList) {
 
 TEST_F(MenuMensaje, AFailingOrHostileAnswerKeepsThePreviousList) {
     const std::string previa = R"([{"id":1,"mensaje":"La de antes."}])";
-    const char* cuerpos[] = {
+    const std::string cuerpos[] = {
         "ERROR",
         "<html>",
         R"({"status":"error","error":"nada"})",
@@ -235,10 +235,11 @@ TEST_F(MenuMensaje, AFailingOrHostileAnswerKeepsThePreviousList) {
         R"({"status":"ok","data":{"id":1}})",
         R"({"status":"ok","data":[{"id":1,"message":"bien"},{"id":2}]})",
         R"({"status":"ok","data":[{"message":"sin número"}]})",
+        R"({"status":"ok","data":[)" + std::string(100000, '[') + std::string(100000, ']') + "]}",
     };
     tb.system.reachable = true;
-    for (const char* cuerpo : cuerpos) {
-        SCOPED_TRACE(cuerpo);
+    for (const std::string& cuerpo : cuerpos) {
+        SCOPED_TRACE(cuerpo.substr(0, 60));
         tb.preferences.set_string(kClaveLista, previa);
         MensajesAngelicales::ReiniciarCache();
         auto servidor = Servidor(cuerpo);
