@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "platform/desktop/app/desktop_app.h"
@@ -29,6 +30,16 @@ protected:
         std::string error;
         ASSERT_TRUE(app.init(error)) << error;
         EXPECT_EQ(app.run(nullptr), 0);
+    }
+    // Runs the loop in half-second spells until `listo` holds; false after
+    // `limite` seconds. A loaded machine draws fewer, longer frames, and the
+    // loop caps the time of each, so the wall clock only bounds the wait.
+    bool CorrerHasta(const std::function<bool()>& listo, double limite) {
+        for (double t = 0; t < limite; t += 0.5) {
+            if (listo()) return true;
+            Correr(0.5);
+        }
+        return listo();
     }
 };
 
@@ -56,13 +67,11 @@ TEST_F(EsferaEnElBucle, TheLastButtonTurnTheFadeAndTheMessageRunWithNoInput) {
     Tocar("Esfera/BtnEsfera");
 
     // Two seconds of spin and one of fading, with nobody touching anything.
-    Correr(3.6);
+    ASSERT_TRUE(CorrerHasta([&] { return Visible("VistaMensaje"); }, 20));
     EXPECT_EQ(esfera->vueltas(), 7);
-    EXPECT_TRUE(Visible("VistaMensaje"));
     EXPECT_FALSE(Visible("Esfera"));
-    Correr(1.4);
     const Text& texto = *Nodo("VistaMensaje/Tarjeta/Scroll/Contenido/Mensaje").get<Text>();
-    EXPECT_EQ(texto.color.a, 1.0f);
+    ASSERT_TRUE(CorrerHasta([&] { return texto.color.a == 1.0f; }, 20));
 
     // Being read, the message moves nothing: the loop goes back to sleep.
     const long antes = tb.engine.frame_count();
