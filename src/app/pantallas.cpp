@@ -5,11 +5,11 @@
 #include "screens/levels/layout_niveles.h"
 #include "screens/meditation/layout_menu_meditaciones.h"
 #include "screens/meditation/layout_panel_temas.h"
+#include "screens/messages/layout_mensaje_angelical.h"
 #include "screens/options/layout_menu_opciones.h"
 #include "shell/audio_background.h"
 #include "shell/layout_main_menu.h"
 #include "shell/layout_splash.h"
-#include "shell/pantalla_provisional.h"
 
 void RegistrarPantallas(platform::Engine& engine) {
     engine.register_template(kPlantillaAudioBackground, ConstruirAudioBackground);
@@ -18,9 +18,7 @@ void RegistrarPantallas(platform::Engine& engine) {
     engine.register_screen("MainMenu", ConstruirMainMenu);
     RegistrarPlantillasMeditacion(engine);
     engine.register_screen("MenuMeditaciones", ConstruirMenuMeditaciones);
-    engine.register_screen("MensajeAngelical", [](platform::Node& root) {
-        ConstruirPantallaProvisional(root, "Mensaje angelical", "img/icon_mensaje.svg");
-    });
+    engine.register_screen("MensajeAngelical", ConstruirMensajeAngelical);
     engine.register_screen("Niveles", ConstruirNiveles);
     engine.register_screen("MenuOpciones", ConstruirMenuOpciones);
 }

@@ -49,3 +49,12 @@ std::string TextoUtf8(std::string_view bytes) {
     }
     return out;
 }
+
+std::size_t LongitudUtf16(std::string_view utf8) {
+    std::size_t n = 0;
+    for (unsigned char b : utf8) {
+        if ((b & 0xC0) == 0x80) continue;  // a continuation byte
+        n += b >= 0xF0 ? 2 : 1;
+    }
+    return n;
+}

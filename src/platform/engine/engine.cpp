@@ -364,6 +364,8 @@ void Engine::process_input() {
 
 void Engine::handle_pointer(const PendingPointer& p) {
     PointerEvent e{p.pixel, pixel_to_canvas(p.pixel), {}};
+    pointer_px_ = p.pixel;
+    if (p.kind != PendingPointer::Move) pointer_held_ = p.kind == PendingPointer::Down;
     switch (p.kind) {
     case PendingPointer::Scroll: {
         Node* hit = hit_test(p.pixel);

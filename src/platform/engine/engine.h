@@ -86,6 +86,10 @@ public:
     void pointer_scroll(Vec2 pixel, float notches);
     // The node that a press at this pixel would reach first (nullptr: none).
     Node* hit_test(Vec2 pixel) const;
+    // Where the pointer was at the last input routed, in pixels, and
+    // whether it is held down: for controls that follow a finger each frame.
+    Vec2 pointer_position() const { return pointer_px_; }
+    bool pointer_held() const { return pointer_held_; }
     // Pixels the pointer must travel before a press turns into a drag.
     float drag_threshold_px = 8.0f;
 
@@ -154,6 +158,8 @@ private:
     std::deque<std::function<void()>> posted_;
 
     std::vector<PendingPointer> pointer_queue_;
+    Vec2 pointer_px_{};
+    bool pointer_held_ = false;
     struct Press;
     std::unique_ptr<Press> press_;
     bool redraw_ = true;

@@ -189,6 +189,15 @@ bool ScriptRunner::parse_line(const std::string& text, int n) {
         std::string w = cur.word();
         if (!number(w, c.delta.y) || !std::isfinite(c.delta.y) || c.delta.y == 0)
             return bad("expected a number of notches other than 0, found '" + w + "'");
+    } else if (name == "circle") {
+        c.kind = Kind::Circle;
+        if (!need_word(c.path, "PATH RADIUS TURNS SECONDS")) return false;
+        std::string w = cur.word();
+        if (!number(w, c.radius) || !std::isfinite(c.radius) || c.radius <= 0)
+            return bad("expected a radius in pixels (more than 0), found '" + w + "'");
+        w = cur.word();
+        if (!number(w, c.turns) || !std::isfinite(c.turns)) return bad("expected a number of turns, found '" + w + "'");
+        if (!need_seconds(c.seconds)) return false;
     } else if (name == "expect-screen") {
         c.kind = Kind::ExpectScreen;
         if (!need_word(c.path, "NAME")) return false;
@@ -276,6 +285,8 @@ ScriptRunner::Step ScriptRunner::run(const Command& c, Engine& engine, float dt)
         engine.pointer_scroll(pixel, c.delta.y);
         return Step::NextFrame;
     }
+    case Kind::Circle:
+        return circle(c, engine, dt);
 
     case Kind::ExpectScreen:
         if (engine.current_screen() != c.path)
@@ -390,6 +401,39 @@ ScriptRunner::Step ScriptRunner::drag(const Command& c, Engine& engine, float dt
     elapsed_ += dt;
     float f = elapsed_ >= c.seconds - kTimeSlack ? 1.0f : float(elapsed_ / c.seconds);
     Vec2 at{drag_from_.x + c.delta.x * f, drag_from_.y + c.delta.y * f};
+    engine.pointer_move(at);
+    if (f < 1.0f) return Step::Again;
+    engine.pointer_up(at);
+    return Step::NextFrame;
+}
+
+ScriptRunner::Step ScriptRunner::circle(const Command& c, Engine& engine, float dt) {
+    // drag_from_ holds the centre the finger goes round.
+    auto on_circle = [&](float f) {
+        const double a = 2.0 * 3.14159265358979 * c.turns * f;
+        // Pixels grow downwards: a positive angle goes up first.
+        return Vec2{drag_from_.x + c.radius * float(std::cos(a)), drag_from_.y - c.radius * float(std::sin(a))};
+    };
+    if (!started_) {
+        if (std::string why = unreachable(engine, c.path, drag_from_); !why.empty()) return fail(c, why);
+        Vec2 start = on_circle(0);
+        Node* n = engine.find(c.path);
+        Node* hit = engine.hit_test(start);
+        Node* h = hit;
+        while (h && h != n) h = h->parent();
+        if (!h) {
+            std::ostringstream msg;
+            msg << "expected " << c.path << " to take presses " << c.radius << " px right of its centre, found "
+                << (hit ? "it covered by " + hit->path() : std::string("nothing that takes them there"));
+            return fail(c, msg.str());
+        }
+        engine.pointer_down(start);
+        started_ = true;
+        return Step::Again;
+    }
+    elapsed_ += dt;
+    float f = elapsed_ >= c.seconds - kTimeSlack ? 1.0f : float(elapsed_ / c.seconds);
+    Vec2 at = on_circle(f);
     engine.pointer_move(at);
     if (f < 1.0f) return Step::Again;
     engine.pointer_up(at);

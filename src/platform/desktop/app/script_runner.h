@@ -43,8 +43,8 @@ public:
 
 private:
     enum class Kind {
-        Wait, WaitFor, Tap, Drag, Wheel, ExpectScreen, ExpectText, ExpectPref, SetPref, Screenshot, Dump, Pause, Resume,
-        Quit
+        Wait, WaitFor, Tap, Drag, Wheel, Circle, ExpectScreen, ExpectText, ExpectPref, SetPref, Screenshot, Dump,
+        Pause, Resume, Quit
     };
     struct Command {
         Kind kind = Kind::Quit;
@@ -54,6 +54,8 @@ private:
         std::optional<std::int32_t> number;
         double seconds = 0;
         Vec2 delta;
+        float radius = 0;  // circle: pixels from the centre
+        float turns = 0;   // circle: counter-clockwise on screen when positive
     };
     // What a command did: finished, so the next one may run in this frame;
     // needs more frames; or finished but its input must be seen by a frame.
@@ -63,6 +65,7 @@ private:
     Step run(const Command& c, Engine& engine, float dt);
     Step tap(const Command& c, Engine& engine);
     Step drag(const Command& c, Engine& engine, float dt);
+    Step circle(const Command& c, Engine& engine, float dt);
     Step expect_pref(const Command& c);
     // Why the node at a path cannot take a press; empty when it can.
     std::string unreachable(Engine& engine, const std::string& path, Vec2& pixel);

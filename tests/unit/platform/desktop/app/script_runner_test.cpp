@@ -43,6 +43,20 @@ struct DragRecorder : Component, PointerHandler {
     Vec2 last;
 };
 
+// Records the presses it takes and, every frame a press is held, where the
+// engine says the pointer is.
+struct PressRecorder : Component, PointerHandler {
+    unsigned pointer_kinds() const override { return kPress; }
+    void on_pointer_down(const PointerEvent&) override { downs++, held = true; }
+    void on_pointer_up(const PointerEvent&) override { ups++, held = false; }
+    void update() override {
+        if (held) seen.push_back(engine().pointer_position());
+    }
+    bool held = false;
+    int downs = 0, ups = 0;
+    std::vector<Vec2> seen;
+};
+
 struct Outcome {
     int status = -1;
     std::string error;
@@ -93,6 +107,11 @@ protected:
             pad->add<Image>();
             recorder = &pad->add<DragRecorder>();
 
+            Node* wheel = root.add_child("Wheel");
+            wheel->rect = Rect::centered(-350, 300, 300, 300);
+            wheel->add<Image>();
+            wheel_recorder = &wheel->add<PressRecorder>();
+
             Node* late = root.add_child("Late");
             late->set_active(false);
             root.add<ShowLater>(late, 3);
@@ -133,6 +152,7 @@ protected:
     TestBackend tb{0.1f};
     int clicks = 0;
     DragRecorder* recorder = nullptr;
+    PressRecorder* wheel_recorder = nullptr;
     std::vector<std::string> shots;
     std::string shot_error;
 };
@@ -254,6 +274,41 @@ TEST_F(ScriptRunnerTest, DragMovesThePointerOverTheFrames) {
     EXPECT_EQ(o.frames, 5);
 }
 
+TEST_F(ScriptRunnerTest, CircleGoesRoundTheCentreAndReleasesWhereItStarted) {
+    Node* wheel = tb.engine.find("Test/Wheel");
+    const Vec2 c = tb.engine.canvas_to_pixel(wheel->canvas_position());
+    Outcome o = run("circle Test/Wheel 100 1 0.4\n");
+    ASSERT_EQ(o.status, 0) << o.error;
+    EXPECT_EQ(wheel_recorder->downs, 1);
+    EXPECT_EQ(wheel_recorder->ups, 1);
+    // The press frame, then a quarter turn a frame, counter-clockwise on
+    // screen (pixels grow downwards); the release comes after the full turn.
+    const Vec2 want[] = {{c.x + 100, c.y}, {c.x, c.y - 100}, {c.x - 100, c.y}, {c.x, c.y + 100}};
+    ASSERT_EQ(wheel_recorder->seen.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(wheel_recorder->seen[i].x, want[i].x, 0.01) << i;
+        EXPECT_NEAR(wheel_recorder->seen[i].y, want[i].y, 0.01) << i;
+    }
+    EXPECT_NEAR(tb.engine.pointer_position().x, c.x + 100, 0.01);
+    EXPECT_NEAR(tb.engine.pointer_position().y, c.y, 0.01);
+    EXPECT_FALSE(tb.engine.pointer_held());
+
+    // Negative turns go the other way.
+    wheel_recorder->seen.clear();
+    ASSERT_EQ(run("circle Test/Wheel 100 -1 0.4\n").status, 0);
+    ASSERT_GE(wheel_recorder->seen.size(), 2u);
+    EXPECT_NEAR(wheel_recorder->seen[1].y, c.y + 100, 0.01);
+}
+
+TEST_F(ScriptRunnerTest, CircleFailsWhenItsStartIsOffTheNode) {
+    // The wheel is 300 px wide at this size, so 200 px out is beside it.
+    Outcome o = run("circle Test/Wheel 200 1 0.4\n");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.error, "script line 1: expected Test/Wheel to take presses 200 px right of its centre, found nothing "
+                       "that takes them there");
+    EXPECT_EQ(wheel_recorder->downs, 0);
+}
+
 TEST_F(ScriptRunnerTest, DumpListsPathsStatesRectanglesAndTexts) {
     Outcome o = run("dump");
     // Rectangles in pixels from the top-left corner: the button's centre
@@ -310,6 +365,9 @@ TEST(ScriptRunnerParse, BadLinesNameTheirLine) {
         {"tap", "script line 1: tap needs PATH"},
         {"wait-for A", "script line 1: wait-for needs SECONDS"},
         {"drag A 10", "script line 1: expected a distance in pixels, found ''"},
+        {"circle A 0 1 1", "script line 1: expected a radius in pixels (more than 0), found '0'"},
+        {"circle A 10 twice 1", "script line 1: expected a number of turns, found 'twice'"},
+        {"circle A 10 1", "script line 1: circle needs SECONDS"},
         {"expect-text A \"open", "script line 1: the quoted string is not closed"},
         {"expect-text A \"a\\tb\"", "script line 1: unknown escape \\t in a quoted string"},
         {"expect-text A", "script line 1: expect-text needs TEXT (\"\" for an empty one)"},
