@@ -16,6 +16,7 @@ class AudioSourceFactory;
 class ScreenSleep;
 class Notifications;
 class TimePicker;
+class SocialSdk;
 
 // Settings fixed at start-up: from the build, overridden on the command line.
 struct Settings {
@@ -39,6 +40,7 @@ struct Services {
     ScreenSleep* screen_sleep = nullptr;
     Notifications* notifications = nullptr;
     TimePicker* time_picker = nullptr;
+    SocialSdk* social = nullptr;
     Settings settings;
 };
 
