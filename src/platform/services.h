@@ -17,6 +17,7 @@ class ScreenSleep;
 class Notifications;
 class TimePicker;
 class SocialSdk;
+class AppleSignInService;
 
 // Settings fixed at start-up: from the build, overridden on the command line.
 struct Settings {
@@ -41,6 +42,7 @@ struct Services {
     Notifications* notifications = nullptr;
     TimePicker* time_picker = nullptr;
     SocialSdk* social = nullptr;
+    AppleSignInService* apple_sign_in = nullptr;
     Settings settings;
 };
 
