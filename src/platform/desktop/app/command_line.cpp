@@ -7,7 +7,8 @@
 namespace platform {
 namespace {
 
-enum class Opt { Help, DataDir, Server, Size, Headless, FixedDt, Frames, Script, ListNodes, Log, Content, Offline, QuitAfter };
+enum class Opt { Help, DataDir, Server, Size, Headless, FixedDt, Frames, Script, ListNodes, Log, Content, Offline, QuitAfter,
+                 Social, Browser };
 
 struct OptionInfo {
     std::string_view name;
@@ -21,6 +22,7 @@ constexpr OptionInfo kOptions[] = {
     {"--fixed-dt", Opt::FixedDt, true},   {"--frames", Opt::Frames, true},    {"--script", Opt::Script, true},
     {"--list-nodes", Opt::ListNodes, false}, {"--log", Opt::Log, true},       {"--content", Opt::Content, true},
     {"--offline", Opt::Offline, false},   {"--quit-after", Opt::QuitAfter, true},
+    {"--social", Opt::Social, true},      {"--browser", Opt::Browser, true},
 };
 
 constexpr int kMaxSide = 16384;
@@ -180,6 +182,33 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args, const
         case Opt::Log: o.log_file = value; break;
         case Opt::Content: o.content_dir = value; break;
         case Opt::Offline: o.offline = true; break;
+        case Opt::Social:
+            if (auto s = normalise_server(value)) {
+                o.social = *s;
+            } else {
+                fail("expected http://HOST[:PORT] or https://HOST[:PORT]");
+                return out;
+            }
+            break;
+        case Opt::Browser: {
+            // Words split on blanks and run without a shell.
+            o.browser.clear();
+            std::string word;
+            for (char ch : value) {
+                if (ch == ' ' || ch == '\t') {
+                    if (!word.empty()) o.browser.push_back(std::move(word));
+                    word.clear();
+                } else {
+                    word += ch;
+                }
+            }
+            if (!word.empty()) o.browser.push_back(std::move(word));
+            if (o.browser.empty()) {
+                fail("expected a program");
+                return out;
+            }
+            break;
+        }
         }
     }
     if (o.help) return out;
@@ -209,6 +238,9 @@ Options:
   --list-nodes         print the node tree of the first screen and exit
   --log FILE           append the diagnostic log to FILE as well
   --offline            behave as if there were no internet connection
+  --social URL         the social network, http://HOST[:PORT] (default: the server)
+  --browser CMD        the program that shows the network's pages, run without a
+                       shell with the address as its last argument (default: xdg-open)
 
 Script commands, one per line ('#' starts a comment line):
   wait SECONDS                 wait-for PATH SECONDS

@@ -24,6 +24,8 @@ struct CommandLine {
     std::string log_file;
     std::string content_dir;
     bool offline = false;
+    std::string social;                // the social network's address; empty: the server's
+    std::vector<std::string> browser;  // program and arguments; empty: the desktop's opener
 };
 
 struct ParsedCommandLine {
