@@ -65,7 +65,7 @@ void ConstruirRegistro(Node& root, ControladorRegistroTutorial& c) {
                      "amigos.",
                      Rect::centered(0, 40, 820, 200), 44, estilo::kTintaSuave);
 
-    estilo::Boton(*registro, "BtnFacebook", "Continuar con Facebook", Rect::centered(0, -170, 760, 150),
+    estilo::Boton(*registro, "BtnFacebook", "Entrar con Facebook", Rect::centered(0, -170, 760, 150),
                   [&c] { c.OnBtnFacebook(); }, "img/icon_red_social.svg", kAzulSocial);
     c.btnLoginApple = estilo::Boton(*registro, "BtnApple", "Continuar con Apple", Rect::centered(0, -350, 760, 150),
                                     [&c] { c.OnBtnApple(); }, "", Color::rgb(0x111111));
@@ -102,9 +102,9 @@ void ConstruirTutorial(Node& root) {
         aro->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, -90, 340, 340);
         aro->add<Image>(Color::rgb(0x5B4FB3, 0.75f), 170).raycast_target = false;
         Icono(*aro, "Icono", p.icono, Rect::centered(0, 0, 210, 210));
-        estilo::Etiqueta(*tarjeta, "Titulo", p.titulo, Rect::at({0.5f, 1}, {0.5f, 1}, 0, -490, 720, 110), 60,
+        estilo::Etiqueta(*tarjeta, "Titulo", p.titulo, Rect::at({0.5f, 1}, {0.5f, 1}, 0, -470, 720, 150), 58,
                          estilo::kOro, HAlign::Center, true);
-        Node* texto = estilo::Etiqueta(*tarjeta, "Texto", p.texto, Rect::at({0.5f, 1}, {0.5f, 1}, 0, -620, 700, 420),
+        Node* texto = estilo::Etiqueta(*tarjeta, "Texto", p.texto, Rect::at({0.5f, 1}, {0.5f, 1}, 0, -660, 700, 440),
                                        46, estilo::kTinta);
         texto->get<Text>()->valign = VAlign::Top;
     }
