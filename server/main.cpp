@@ -19,6 +19,8 @@
 #include "options.h"
 #include "server_context.h"
 #include "server_log.h"
+#include "social_network.h"
+#include "social_routes.h"
 #include "test_endpoints.h"
 
 namespace {
@@ -27,7 +29,7 @@ namespace {
 // connections do not starve the app's own requests.
 constexpr size_t kWorkers = 32;
 
-void configure(httplib::Server& server, ServerContext& context, bool test_endpoints) {
+void configure(httplib::Server& server, ServerContext& context, SocialNetwork& social, bool test_endpoints) {
     server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     server.set_keep_alive_timeout(2);
     server.set_payload_max_length(1024 * 1024);
@@ -40,6 +42,7 @@ void configure(httplib::Server& server, ServerContext& context, bool test_endpoi
 
     add_api_routes(server, context);
     add_media_routes(server, context);
+    add_social_routes(server, social);
     if (test_endpoints) add_test_routes(server, context);
 
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
@@ -97,8 +100,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    SocialNetwork social(std::chrono::seconds(options->token_lifetime));
     httplib::Server server;
-    configure(server, *context, options->test_endpoints);
+    configure(server, *context, social, options->test_endpoints);
     stop_on_signals(server, *context);
 
     int port = options->port;

@@ -46,6 +46,16 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                 error = "--port wants a number from 0 to 65535, not \"" + *v + "\"";
                 return std::nullopt;
             }
+        } else if (arg == "--token-lifetime") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            int seconds = 0;
+            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), seconds);
+            if (ec != std::errc() || end != v->data() + v->size() || seconds < 1) {
+                error = "--token-lifetime wants a number of seconds, at least 1, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            options.token_lifetime = seconds;
         } else if (arg == "--host") {
             const std::string* v = value();
             if (!v) return std::nullopt;
@@ -78,6 +88,7 @@ std::string usage_text() {
            "  --port P           port to listen on; 0 picks a free one (default 8080)\n"
            "  --host H           address to bind (default 127.0.0.1, loopback only)\n"
            "  --content DIR      authored content folder, holding server/*.json\n"
+           "  --token-lifetime S seconds a social network access token lasts (default 3600)\n"
            "                     (default " VELUNORA_SERVER_CONTENT_DIR ")\n"
            "  --media DIR        folder of the generated MP3 files\n"
            "                     (default " VELUNORA_SERVER_MEDIA_DIR ")\n"

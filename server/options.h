@@ -11,6 +11,7 @@ struct Options {
     std::string content_dir;
     std::string media_dir;
     bool test_endpoints = false;
+    int token_lifetime = 3600;  // seconds an access token of the social network lasts
     bool help = false;
 };
 

@@ -8,6 +8,7 @@
 
 #include "platform/desktop/app/command_line.h"
 #include "platform/desktop/app/desktop_app.h"
+#include "platform/desktop/app/desktop_apple_sign_in.h"
 #include "platform/desktop/app/desktop_clock.h"
 #include "platform/desktop/app/desktop_system.h"
 #include "platform/desktop/app/offline_http_client.h"
@@ -17,6 +18,7 @@
 #include "platform/desktop/loader/late_http_client.h"
 #include "platform/desktop/loader/late_module.h"
 #include "platform/desktop/notifications/desktop_notifications.h"
+#include "platform/desktop/loader/late_social_sdk.h"
 #include "platform/desktop/app/script_runner.h"
 #include "platform/desktop/render/sdl_image_library.h"
 #include "platform/desktop/render/sdl_ttf_library.h"
@@ -89,6 +91,13 @@ int main(int argc, char** argv) {
         {opts.data_dir, opts.headless ? std::string() : platform::DesktopNotifications::agent_beside_executable(),
          std::filesystem::absolute(opts.content_dir + "/img/logo.svg").string(), std::string(VELUNORA_MEDIA_DIR) + "/audio",
          std::filesystem::absolute(opts.content_dir + "/img").string()});
+    const std::string api_host = opts.server.empty() ? std::string(VELUNORA_API_HOST) : opts.server;
+    platform::SocialConfig social_config;
+    social_config.base_url = opts.social.empty() ? api_host : opts.social;
+    social_config.browser = opts.browser;
+    // Uses the HTTP client and the keyring, so it goes before them.
+    platform::LateSocialSdk social(late, engine, http, credentials, social_config);
+    platform::DesktopAppleSignIn apple_sign_in(engine);
 
     platform::Services& s = platform::services();
     s.engine = &engine;
@@ -100,7 +109,9 @@ int main(int argc, char** argv) {
     s.http = opts.offline ? static_cast<platform::HttpClient*>(&offline) : &http;
     s.screen_sleep = &screen_sleep;
     s.notifications = &notifications;
-    s.settings.api_host = opts.server.empty() ? std::string(VELUNORA_API_HOST) : opts.server;
+    s.social = &social;
+    s.apple_sign_in = &apple_sign_in;
+    s.settings.api_host = api_host;
     s.settings.data_dir = opts.data_dir;
 
     platform::DesktopAppConfig config;
@@ -120,10 +131,10 @@ int main(int argc, char** argv) {
     // After SDL has started, and gone before the app shuts SDL down.
     platform::LateAudio audio(s, late, {VELUNORA_MEDIA_DIR});
     script.set_screenshot([&app](const std::string& path) { return app.screenshot(path); });
-    app.after_first_frame([&late, &engine, &audio, &notifications] {
+    app.after_first_frame([&late, &engine, &audio, &notifications, &social] {
         // Reminders left pending by the last run arrive while this one runs.
         notifications.start_agent_if_pending();
-        late.load_in_background([&engine, w = audio.watch(), &audio] {
+        late.load_in_background([&engine, w = audio.watch(), &audio, &social] {
             // Still on the worker: the picture and font libraries too,
             // before a screen asks for what is not in the disk cache.
             platform::preload_sdl_image();
@@ -131,6 +142,8 @@ int main(int argc, char** argv) {
             // The output opens on the main thread as soon as the module is
             // in, well before the main menu starts its music.
             engine.post(platform::guarded(w, [&audio] { audio.prepare(); }));
+            // A start of the social SDK asked for in the first frame goes through.
+            engine.post([&social] { social.module_loaded(); });
         });
     });
 

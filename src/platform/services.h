@@ -16,6 +16,8 @@ class AudioSourceFactory;
 class ScreenSleep;
 class Notifications;
 class TimePicker;
+class SocialSdk;
+class AppleSignInService;
 
 // Settings fixed at start-up: from the build, overridden on the command line.
 struct Settings {
@@ -39,6 +41,8 @@ struct Services {
     ScreenSleep* screen_sleep = nullptr;
     Notifications* notifications = nullptr;
     TimePicker* time_picker = nullptr;
+    SocialSdk* social = nullptr;
+    AppleSignInService* apple_sign_in = nullptr;
     Settings settings;
 };
 

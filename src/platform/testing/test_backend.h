@@ -13,6 +13,8 @@
 #include "platform/testing/fake_notifications.h"
 #include "platform/testing/fake_screen_sleep.h"
 #include "platform/testing/fake_time_picker.h"
+#include "platform/testing/fake_apple_sign_in.h"
+#include "platform/testing/fake_social_sdk.h"
 #include "platform/testing/memory_credential_store.h"
 #include "platform/testing/memory_preference_store.h"
 
@@ -81,6 +83,8 @@ public:
     FakeScreenSleep screen_sleep;
     FakeNotifications notifications{clock};
     FakeTimePicker time_picker;
+    FakeSocialSdk social;
+    FakeAppleSignIn apple_sign_in;
     float frame_time;
 
 private:

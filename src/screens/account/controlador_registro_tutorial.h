@@ -1,10 +1,45 @@
 #pragma once
 
+#include "platform/apple_sign_in.h"
 #include "platform/engine/component.h"
 
-// The first-run screen. For now it welcomes the user and can be skipped.
+namespace platform {
+class Node;
+class Text;
+class Image;
+class Group;
+}  // namespace platform
+class MensajePopUp;
+
+// The first-run screen: sign in (or not), the welcome reward on the first
+// sign-in, then the tutorial; skip is the only way out.
 class ControladorRegistroTutorial : public platform::Component {
 public:
+    // Set by the layout.
+    platform::Text* titulo = nullptr;
+    platform::Node* tutorial = nullptr;
+    platform::Node* registro = nullptr;
+    MensajePopUp* mensajeError = nullptr;
+    platform::Node* btnLoginApple = nullptr;
+    platform::Node* ventanaMensaje = nullptr;
+    platform::Group* popUpGroup = nullptr;
+    platform::Node* popUp = nullptr;
+    platform::Image* fondoMensaje = nullptr;
+
+    void OnBtnFacebook();
+    void OnBtnApple();
+    void OnBtnOtroMomento();
     // The first-run screen is done: later launches open the main menu.
     void OnBtnSaltar();
+    void OnBtnAceptarRecompensa();
+    void OnLoginComplete();
+    void OnLogin(const platform::AppleSignInArgs& args);
+    void OnError(const platform::AppleSignInArgs& args);
+
+    void awake() override;
+    void start() override;
+
+private:
+    void MostrarTutorial();
+    void MostrarMensajeRecompensa();
 };

@@ -18,12 +18,18 @@ constexpr int kEsperaArranqueMs = 10000;
 }  // namespace
 
 const std::string& ServidorLocal::Base() {
-    static ServidorLocal servidor;
+    static ServidorLocal servidor({"--test-endpoints"});
     EXPECT_FALSE(servidor.base_.empty()) << "the local server did not start: " << VELUNORA_SERVER_BINARY;
     return servidor.base_;
 }
 
-ServidorLocal::ServidorLocal() {
+ServidorLocal::ServidorLocal(const std::vector<std::string>& opciones) {
+    // Made before the fork: the child of a threaded process must not allocate.
+    std::vector<std::string> a = {VELUNORA_SERVER_BINARY, "--port", "0"};
+    a.insert(a.end(), opciones.begin(), opciones.end());
+    std::vector<char*> argv;
+    for (auto& s : a) argv.push_back(s.data());
+    argv.push_back(nullptr);
     int tubo[2];
     if (pipe(tubo) != 0) return;
     pid_ = fork();
@@ -36,7 +42,7 @@ ServidorLocal::ServidorLocal() {
         if (nulo >= 0) dup2(nulo, STDERR_FILENO);
         close(tubo[0]);
         close(tubo[1]);
-        execl(VELUNORA_SERVER_BINARY, VELUNORA_SERVER_BINARY, "--port", "0", "--test-endpoints", nullptr);
+        execv(VELUNORA_SERVER_BINARY, argv.data());
         _exit(127);
     }
     close(tubo[1]);

@@ -77,7 +77,7 @@ TEST_F(Arranque, LaterRunsMoveToMainMenuAndTheFlagIsReadAtTheMove) {
 
 TEST_F(Arranque, InitialisersRunOnceInOrderBeforeTheLogoAnimates) {
     tb.step();
-    std::size_t notif = index_of("Canales de notificaciones creados"), social = index_of("Facebook:"),
+    std::size_t notif = index_of("Canales de notificaciones creados"), social = index_of("Inicializando..."),
                 catalogo = index_of("Catálogo de meditaciones cargado");
     ASSERT_LT(catalogo, g_log.size());
     EXPECT_LT(notif, social);

@@ -9,7 +9,7 @@ namespace {
 
 enum class Opt {
     Help, DataDir, Server, Size, Headless, FixedDt, Frames, Script, ListNodes, Log, Content, Offline, QuitAfter,
-    ListReminders
+    ListReminders, Social, Browser
 };
 
 struct OptionInfo {
@@ -25,6 +25,7 @@ constexpr OptionInfo kOptions[] = {
     {"--list-nodes", Opt::ListNodes, false}, {"--log", Opt::Log, true},       {"--content", Opt::Content, true},
     {"--offline", Opt::Offline, false},   {"--quit-after", Opt::QuitAfter, true},
     {"--list-reminders", Opt::ListReminders, false},
+    {"--social", Opt::Social, true},      {"--browser", Opt::Browser, true},
 };
 
 constexpr int kMaxSide = 16384;
@@ -185,6 +186,33 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args, const
         case Opt::Content: o.content_dir = value; break;
         case Opt::Offline: o.offline = true; break;
         case Opt::ListReminders: o.list_reminders = true; break;
+        case Opt::Social:
+            if (auto s = normalise_server(value)) {
+                o.social = *s;
+            } else {
+                fail("expected http://HOST[:PORT] or https://HOST[:PORT]");
+                return out;
+            }
+            break;
+        case Opt::Browser: {
+            // Words split on blanks and run without a shell.
+            o.browser.clear();
+            std::string word;
+            for (char ch : value) {
+                if (ch == ' ' || ch == '\t') {
+                    if (!word.empty()) o.browser.push_back(std::move(word));
+                    word.clear();
+                } else {
+                    word += ch;
+                }
+            }
+            if (!word.empty()) o.browser.push_back(std::move(word));
+            if (o.browser.empty()) {
+                fail("expected a program");
+                return out;
+            }
+            break;
+        }
         }
     }
     if (o.help) return out;
@@ -217,6 +245,9 @@ Options:
   --offline            behave as a device without a network: no request goes out
   --list-reminders     print the pending reminders (id, local date and time,
                        title) and exit
+  --social URL         the social network, http://HOST[:PORT] (default: the server)
+  --browser CMD        the program that shows the network's pages, run without a
+                       shell with the address as its last argument (default: xdg-open)
 
 Script commands, one per line ('#' starts a comment line):
   wait SECONDS                 wait-for PATH SECONDS

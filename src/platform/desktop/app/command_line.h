@@ -25,6 +25,8 @@ struct CommandLine {
     std::string content_dir;
     bool offline = false;
     bool list_reminders = false;
+    std::string social;                // the social network's address; empty: the server's
+    std::vector<std::string> browser;  // program and arguments; empty: the desktop's opener
 };
 
 struct ParsedCommandLine {

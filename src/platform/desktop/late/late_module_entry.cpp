@@ -5,6 +5,7 @@
 #include "platform/desktop/late/net/curl_http_client.h"
 #include "platform/desktop/late/audio/desktop_audio.h"
 #include "platform/desktop/loader/late_backends.h"
+#include "platform/desktop/late/social/desktop_social_sdk.h"
 #include "platform/desktop/late/stores/secret_credential_store.h"
 
 namespace {
@@ -20,6 +21,11 @@ public:
     std::unique_ptr<platform::AudioBackend> make_audio(platform::Engine& engine,
                                                        std::vector<std::string> media_dirs) override {
         return std::make_unique<platform::DesktopAudio>(engine, std::move(media_dirs));
+    }
+    std::unique_ptr<platform::SocialSdk> make_social(platform::Engine& engine, platform::HttpClient& http,
+                                                     platform::CredentialStore& credentials,
+                                                     const platform::SocialConfig& config) override {
+        return std::make_unique<platform::DesktopSocialSdk>(engine, http, credentials, config);
     }
 };
 

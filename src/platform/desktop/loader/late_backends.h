@@ -11,6 +11,8 @@ class CredentialStore;
 class Engine;
 class HttpClient;
 class MusicPlayer;
+class SocialSdk;
+struct SocialConfig;
 
 // An open audio output with its music player and its sources.
 class AudioBackend {
@@ -35,6 +37,9 @@ public:
     // After SDL has started; destroy it before SDL shuts down. `media_dirs`
     // as for DesktopAudio.
     virtual std::unique_ptr<AudioBackend> make_audio(Engine& engine, std::vector<std::string> media_dirs) = 0;
+    // The social network over HTTP; destroy it before the three it uses.
+    virtual std::unique_ptr<SocialSdk> make_social(Engine& engine, HttpClient& http, CredentialStore& credentials,
+                                                   const SocialConfig& config) = 0;
 };
 
 // Moves on whenever the interfaces above change, so that a stale module is

@@ -22,6 +22,7 @@
 #include "platform/desktop/loader/late_credential_store.h"
 #include "platform/desktop/loader/late_http_client.h"
 #include "platform/desktop/loader/late_module.h"
+#include "platform/desktop/loader/social_config.h"
 #include "platform/http_client.h"
 #include "platform/log.h"
 #include "platform/music_player.h"
@@ -84,7 +85,14 @@ public:
         audio = a.get();
         return a;
     }
+    std::unique_ptr<SocialSdk> make_social(Engine&, HttpClient&, CredentialStore&, const SocialConfig&) override {
+        ++made;
+        auto s = std::make_unique<platform::testing::FakeSocialSdk>();
+        social = s.get();
+        return s;
+    }
     int made = 0;
+    platform::testing::FakeSocialSdk* social = nullptr;
     RecordingHttpClient* http = nullptr;
     platform::testing::MemoryCredentialStore* credentials = nullptr;
     FakeAudioBackend* audio = nullptr;

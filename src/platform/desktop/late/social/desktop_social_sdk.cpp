@@ -1,0 +1,321 @@
+#include "platform/desktop/late/social/desktop_social_sdk.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "platform/credential_store.h"
+#include "platform/desktop/late/social/loopback_redirect.h"
+#include "platform/desktop/late/social/pkce.h"
+#include "platform/engine/engine.h"
+#include "platform/http_client.h"
+#include "platform/log.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+long long now_seconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string percent_encode(const std::string& s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+Json parse_object(const std::vector<std::uint8_t>& body) {
+    Json j = Json::parse(body.begin(), body.end(), nullptr, false);
+    return j.is_object() ? j : Json();
+}
+
+// The network's own words for a failed answer, else the transfer's.
+std::string error_of(const HttpTransfer& t, const Json& answer) {
+    if (answer.is_object() && answer.contains("error")) {
+        const Json& e = answer["error"];
+        if (e.is_object() && e.contains("message") && e["message"].is_string()) return e["message"];
+        if (e.is_string()) return e;
+    }
+    if (!t.error().empty()) return t.error();
+    return "the network's answer could not be read";
+}
+
+}  // namespace
+
+std::string form_encode(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::string out;
+    for (const auto& [k, v] : pairs) {
+        if (!out.empty()) out += '&';
+        out += percent_encode(k) + "=" + percent_encode(v);
+    }
+    return out;
+}
+
+struct DesktopSocialSdk::Dialog {
+    std::unique_ptr<LoopbackRedirect> redirect;
+};
+
+DesktopSocialSdk::DesktopSocialSdk(Engine& engine, HttpClient& http, CredentialStore& credentials,
+                                   SocialConfig config)
+    : engine_(engine), http_(http), credentials_(credentials), config_(std::move(config)) {
+    if (config_.browser.empty()) config_.browser = {"xdg-open"};
+}
+
+DesktopSocialSdk::~DesktopSocialSdk() = default;
+
+void DesktopSocialSdk::post_later(std::function<void()> f) {
+    engine_.post([w = std::weak_ptr<char>(alive_), f = std::move(f)] {
+        if (!w.expired()) f();
+    });
+}
+
+void DesktopSocialSdk::init(std::function<void()> on_init_complete, std::function<void(bool)>) {
+    load_session();
+    initialized_ = true;
+    if (on_init_complete) post_later(std::move(on_init_complete));
+}
+
+void DesktopSocialSdk::load_session() {
+    session_.reset();
+    std::optional<std::string> text = credentials_.get(kSessionName);
+    if (!text) return;
+    Json j = Json::parse(*text, nullptr, false);
+    if (!j.is_object() || !j.contains("token") || !j["token"].is_string()) return;
+    Session s;
+    s.token = j["token"];
+    s.user_id = j.value("user_id", "");
+    s.expires_at = j.value("expires_at", 0LL);
+    session_ = s;
+}
+
+void DesktopSocialSdk::store_session(const Session& s) {
+    Json j = {{"token", s.token}, {"user_id", s.user_id}, {"expires_at", s.expires_at}};
+    credentials_.set(kSessionName, j.dump());
+    session_ = s;
+}
+
+bool DesktopSocialSdk::logged_in() { return session_ && now_seconds() < session_->expires_at; }
+
+void DesktopSocialSdk::log_out() {
+    session_.reset();
+    credentials_.remove(kSessionName);
+}
+
+void DesktopSocialSdk::activate_app() {
+    HttpRequest r;
+    r.method = "POST";
+    r.url = config_.base_url + "/activities";
+    r.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    r.body = form_encode({{"client_id", config_.client_id}, {"event", "activate_app"}});
+    http_.start(std::move(r));
+}
+
+void DesktopSocialSdk::launch_browser(const std::string& url, std::string& error) {
+    if (config_.open_browser) {
+        config_.open_browser(url);
+        return;
+    }
+    // No shell: the program and its words as given, the address as one more.
+    std::vector<std::string> words = config_.browser;
+    words.push_back(url);
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, words[0].c_str(), nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) {
+        error = "cannot start the browser " + words[0] + ": " + std::strerror(rc);
+        return;
+    }
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
+}
+
+void DesktopSocialSdk::run_dialog(std::string url, DialogDone done) {
+    if (dialog_) {
+        post_later([done] { done("another page of the network is already open in the browser", false, {}); });
+        return;
+    }
+    auto d = std::make_shared<Dialog>();
+    std::weak_ptr<Dialog> wd = d;
+    std::string state = pkce::random_token(16);
+    d->redirect = std::make_unique<LoopbackRedirect>(
+        engine_, state, config_.timeout,
+        [this, wd, done](const std::string& error, const LoopbackRedirect::Params& params) {
+            auto dialog = wd.lock();
+            if (!dialog) return;
+            if (!error.empty()) {
+                finish_dialog(dialog);
+                done(error, false, {});
+                return;
+            }
+            Json p = Json::object();
+            for (const auto& [k, v] : params) p[k] = v;
+            std::string e = p.value("error", "");
+            if (e == "access_denied") {
+                finish_dialog(dialog);
+                done("", true, p);
+            } else if (!e.empty()) {
+                finish_dialog(dialog);
+                done(p.value("error_description", e), false, p);
+            } else {
+                done("", false, p);
+            }
+        });
+    std::string error;
+    if (!d->redirect->open(error)) {
+        post_later([done, error] { done(error, false, {}); });
+        return;
+    }
+    url += (url.find('?') == std::string::npos ? "?" : "&") +
+           form_encode({{"redirect_uri", d->redirect->redirect_uri()}, {"state", state}});
+    dialog_ = d;
+    launch_browser(url, error);
+    if (!error.empty()) {
+        finish_dialog(d);
+        post_later([done, error] { done(error, false, {}); });
+    }
+}
+
+void DesktopSocialSdk::finish_dialog(const std::shared_ptr<Dialog>& d) {
+    if (d->redirect) d->redirect->close();
+    if (dialog_ == d) dialog_.reset();
+}
+
+void DesktopSocialSdk::log_in_with_read_permissions(const std::vector<std::string>& permissions,
+                                                    std::function<void(const LoginResult&)> on_result) {
+    std::string scope;
+    for (const auto& p : permissions) scope += (scope.empty() ? "" : ",") + p;
+    std::string verifier = pkce::make_verifier();
+    std::string url = config_.base_url + "/dialog/oauth?" +
+                      form_encode({{"response_type", "code"},
+                                   {"client_id", config_.client_id},
+                                   {"scope", scope},
+                                   {"code_challenge", pkce::challenge_s256(verifier)},
+                                   {"code_challenge_method", "S256"}});
+    run_dialog(url, [this, verifier, on_result](const std::string& error, bool cancelled, const Json& params) {
+        LoginResult r;
+        if (!error.empty() || cancelled) {
+            r.error = error;
+            r.cancelled = cancelled;
+            on_result(r);
+            return;
+        }
+        std::string code = params.value("code", "");
+        auto d = dialog_;
+        if (code.empty() || !d) {
+            if (d) finish_dialog(d);
+            r.error = "the network sent no authorization code";
+            on_result(r);
+            return;
+        }
+        exchange_code(d, code, verifier, on_result);
+    });
+}
+
+void DesktopSocialSdk::exchange_code(const std::shared_ptr<Dialog>& d, const std::string& code,
+                                     const std::string& verifier, std::function<void(const LoginResult&)> on_result) {
+    HttpRequest req;
+    req.method = "POST";
+    req.url = config_.base_url + "/oauth/access_token";
+    req.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    req.body = form_encode({{"grant_type", "authorization_code"},
+                            {"code", code},
+                            {"redirect_uri", d->redirect->redirect_uri()},
+                            {"client_id", config_.client_id},
+                            {"code_verifier", verifier}});
+    auto t = http_.start(std::move(req));
+    t->on_complete([this, w = std::weak_ptr<char>(alive_), d, on_result](HttpTransfer& tr) {
+        if (w.expired()) return;
+        // Someone else answered the page as well: trust neither answer.
+        int extra = d->redirect->extra_callbacks();
+        finish_dialog(d);
+        LoginResult r;
+        Json answer = parse_object(tr.body());
+        if (extra > 0) {
+            r.error = "the sign-in page was answered more than once";
+        } else if (!tr.succeeded() || !answer.is_object() || !answer.contains("access_token") ||
+                   !answer["access_token"].is_string()) {
+            r.error = error_of(tr, answer);
+        } else {
+            Session s;
+            s.token = answer["access_token"];
+            s.user_id = answer.contains("user_id") ? (answer["user_id"].is_string() ? answer["user_id"].get<std::string>()
+                                                                                     : answer["user_id"].dump())
+                                                   : "";
+            s.expires_at = now_seconds() + answer.value("expires_in", 3600LL);
+            store_session(s);
+            r.user_id = s.user_id;
+            r.token = s.token;
+        }
+        on_result(r);
+    });
+}
+
+void DesktopSocialSdk::graph_request(const std::string& query, HttpMethod method,
+                                     std::function<void(const GraphResult&)> on_result) {
+    if (!session_) {
+        post_later([on_result] { on_result({"no user is logged in", false, Json::object()}); });
+        return;
+    }
+    HttpRequest req;
+    req.method = method == HttpMethod::Get ? "GET" : "POST";
+    req.url = config_.base_url + "/" + (query.starts_with("/") ? query.substr(1) : query);
+    req.headers = {{"Authorization", "Bearer " + session_->token}};
+    auto t = http_.start(std::move(req));
+    t->on_complete([w = std::weak_ptr<char>(alive_), on_result](HttpTransfer& tr) {
+        if (w.expired()) return;
+        GraphResult r;
+        Json answer = parse_object(tr.body());
+        if (tr.succeeded() && answer.is_object() && !answer.contains("error"))
+            r.answer = answer;
+        else
+            r.error = error_of(tr, answer);
+        on_result(r);
+    });
+}
+
+void DesktopSocialSdk::share_link(const ShareLink& link, std::function<void(const ShareResult&)> on_result) {
+    std::vector<std::pair<std::string, std::string>> q = {{"client_id", config_.client_id},
+                                                          {"display", mode_ == ShareDialogMode::Feed ? "feed" : "page"},
+                                                          {"href", link.link},
+                                                          {"title", link.title},
+                                                          {"description", link.description}};
+    if (!link.picture.empty()) q.emplace_back("picture", link.picture);
+    run_dialog(config_.base_url + "/dialog/share?" + form_encode(q),
+               [this, on_result](const std::string& error, bool cancelled, const Json&) {
+                   if (dialog_) finish_dialog(dialog_);
+                   on_result({error, cancelled});
+               });
+}
+
+void DesktopSocialSdk::app_request(const AppRequest& request, std::function<void(const AppRequestResult&)> on_result) {
+    run_dialog(config_.base_url + "/dialog/apprequests?" +
+                   form_encode({{"client_id", config_.client_id},
+                                {"message", request.message},
+                                {"title", request.title},
+                                {"data", request.data}}),
+               [this, on_result](const std::string& error, bool cancelled, const Json&) {
+                   if (dialog_) finish_dialog(dialog_);
+                   on_result({error, cancelled});
+               });
+}
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The social account on the real binary, against the local server, with a
+# browser that plays the user: the first run signs in, gets the welcome
+# feathers in the reward window, pages through the tutorial and skips. The
+# keyring (a private Secret Service) holds the token during the run; no log,
+# file or preference does.
+set -euo pipefail
+app=$(realpath "$1")
+out=$(realpath -m "$2")/cuenta
+here=$(dirname "$(realpath "$0")")
+if [ -z "${CUENTA_LLAVERO:-}" ]; then
+  CUENTA_LLAVERO=1 exec "$here/../../scripts/with-keyring" bash "$(realpath "$0")" "$@"
+fi
+rm -rf "$out" && mkdir -p "$out"
+data="$out/data"
+
+server="$(dirname "$app")/velunora-server"
+"$server" --port 0 > "$out/server.out" 2> "$out/server.log" &
+server_pid=$!
+trap 'kill $server_pid 2>/dev/null || true' EXIT
+for _ in $(seq 100); do grep -q listening "$out/server.out" 2>/dev/null && break; sleep 0.05; done
+base="http://$(sed -n 's/^listening on //p' "$out/server.out")"
+
+export NAVEGADOR_REGISTRO="$out/paginas.txt"
+run() {
+  (cd "$out" && "$app" --headless --fixed-dt 0.016 --data-dir "$data" --server "$base" \
+    --browser "$here/lib/navegador.sh" --log "$out/app.log" --script "$1" >> "$out/app.out" 2>&1) || {
+    cat "$out/app.out" >&2
+    exit 1
+  }
+}
+
+cat > "$out/primera.script" <<'S'
+wait-for RegistroTutorial/Registro/BtnFacebook 4
+expect-text RegistroTutorial/Titulo Registro
+wait 0.3
+screenshot registro.png
+tap RegistroTutorial/Registro/BtnFacebook
+wait-for RegistroTutorial/VentanaMensaje/PopUp/BtnAceptar 20
+wait 1.2
+screenshot recompensa.png
+expect-pref NumeroPlumas 20
+expect-pref PrimerRegistroFB 1
+expect-pref FB_ID "100001"
+tap RegistroTutorial/VentanaMensaje/PopUp/BtnAceptar
+wait 0.1
+expect-text RegistroTutorial/Titulo Tutorial
+screenshot tutorial_1.png
+drag RegistroTutorial/Tutorial/Paginas -200 0 0.2
+wait 0.5
+screenshot tutorial_2.png
+drag RegistroTutorial/Tutorial/Paginas -200 0 0.2
+wait 0.5
+drag RegistroTutorial/Tutorial/Paginas -200 0 0.2
+wait 0.5
+drag RegistroTutorial/Tutorial/Paginas -200 0 0.2
+wait 0.5
+screenshot tutorial_5.png
+drag RegistroTutorial/Tutorial/Paginas -200 0 0.2
+wait 0.5
+screenshot tutorial_fin.png
+expect-pref Nombre "Lucía"
+expect-pref Apellido "Ferrer"
+tap RegistroTutorial/BtnSaltar
+wait 0.1
+expect-screen MainMenu
+expect-pref RegistroTutorial 1
+expect-text MainMenu/Plumas/CantPlumas 20
+quit
+S
+run "$out/primera.script"
+
+# One page in the browser: the consent page, with PKCE and a loopback return.
+[ "$(wc -l < "$out/paginas.txt")" -eq 1 ]
+grep -q "/dialog/oauth?.*code_challenge_method=S256.*redirect_uri=http%3A%2F%2F127.0.0.1%3A" "$out/paginas.txt"
+# The last pages really moved: five pages, then the end of the strip.
+cmp -s "$out/tutorial_1.png" "$out/tutorial_2.png" && { echo "the tutorial did not move" >&2; exit 1; }
+cmp -s "$out/tutorial_5.png" "$out/tutorial_fin.png" || { echo "the tutorial went past its last page" >&2; exit 1; }
+
+token=$(secret-tool lookup name FB_TOKEN)
+[ -n "$token" ] || { echo "the keyring holds no token" >&2; exit 1; }
+secret-tool lookup name SOCIAL_SESSION | grep -qF "$token"
+if grep -rlF "$token" "$out" "$data"; then echo "the token leaked into the files above" >&2; exit 1; fi
+grep -q "registered player 1" "$out/server.log"
+echo "cuenta: ok"

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/pantallas.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/group.h"
+#include "platform/engine/image.h"
+#include "platform/engine/text.h"
+#include "platform/log.h"
+#include "platform/testing/test_backend.h"
+#include "screens/account/controlador_registro_tutorial.h"
+#include "screens/account/tutorial.h"
+#include "shell/services/controlador_facebook.h"
+#include "state/datos_juego.h"
+#include "ui/custom_tweens.h"
+
+using namespace platform;
+using platform::testing::TestBackend;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class RegistroTutorial : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_log.clear();
+        set_log_sink([](const std::string& l) { g_log.push_back(l); });
+        ControladorFacebook::ReiniciarCallbacks();
+        tb.social.is_initialized = true;
+        RegistrarPantallas(tb.engine);
+    }
+    void TearDown() override { set_log_sink(nullptr); }
+
+    void Abrir() {
+        tb.engine.load_screen("RegistroTutorial");
+        tb.step();
+    }
+    Node* N(const std::string& ruta) { return tb.engine.find("RegistroTutorial/" + ruta); }
+    bool Visible(const std::string& ruta) { return N(ruta) && N(ruta)->active_in_hierarchy(); }
+    std::string Titulo() { return N("Titulo")->get<Text>()->content; }
+    void Tocar(const std::string& ruta) { ASSERT_TRUE(tb.tap("RegistroTutorial/" + ruta)) << ruta; }
+    bool Login() { return tb.social.answer_login({"", false, "1001", "tok"}); }
+
+    TestBackend tb{0.1f};
+};
+
+}  // namespace
+
+TEST_F(RegistroTutorial, SinCuentaAbreElRegistroConAppleOculto) {
+    Abrir();
+    EXPECT_EQ(Titulo(), "Registro");
+    EXPECT_TRUE(Visible("Registro/BtnFacebook"));
+    EXPECT_TRUE(Visible("Registro/BtnOtroMomento"));
+    EXPECT_FALSE(Visible("Registro/BtnApple"));
+    EXPECT_FALSE(Visible("Tutorial"));
+    EXPECT_FALSE(Visible("VentanaMensaje"));
+    EXPECT_TRUE(Visible("BtnSaltar"));
+}
+
+TEST_F(RegistroTutorial, ConCuentaAbreElTutorialDeUnaVez) {
+    tb.social.is_logged_in = true;
+    Abrir();
+    EXPECT_EQ(Titulo(), "Tutorial");
+    EXPECT_TRUE(Visible("Tutorial"));
+    EXPECT_FALSE(Visible("Registro"));
+}
+
+TEST_F(RegistroTutorial, ElPrimerLoginPagaDiezPlumasYAnimaLaVentana) {
+    Abrir();
+    Tocar("Registro/BtnFacebook");
+    EXPECT_EQ(tb.social.calls.back(), "log_in public_profile,email");
+    ASSERT_TRUE(Login());
+    EXPECT_EQ(DatosJuego::numPlumas(), 20);
+    EXPECT_FALSE(DatosJuego::primerLoginFB());
+    ASSERT_TRUE(Visible("VentanaMensaje"));
+    EXPECT_EQ(Titulo(), "Registro");  // the tutorial waits for the accept
+
+    auto* grupo = N("VentanaMensaje")->get<Group>();
+    auto* fondo = N("VentanaMensaje/FondoMensaje")->get<Image>();
+    Node* caja = N("VentanaMensaje/PopUp");
+    tb.step(4);  // 0.5 s with the start call: the fades are done
+    EXPECT_FLOAT_EQ(grupo->alpha, 1.0f);
+    EXPECT_EQ(fondo->color, (Color{0, 0, 0, 0.5f}));
+    EXPECT_LT(caja->rect.local_scale.x, 1.2f);
+    tb.step(5);
+    EXPECT_EQ(caja->rect.local_scale, (Vec3{1, 1, 1}));
+
+    Tocar("VentanaMensaje/PopUp/BtnAceptar");
+    EXPECT_FALSE(Visible("VentanaMensaje"));
+    EXPECT_EQ(Titulo(), "Tutorial");
+    EXPECT_TRUE(Visible("Tutorial"));
+}
+
+TEST_F(RegistroTutorial, UnLoginPosteriorNoPagaYVaAlTutorial) {
+    DatosJuego::setPrimerLoginFB(false);  // paid before, here or in the options
+    Abrir();
+    Tocar("Registro/BtnFacebook");
+    ASSERT_TRUE(Login());
+    EXPECT_EQ(DatosJuego::numPlumas(), 10);
+    EXPECT_FALSE(Visible("VentanaMensaje"));
+    EXPECT_EQ(Titulo(), "Tutorial");
+}
+
+TEST_F(RegistroTutorial, SinConexionMuestraElErrorYNoIntenta) {
+    tb.system.reachable = false;
+    Abrir();
+    Tocar("Registro/BtnFacebook");
+    EXPECT_TRUE(Visible("MensajeError"));
+    EXPECT_EQ(N("MensajeError/PopUp/Titulo")->get<Text>()->content, "Sin conexión");
+    EXPECT_TRUE(tb.social.calls.empty());
+    EXPECT_EQ(Titulo(), "Registro");
+}
+
+TEST_F(RegistroTutorial, UnLoginQueLlegaConLaPantallaYaCerradaNoPagaNada) {
+    Abrir();
+    Tocar("Registro/BtnFacebook");
+    tb.engine.load_screen("MainMenu");
+    tb.step();
+    ASSERT_TRUE(Login());
+    EXPECT_EQ(DatosJuego::numPlumas(), 10);
+    EXPECT_TRUE(DatosJuego::primerLoginFB());
+}
+
+TEST_F(RegistroTutorial, OtroMomentoMuestraElTutorialYSaltarTerminaLaPrimeraVez) {
+    Abrir();
+    Tocar("Registro/BtnOtroMomento");
+    EXPECT_EQ(Titulo(), "Tutorial");
+    Tocar("BtnSaltar");
+    EXPECT_FALSE(DatosJuego::mostrarPrimeraVez());
+    tb.step();
+    EXPECT_EQ(tb.engine.current_screen(), "MainMenu");
+}
+
+TEST_F(RegistroTutorial, AppleConErrorMuestraElAvisoYConExitoLaVentanaSinPlumas) {
+    Abrir();
+    auto* c = N("")->get<ControladorRegistroTutorial>();
+    ASSERT_NE(c, nullptr);
+    c->OnBtnApple();
+    AppleSignInArgs error;
+    error.error = "cancelado";
+    ASSERT_TRUE(tb.apple_sign_in.answer(false, error));
+    EXPECT_TRUE(Visible("MensajeError"));
+    EXPECT_EQ(N("MensajeError/PopUp/Titulo")->get<Text>()->content, "Error");
+    EXPECT_EQ(N("MensajeError/PopUp/Descripcion")->get<Text>()->content, "No se pudo registrar con Apple.");
+    EXPECT_EQ(g_log.back(), "A Sign in with Apple error has occured! cancelado");
+
+    c->OnBtnApple();
+    AppleSignInArgs ok;
+    ok.user_info = {"u-1", "ana@ejemplo.org", "Ana", "secreto-apple", "", {}};
+    ASSERT_TRUE(tb.apple_sign_in.answer(true, ok));
+    EXPECT_TRUE(Visible("VentanaMensaje"));
+    EXPECT_EQ(DatosJuego::numPlumas(), 10);
+    EXPECT_TRUE(DatosJuego::primerLoginFB());
+    for (const auto& l : g_log) EXPECT_EQ(l.find("secreto-apple"), std::string::npos) << l;
+}
+
+// The strip: pages 830 units apart, moved by the drag's share of the travel.
+class PaginasTutorial : public RegistroTutorial {
+protected:
+    void SetUp() override {
+        RegistroTutorial::SetUp();
+        tb.social.is_logged_in = true;
+        Abrir();
+        t = N("Tutorial")->get<Tutorial>();
+        ASSERT_NE(t, nullptr);
+    }
+    float X() { return t->content->rect.anchored_position.x; }
+    // Drags by `d` of the travel from where the strip is and lets go.
+    void Arrastrar(float d) {
+        t->OnDragStart();
+        t->content->rect.anchored_position.x -= d * 4 * Tutorial::kAnchoPagina;
+        t->OnDragEnd();
+    }
+    void IrA(int pagina) {
+        t->indexTutorial = pagina;
+        t->content->rect.anchored_position.x = -Tutorial::kAnchoPagina * float(pagina);
+    }
+    std::string Marca(int i) {
+        return N("Tutorial/Pager/Marca" + std::to_string(i + 1))->get<Image>()->sprite.resource;
+    }
+    Tutorial* t = nullptr;
+};
+
+TEST_F(PaginasTutorial, UnArrastreMueveUnaPaginaSoloMasAllaDelUmbral) {
+    struct Caso {
+        int desde;
+        float d;
+        int hasta;
+    } casos[] = {{0, 0.1f, 1}, {2, 0.076f, 3}, {2, -0.08f, 1}, {2, 0.075f, 2}, {2, -0.075f, 2},
+                 {4, 0.08f, 4}, {0, -0.1f, 0}, {1, 0.3f, 2}};
+    for (const Caso& c : casos) {
+        IrA(c.desde);
+        Arrastrar(c.d);
+        tb.step(5);
+        EXPECT_EQ(t->indexTutorial, c.hasta) << c.desde << " " << c.d;
+        EXPECT_FLOAT_EQ(X(), -830.0f * float(c.hasta)) << c.desde << " " << c.d;
+        EXPECT_EQ(Marca(c.hasta), "img/pager_activo.svg") << c.desde << " " << c.d;
+    }
+}
+
+TEST_F(PaginasTutorial, LasMarcasCambianAlTerminarElDeslizamiento) {
+    Arrastrar(0.1f);
+    EXPECT_EQ(Marca(0), "img/pager_activo.svg");
+    tb.step(2);
+    EXPECT_EQ(Marca(0), "img/pager_activo.svg");
+    tb.step(2);
+    EXPECT_EQ(Marca(1), "img/pager_activo.svg");
+    EXPECT_EQ(Marca(0), "img/pager_inactivo.svg");
+}
+
+TEST_F(PaginasTutorial, UnArrastreDuranteElDeslizamientoLoDetieneYSaleDeDondeEsta) {
+    Arrastrar(0.1f);  // towards page 1
+    tb.step();
+    float enCamino = X();
+    ASSERT_LT(enCamino, 0.0f);
+    ASSERT_GT(enCamino, -830.0f);
+    Arrastrar(0.1f);  // on to page 2, from where the strip was dragged to
+    float salida = X();
+    tb.step(5);
+    EXPECT_EQ(t->indexTutorial, 2);
+    EXPECT_FLOAT_EQ(X(), -1660.0f);
+    EXPECT_LT(salida, enCamino);
+}
+
+TEST_F(PaginasTutorial, AlVolverAlTutorialEmpiezaEnLaPrimeraPaginaYLasMarcasEsperan) {
+    Arrastrar(0.1f);
+    tb.step(5);
+    Arrastrar(0.1f);
+    tb.step(5);
+    ASSERT_EQ(Marca(2), "img/pager_activo.svg");
+    N("Tutorial")->set_active(false);
+    N("Tutorial")->set_active(true);
+    EXPECT_EQ(X(), 0.0f);
+    EXPECT_EQ(t->indexTutorial, 0);
+    EXPECT_EQ(Marca(2), "img/pager_activo.svg");
+}
