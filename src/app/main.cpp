@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
     social_config.base_url = opts.social.empty() ? api_host : opts.social;
     social_config.browser = opts.browser;
     // Uses the HTTP client and the keyring, so it goes before them.
-    platform::LateSocialSdk social(late, engine, http, credentials, social_config);
+    platform::HttpClient& network = opts.offline ? static_cast<platform::HttpClient&>(offline) : http;
+    platform::LateSocialSdk social(late, engine, network, credentials, social_config);
     platform::DesktopAppleSignIn apple_sign_in(engine);
 
     platform::Services& s = platform::services();
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
     s.clock = &clock;
     s.system = &system;
     s.resources = &resources;
-    s.http = opts.offline ? static_cast<platform::HttpClient*>(&offline) : &http;
+    s.http = &network;
     s.screen_sleep = &screen_sleep;
     s.notifications = &notifications;
     s.social = &social;
