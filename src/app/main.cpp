@@ -25,6 +25,7 @@
 #include "platform/log.h"
 #include "platform/services.h"
 #include "app/pantallas.h"
+#include "ui/selector_hora.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
         {opts.data_dir, opts.headless ? std::string() : platform::DesktopNotifications::agent_beside_executable(),
          std::filesystem::absolute(opts.content_dir + "/img/logo.svg").string(), std::string(VELUNORA_MEDIA_DIR) + "/audio",
          std::filesystem::absolute(opts.content_dir + "/img").string()});
+    // The desktop has no time picker of its own: the app's modal stands in.
+    SelectorHora time_picker;
 
     platform::Services& s = platform::services();
     s.engine = &engine;
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
     s.http = &http;
     s.screen_sleep = &screen_sleep;
     s.notifications = &notifications;
+    s.time_picker = &time_picker;
     s.settings.api_host = opts.server.empty() ? std::string(VELUNORA_API_HOST) : opts.server;
     s.settings.data_dir = opts.data_dir;
 
