@@ -58,6 +58,8 @@ read -r opciones_x opciones_y <<<"$(centre MainMenu/BtnOpciones)"
 read -r fila_x fila_y <<<"$(centre MenuOpciones/Ajustes/Lista/FilaRecordatorio)"
 read -r hora_x hora_y <<<"$(centre "$panel/HoraRecordatorio/BtnHora")"
 read -r horas_x horas_y <<<"$(centre SelectorHora/Tarjeta/Horas)"
+# The hours wheel's own box: what the two runs must show alike.
+read -r rueda_x rueda_y rueda_w rueda_h <<<"$(sed -n 's#^SelectorHora/Tarjeta/Horas active @\([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\).*#\1 \2 \3 \4#p' "$out/nodos.txt" | head -n 1)"
 # The music switch's golden fill, which only the options screen shows there.
 read -r oro_x oro_y <<<"$(centre MenuOpciones/Ajustes/Lista/FilaSonido/SliderSonido/AreaRelleno/Relleno)"
 
@@ -75,6 +77,14 @@ pixel() {
   local f=$1 x=$2 y=$3
   local off=$(( $(be32 "$f" 0) + $(be32 "$f" 76) * 12 + y * $(be32 "$f" 48) + x * 4 ))
   od -An -tu1 -j "$off" -N3 "$f" | awk '{ print $3, $2, $1 }'
+}
+# The pixels of a box of a window picture, row after row.
+crop() {
+  local f=$1 x=$2 y=$3 w=$4 h=$5 row
+  local start=$(( $(be32 "$f" 0) + $(be32 "$f" 76) * 12 + x * 4 )) bpl=$(be32 "$f" 48)
+  for ((row = y; row < y + h; row++)); do
+    dd if="$f" iflag=skip_bytes,count_bytes skip=$((start + row * bpl)) count=$((w * 4)) status=none
+  done
 }
 options_shown() {
   xwd -id "$wid" -silent > "$1"
@@ -133,7 +143,10 @@ for name in arrastre rueda; do
     exit 1
   fi
 done
-if ! cmp -s "$out/arrastre/window.xwd" "$out/rueda/window.xwd"; then
+for name in arrastre rueda; do
+  crop "$out/$name/window.xwd" "$rueda_x" "$rueda_y" "$rueda_w" "$rueda_h" > "$out/$name/rueda.raw"
+done
+if ! cmp -s "$out/arrastre/rueda.raw" "$out/rueda/rueda.raw"; then
   echo "selector_ventana: the wheel let go between rows did not come to rest on one" >&2
   exit 1
 fi
