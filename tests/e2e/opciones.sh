@@ -87,16 +87,14 @@ for size in 540x960 1080x2340; do
     if cmp -s "$dir/$a.png" "$dir/$b.png"; then echo "$size: $a and $b look the same" >&2; exit 1; fi
   done
 
-  # The batch the save scheduled: fourteen reminders, Monday to Friday at 07:05.
-  if "$app" --help | grep -q -- '--list-reminders'; then
-    list="$dir/reminders.txt"
-    (cd "$dir" && "$app" --data-dir data --list-reminders) > "$list"
-    [ "$(grep -c '07:05' "$list")" -eq 14 ] || { echo "$size: expected 14 reminders at 07:05" >&2; cat "$list" >&2; exit 1; }
-    grep -oE '[0-9]{4}-[0-9]{2}-[0-9]{2}' "$list" | while read -r day; do
-      [ "$(date -d "$day" +%u)" -le 5 ] || { echo "$size: a reminder on $day, a weekend day" >&2; exit 1; }
-    done
-  else
-    echo "opciones: this build has no --list-reminders yet; the batch is not checked"
-  fi
+  # The batch the save scheduled: reminders 0 to 13, Monday to Friday at 07:05.
+  list="$dir/reminders.txt"
+  "$app" --data-dir "$dir/data" --list-reminders > "$list"
+  [ "$(wc -l < "$list")" -eq 14 ] || { echo "$size: expected 14 reminders" >&2; cat "$list" >&2; exit 1; }
+  [ "$(cut -f1 "$list" | tr '\n' ' ')" = "0 1 2 3 4 5 6 7 8 9 10 11 12 13 " ] || { echo "$size: ids out of order" >&2; exit 1; }
+  [ "$(grep -c ' 07:05' "$list")" -eq 14 ] || { echo "$size: expected every reminder at 07:05" >&2; exit 1; }
+  grep -oE '[0-9]{4}-[0-9]{2}-[0-9]{2}' "$list" | while read -r day; do
+    [ "$(date -d "$day" +%u)" -le 5 ] || { echo "$size: a reminder on $day, a weekend day" >&2; exit 1; }
+  done
 done
 echo "opciones: ok"
