@@ -28,6 +28,7 @@
 #include "platform/log.h"
 #include "platform/services.h"
 #include "app/pantallas.h"
+#include "ui/selector_hora.h"
 
 namespace {
 
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
     platform::HttpClient& network = opts.offline ? static_cast<platform::HttpClient&>(offline) : http;
     platform::LateSocialSdk social(late, engine, network, credentials, social_config);
     platform::DesktopAppleSignIn apple_sign_in(engine);
+    // The desktop has no time picker of its own: the app's modal stands in.
+    SelectorHora time_picker;
 
     platform::Services& s = platform::services();
     s.engine = &engine;
@@ -112,6 +115,7 @@ int main(int argc, char** argv) {
     s.notifications = &notifications;
     s.social = &social;
     s.apple_sign_in = &apple_sign_in;
+    s.time_picker = &time_picker;
     s.settings.api_host = api_host;
     s.settings.data_dir = opts.data_dir;
 

@@ -90,5 +90,8 @@ Recordatorio& ConstruirRecordatorio(Node& ventana) {
 
     estilo::Boton(ventana, "BtnGuardar", "Guardar", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -840, 560, 130),
                   [&r] { r.OnBtnGuardar(); }, "img/icon_check.svg");
+    Node* ok = estilo::Etiqueta(ventana, "Confirmacion", "", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -990, kAncho, 70), 38,
+                                estilo::kOro);
+    r.confirmacion = ok->get<Text>();
     return r;
 }

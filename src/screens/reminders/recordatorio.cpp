@@ -12,6 +12,7 @@
 #include "platform/services.h"
 #include "shell/services/controlador_notificaciones.h"
 #include "state/datos_juego.h"
+#include "ui/custom_tweens.h"
 #include "ui/slider_opciones.h"
 
 using platform::DateTime;
@@ -71,6 +72,21 @@ void Recordatorio::OnBtnGuardar() {
     DatosJuego::setHoraNotificacion(horaRecordatorio.hour);
     DatosJuego::setMinutoNotificacion(horaRecordatorio.minute);
     ControladorNotificaciones::instancia()->CrearNotificaciones();
+    Confirmar(DatosJuego::recordatorioActivo() ? "Recordatorios guardados" : "Recordatorios desactivados");
+}
+
+void Recordatorio::Confirmar(const std::string& texto) {
+    if (!confirmacion) return;
+    CustomTweens::DetenerAnimacion(desvanecer);
+    confirmacion->content = texto;
+    desvanecer = CustomTweens::AnimarValor(
+        1, 0, 0.6f,
+        platform::guarded(watch(),
+                          [this](float a, bool terminado) {
+                              confirmacion->color.a = a;
+                              if (terminado) desvanecer = {};
+                          }),
+        1.6f);
 }
 
 void Recordatorio::OnBtnSetearHora(Node& btn) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/engine/component.h"
+#include "platform/engine/routine.h"
 #include "platform/time_picker.h"
 
 namespace platform {
@@ -24,6 +26,8 @@ public:
     platform::Text* textoHora = nullptr;
     // Monday first, as on screen; Sunday last.
     std::array<platform::Toggle*, 7> diasSemana{};
+    // Optional: a line that says the save went through, then fades.
+    platform::Text* confirmacion = nullptr;
 
     void start() override;
 
@@ -40,6 +44,8 @@ private:
     void SetearDiasGuardados();
     void MostrarHora();
     void MostrarFilas(bool activo);
+    void Confirmar(const std::string& texto);
 
     platform::DateTime horaRecordatorio{1970, 1, 1, 0, 0, 0};
+    platform::RoutineHandle desvanecer;
 };

@@ -108,6 +108,11 @@ TEST_F(PanelRecordatorio, SavingStoresTheTogglesTheTimeAndSchedulesAtOnce) {
         EXPECT_EQ(n.fire.minute, 30);
         for (int apagado : {0, 3, 6}) EXPECT_NE(n.fire.weekday(), apagado);
     }
+    // Said on screen, then gone.
+    EXPECT_EQ(r->confirmacion->content, "Recordatorios guardados");
+    EXPECT_EQ(r->confirmacion->color.a, 1);
+    tb.step(50);
+    EXPECT_EQ(r->confirmacion->color.a, 0);
 }
 
 TEST_F(PanelRecordatorio, APickedTimeShowsAtOnceAndIsStoredOnlyOnSave) {
@@ -171,6 +176,7 @@ TEST_F(PanelRecordatorio, TheSwitchHidesTheRowsAndIsStoredAtOnceAndTheSaveCancel
     EXPECT_EQ(tb.notifications.pending().size(), 14u);
     tap("BtnGuardar");
     EXPECT_TRUE(tb.notifications.pending().empty());
+    EXPECT_EQ(r->confirmacion->content, "Recordatorios desactivados");
 
     // Stored off, it opens off with the rows hidden.
     abrir();
