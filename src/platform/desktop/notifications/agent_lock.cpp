@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +86,10 @@ bool start_agent(const std::string& program, const std::string& data_dir) {
     if (child == 0) {
         setsid();
         if (fork() != 0) _exit(0);
+        // Whatever this thread had blocked, the agent starts with nothing blocked.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         int null = ::open("/dev/null", O_RDWR);
         if (null >= 0) {
             dup2(null, 0);

@@ -26,6 +26,7 @@ struct Spy : Component {
     void start() override { journal->push_back(name + ":start"); }
     void update() override { journal->push_back(name + ":update"); }
     void on_destroy() override { journal->push_back(name + ":destroy"); }
+    void on_application_pause(bool p) override { journal->push_back(name + (p ? ":pause" : ":resume")); }
     std::vector<std::string>* journal;
     std::string name;
 };
@@ -64,6 +65,28 @@ TEST(EngineLifecycle, AwakeEnableStartUpdateInOrderAndDisableOnDeactivate) {
     j.clear();
     tb.step();
     EXPECT_EQ(j, (std::vector<std::string>{"b:start", "b:update"}));
+}
+
+TEST(EngineLifecycle, PauseReachesActiveComponentsKeptOnesFirstNewOnesToo) {
+    std::vector<std::string> j;  // outlives the nodes that write to it
+    TestBackend tb;
+    tb.engine.register_screen("S", [&](Node& root) {
+        root.add_child("Visible")->add<Spy>(&j, "screen");
+        Node* off = root.add_child("Off");
+        off->add<Spy>(&j, "inactive");
+        off->set_active(false);
+        root.add_child("Disabled")->add<Spy>(&j, "disabled").set_enabled(false);
+    });
+    tb.engine.load_screen("S");
+    tb.step();
+    Node* kept = tb.engine.create_object("Kept");
+    tb.engine.keep_across_loads(kept);
+    kept->add<Spy>(&j, "kept");  // added outside a frame, not yet woken
+    j.clear();
+    tb.engine.application_pause(true);
+    tb.engine.application_pause(false);
+    EXPECT_EQ(j, (std::vector<std::string>{"kept:awake", "kept:enable", "kept:pause", "screen:pause", "kept:resume",
+                                           "screen:resume"}));
 }
 
 TEST(EngineScreens, LoadIsDeferredAndReplacesAllButKeptNodes) {
