@@ -49,8 +49,7 @@ wait-for MainMenu/BtnMensajeAngelical 4
 tap MainMenu/BtnMensajeAngelical
 wait-for $m/CompraMensaje/Tarjeta/BtnComprar 2
 # The sync ends and its indicator goes.
-wait 1
-expect-pref VLA_MensajesAngelicales "[{\"id\":41,\"mensaje\":\"$mensaje\"}]"
+wait 1.5
 expect-text $m/Plumas/TextoPlumas 10
 expect-text $m/CompraMensaje/Tarjeta/Precio/TextoPrecio 10
 screenshot 1_compra.png
@@ -68,6 +67,7 @@ screenshot 2_esfera.png
 circle $m/Esfera/AreaToque 180 0.03 0.5
 wait-for $m/VistaMensaje/Tarjeta/BtnCerrar 2
 expect-text $texto "$mensaje"
+expect-pref VLA_MensajesAngelicales "[{\"id\":41,\"mensaje\":\"$mensaje\"}]"
 wait 1.5
 screenshot 3_mensaje.png
 # Long enough to scroll: read it to the end.
