@@ -37,7 +37,7 @@ constexpr float kArribaColumna = -170;
 std::vector<std::string> Numeros(int cuantos) {
     std::vector<std::string> v;
     for (int i = 0; i < cuantos; ++i) {
-        char s[4];
+        char s[12];
         std::snprintf(s, sizeof s, "%02d", i);
         v.emplace_back(s);
     }
