@@ -1,6 +1,11 @@
-// A large download through the app's request service, in a frame loop paced
-// like the desktop app's, against curl(1) fetching the same file in the same
-// run. Reports the median throughput of both and their peak memory.
+// The download of a large meditation through the app's real path
+// (TemaMeditacion::DescargarAudios: the request service, the HTTP client's
+// file sink, the check, the atomic rename into the audio folder and the
+// player loading the file), in a frame loop paced like the desktop app's,
+// against curl(1) writing the same file to the same disk, interleaved run by
+// run. Reports median throughputs and their ratio, the peak memory over the
+// idle size, and the longest gap between frames while a download completes.
+#include <SDL2/SDL.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -21,14 +26,18 @@
 #include <thread>
 #include <vector>
 
-#include "net/mi_servicio_data.h"
+#include "catalogue/tema_meditacion.h"
+#include "platform/desktop/late/audio/desktop_audio.h"
 #include "platform/desktop/late/net/curl_http_client.h"
+#include "platform/desktop/stores/sqlite_preference_store.h"
 #include "platform/engine/engine.h"
+#include "platform/log.h"
 #include "platform/services.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
 struct Server {
     pid_t pid = -1;
@@ -91,31 +100,40 @@ bool reset_peak() { return bool(std::ofstream("/proc/self/clear_refs") << "5"); 
 
 struct Run {
     double seconds = 0;
-    long peak_kb = 0;  // app: growth over the size before the run; curl: whole process
+    double peak_mib = 0;       // app: growth over the idle size; curl: its whole process
+    double longest_gap_ms = 0;  // app: between two frames, from the last 5 % of the body on
     bool ok = false;
 };
 
 // Frames at 60 per second, as the desktop app runs them while a routine is
-// under way. With `woken`, a task posted from another thread (the finished
-// transfer) runs its frame at once instead of at the next frame's time.
+// under way; a task posted from another thread (the finished transfer) wakes
+// the loop at once, as an SDL event wakes the app's.
 struct FrameLoop {
-    explicit FrameLoop(platform::Engine& e, bool woken) : engine(e) {
-        if (woken)
-            engine.set_wake_hook([this] {
-                std::lock_guard l(mutex);
-                pending = true;
-                cv.notify_one();
-            });
+    explicit FrameLoop(platform::Engine& e) : engine(e) {
+        engine.set_wake_hook([this] {
+            std::lock_guard l(mutex);
+            pending = true;
+            cv.notify_one();
+        });
     }
     ~FrameLoop() { engine.set_wake_hook({}); }
 
-    template <class Done>
-    void run(Done done) {
+    // `watch()` says whether frame gaps count from now on.
+    template <class Done, class Watch>
+    double run(Done done, Watch watch) {
         const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
         auto next = Clock::now() + period;
+        auto last = Clock::now();
+        double longest = 0;
         for (;;) {
+            const auto start = Clock::now();
+            if (watch()) longest = std::max(longest, std::chrono::duration<double, std::milli>(start - last).count());
+            last = start;
             engine.frame(1.0f / 60);
-            if (done()) return;
+            if (done()) {
+                longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - last).count());
+                return longest;
+            }
             {
                 std::unique_lock l(mutex);
                 cv.wait_until(l, next, [this] { return pending; });
@@ -132,33 +150,37 @@ struct FrameLoop {
     bool pending = false;
 };
 
-Run app_download(platform::Engine& engine, bool woken, const std::string& url, std::size_t expected) {
-    FrameLoop loop(engine, woken);
-    bool peak_reset = reset_peak();
-    long before = status_kb("VmRSS:");
-    Run r;
-    std::optional<std::string> error;
-    float last_progress = 0;
-    const std::string file = std::filesystem::temp_directory_path() / "velunora-bench-download.bin";
-
-    auto t0 = Clock::now();
-    MiServicioData::GET_AUDIO(
-        url, file, [&](std::string e) { error = std::move(e); }, [&](float p) { last_progress = p; });
-    loop.run([&] { return error.has_value(); });
-    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+Run app_download(platform::Engine& engine, TemaMeditacion& tema, const fs::path& file, std::size_t expected) {
+    Meditacion& m = tema.meditaciones.front();
     std::error_code ec;
-    r.ok = error->empty() && std::filesystem::file_size(file, ec) == expected && last_progress == 1.0f;
-    std::filesystem::remove(file, ec);
-    r.peak_kb = (peak_reset ? status_kb("VmHWM:") : 0) - before;
+    fs::remove(file, ec);
+    m.setUrlAudioAnterior("");
+    m.LiberarAudio();
+
+    FrameLoop loop(engine);
+    const bool peak_reset = reset_peak();
+    const long before = status_kb("VmRSS:");
+    bool done = false, failed = false;
+    float progress = 0;
+    Run r;
+    const auto t0 = Clock::now();
+    tema.DescargarAudios([&](int i, int n) { done = done || i == n; }, [&](float p) { progress = p; },
+                         [&] { failed = true; });
+    r.longest_gap_ms = loop.run([&] { return done || failed; }, [&] { return progress >= 0.95f; });
+    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    r.peak_mib = double((peak_reset ? status_kb("VmHWM:") : 0) - before) / 1024;
+    r.ok = done && !failed && fs::file_size(file, ec) == expected && m.estaCargado;
     return r;
 }
 
-Run curl_download(const std::string& url) {
+Run curl_download(const std::string& url, const fs::path& file) {
+    std::error_code ec;
+    fs::remove(file, ec);
     Run r;
-    auto t0 = Clock::now();
+    const auto t0 = Clock::now();
     pid_t pid = fork();
     if (pid == 0) {
-        execlp("curl", "curl", "-s", "-f", "-o", "/dev/null", url.c_str(), nullptr);
+        execlp("curl", "curl", "-s", "-f", "-o", file.c_str(), url.c_str(), nullptr);
         _exit(127);
     }
     int status = 0;
@@ -166,71 +188,120 @@ Run curl_download(const std::string& url) {
     wait4(pid, &status, 0, &usage);
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    r.peak_kb = usage.ru_maxrss;
+    r.peak_mib = double(usage.ru_maxrss) / 1024;
     return r;
 }
 
 template <class F>
-double median(std::vector<Run> runs, F key) {
+double median(const std::vector<Run>& runs, F key) {
     std::vector<double> v;
-    for (auto& r : runs) v.push_back(key(r));
+    for (const auto& r : runs) v.push_back(key(r));
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+const char* verdict(bool met) { return met ? "" : "  ** TARGET MISSED **"; }
+
+// Interleaved runs of one size; false when a download failed.
+bool measure(platform::Engine& engine, TemaMeditacion& tema, const Server& server, const fs::path& folder, int mb,
+             int runs, double& worst_gap, bool report = true) {
+    const std::string url = server.base + "/test/big?mp3=1&mb=" + std::to_string(mb);
+    const std::size_t size = std::size_t(mb) << 20;
+    Meditacion& m = tema.meditaciones.front();
+    m.urlAudio = url;
+    const fs::path app_file = folder / m.nombreAudioFile();
+    const fs::path curl_file = folder / "curl.mp3";
+
+    std::vector<Run> app, ref;
+    for (int i = 0; i < runs; ++i) {
+        app.push_back(app_download(engine, tema, app_file, size));
+        ref.push_back(curl_download(url, curl_file));
+        if (!app.back().ok || !ref.back().ok) {
+            std::fprintf(stderr, "bench_download: a %d MiB download failed (%s)\n", mb, app.back().ok ? "curl" : "app");
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::remove(app_file, ec);
+    fs::remove(curl_file, ec);
+
+    if (!report) return true;
+    auto seconds = [](const Run& r) { return r.seconds; };
+    auto peak = [](const Run& r) { return r.peak_mib; };
+    const double app_s = median(app, seconds), ref_s = median(ref, seconds);
+    const double ratio = ref_s / app_s, growth = median(app, peak);
+    for (const Run& r : app) worst_gap = std::max(worst_gap, r.longest_gap_ms);
+    std::printf("download %d MiB into the audio folder (median of %d, interleaved with curl -o to the same disk): "
+                "app %.0f MiB/s, curl %.0f MiB/s, ratio %.2f (target >= 0.9)%s\n",
+                mb, runs, mb / app_s, mb / ref_s, ratio, verdict(ratio >= 0.9));
+    std::printf("download %d MiB peak memory: app +%.1f MiB over idle (target <= +40 MiB)%s, curl %.1f MiB in all\n",
+                mb, growth, verdict(growth <= 40), median(ref, peak));
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 7;
-    int mb = 50;
+    int runs = 5, mb = 200, big_mb = 1024, big_runs = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[i + 1]));
         if (!std::strcmp(argv[i], "--mb")) mb = std::max(1, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--big-mb")) big_mb = std::max(0, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--big-runs")) big_runs = std::max(1, std::atoi(argv[i + 1]));
     }
     Server server;
     if (!start_server(server)) {
         std::fprintf(stderr, "bench_download: the local server did not start\n");
         return 1;
     }
-    const std::string url = server.base + "/test/big?mb=" + std::to_string(mb);
-    const std::size_t size = std::size_t(mb) << 20;
+    // The audio folder and curl's file side by side, on the temporary disk.
+    std::string templ = (fs::temp_directory_path() / "velunora-bench-download-XXXXXX").string();
+    if (!mkdtemp(templ.data())) return 1;
+    const fs::path folder = templ;
 
-    platform::Engine engine;
-    platform::Services& s = platform::services();
-    s.engine = &engine;
+    platform::set_log_sink([](const std::string&) {});
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (SDL_Init(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    int status = 0;
     {
+        platform::Engine engine;
+        platform::SqlitePreferenceStore preferences((folder / "preferences.db").string());
+        platform::Services& s = platform::services();
+        s.engine = &engine;
+        s.preferences = &preferences;
+        s.settings.data_dir = folder.string();
+        platform::DesktopAudio audio(s, {});
         platform::CurlHttpClient http(engine);
         s.http = &http;
         engine.frame(0);
-        app_download(engine, false, url, size);  // warm the connection path and the page cache
-        curl_download(url);
 
-        std::vector<Run> paced, woken, ref;
-        for (int i = 0; i < runs; ++i) {
-            paced.push_back(app_download(engine, false, url, size));
-            woken.push_back(app_download(engine, true, url, size));
-            ref.push_back(curl_download(url));
-            if (!paced.back().ok || !woken.back().ok || !ref.back().ok) {
-                std::fprintf(stderr, "bench_download: a download failed\n");
-                return 1;
-            }
-        }
-        auto seconds = [](const Run& r) { return r.seconds; };
-        auto peak = [](const Run& r) { return double(r.peak_kb) / 1024; };
-        const double ref_s = median(ref, seconds);
-        for (auto* runs_of : {&paced, &woken}) {
-            const double app_s = median(*runs_of, seconds);
-            std::printf("download %d MiB, frames %s (median of %d): app %.0f MiB/s, curl %.0f MiB/s, "
-                        "ratio %.2f (target >= 0.9)\n",
-                        mb, runs_of == &paced ? "at 60/s" : "at 60/s or on a posted result", runs, mb / app_s,
-                        mb / ref_s, ref_s / app_s);
-        }
-        std::printf("download %d MiB peak memory: app +%.1f MiB over its size before (target <= %d + 40), "
-                    "curl %.1f MiB in all\n",
-                    mb, std::max(median(paced, peak), median(woken, peak)), mb, median(ref, peak));
+        TemaMeditacion tema;
+        tema.id = "bench";
+        Meditacion m;
+        m.temaID = "bench";
+        m.id = "1";
+        m.nombre = "Meditación larga";
+        tema.meditaciones.push_back(m);
+
+        double worst_gap = 0;
+        // A first run warms the connection path and the page cache.
+        double ignored = 0;
+        const bool ok = measure(engine, tema, server, folder, std::min(mb, 16), 1, ignored, false) &&
+                        measure(engine, tema, server, folder, mb, runs, worst_gap) &&
+                        (big_mb == 0 || measure(engine, tema, server, folder, big_mb, big_runs, ignored));
+        if (ok)
+            std::printf("download %d MiB completing: longest frame %.1f ms (target <= 50 ms)%s\n", mb, worst_gap,
+                        verdict(worst_gap <= 50));
+        status = ok ? 0 : 1;
         s.http = nullptr;
+        engine.clear();
+        platform::services() = {};
     }
-    engine.clear();
-    s.engine = nullptr;
-    return 0;
+    SDL_Quit();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return status;
 }

@@ -92,6 +92,20 @@ void add_test_routes(httplib::Server& server, ServerContext& context) {
                 return;
             }
         }
+        if (request.has_param("mp3") && request.get_param_value("mp3") != "1") {
+            reply_error(response, 400, "mp3 wants 1");
+            return;
+        }
+        if (request.has_param("mp3")) {
+            // Silent frames that any MP3 reader plays: a meditation as long as asked.
+            ByteSource frames = [](size_t offset, char* out, size_t length) {
+                for (size_t i = 0; i < length; ++i) out[i] = static_cast<char>(silent_mp3_byte(offset + i));
+                return true;
+            };
+            stream_body(request, response, mebibytes * kMebibyte, "audio/mpeg", std::move(frames), faults,
+                        context.stopping);
+            return;
+        }
         ByteSource source = [](size_t offset, char* out, size_t length) {
             for (size_t i = 0; i < length; ++i) out[i] = static_cast<char>(big_byte(offset + i));
             return true;

@@ -10,6 +10,16 @@
 
 namespace platform {
 
+namespace {
+
+// Dirty pages start their way to the disk every few MiB, so the flush at the
+// end finds little left and a large file never sits dirty in memory whole.
+constexpr std::uint64_t kWriteBehind = 8u << 20;
+// How far behind the writing the disk may be before the writer waits.
+constexpr std::uint64_t kDirtyAtMost = 64u << 20;
+
+}  // namespace
+
 AtomicFile::~AtomicFile() {
     if (is_open()) discard();
 }
@@ -39,7 +49,7 @@ bool AtomicFile::open(const std::string& path, bool append) {
         errno = EINVAL;
         return fail("not a file:");
     }
-    size_ = std::uint64_t(st.st_size);
+    size_ = started_ = std::uint64_t(st.st_size);
     return true;
 }
 
@@ -56,13 +66,22 @@ bool AtomicFile::write(const void* data, std::size_t size) {
         size -= std::size_t(n);
         size_ += std::uint64_t(n);
     }
+    if (size_ - started_ >= kWriteBehind) {
+        // What went out a step before must be on the disk by now: the dirty
+        // part stays small, so the final flush is short.
+        if (started_ >= kDirtyAtMost)
+            ::sync_file_range(fd_, off64_t(started_ - kDirtyAtMost), off64_t(kWriteBehind),
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        ::sync_file_range(fd_, off64_t(started_), off64_t(size_ - started_), SYNC_FILE_RANGE_WRITE);
+        started_ = size_;
+    }
     return true;
 }
 
 bool AtomicFile::restart() {
     if (!is_open()) return false;
     if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) < 0) return fail("cannot empty");
-    size_ = 0;
+    size_ = started_ = 0;
     return true;
 }
 

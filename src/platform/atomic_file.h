@@ -52,6 +52,8 @@ private:
 
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    // Bytes already on their way to the disk.
+    std::uint64_t started_ = 0;
     std::string path_;
     std::string part_;
     std::string error_;
