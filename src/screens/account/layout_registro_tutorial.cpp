@@ -36,7 +36,7 @@ const Pagina kPaginas[] = {
     {"img/icon_mensaje.svg", "Mensajes angelicales",
      "Con tus plumas recibes un mensaje de tu ángel: gira la esfera de energía con el dedo hasta revelarlo. "
      "La primera meditación de cada día te regala uno."},
-    {"img/icon_recordatorio.svg", "Recordatorios",
+    {"img/icon_campana.svg", "Recordatorios",
      "En Opciones eliges los días y la hora, y tu ángel te avisará cuando sea momento de meditar."},
     {"img/icon_compartir.svg", "Comparte y conecta",
      "Conéctate con Facebook para ver tu perfil, invita a tus amigos y comparte la app una vez al día para "

@@ -26,6 +26,7 @@ void ControladorOpciones::start() {
     if (ventanasInformativas) ventanasInformativas->set_active(false);
     if (ajustes) ajustes->set_active(true);
     if (opcionCompartir) opcionCompartir->set_active(true);
+    IniciarCuenta();
 }
 
 void ControladorOpciones::OnCambioSonido(bool estado) {

@@ -42,6 +42,7 @@ public:
 
     static constexpr float kDuracionDeslizamiento = 0.25f;
 
+    void awake() override;
     void start() override;
 
     void OnCambioSonido(bool estado);
@@ -52,7 +53,18 @@ public:
     void OpenURL(const std::string& url);
     void OnBtnRegresar();
 
+    // The account (controlador_opciones_cuenta.cpp).
+    void ConectarseFB();
+    void OnCompartirFB();
+    void OnBtnCompartir();
+    void OnBtnVerAmigosFB(platform::Node* ventana);
+    void OnLoginCompleto();
+    void OnDataUsuarioCompleto();
+    void OnProfilePicCompleto();
+    void OnCompleteCompartir();
+
 private:
+    void IniciarCuenta();
     void Deslizar(bool entrar);
     platform::RoutineHandle deslizamiento;
 };

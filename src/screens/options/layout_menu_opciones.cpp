@@ -10,6 +10,7 @@
 #include "platform/engine/text.h"
 #include "screens/options/controlador_opciones.h"
 #include "screens/options/layout_acerca_de.h"
+#include "screens/options/layout_cuenta_opciones.h"
 #include "screens/reminders/layout_recordatorio.h"
 #include "ui/estilo.h"
 #include "ui/layout_mensaje_pop_up.h"
@@ -120,6 +121,7 @@ void ConstruirMenuOpciones(Node& root) {
     FilaOpciones(*lista, "FilaCalificar", "Calificar la app", "img/icon_estrella.svg", [&c] { c.OnBtnCalificar(); });
     FilaOpciones(*lista, "FilaAcercaDe", "Acerca de", "img/icon_info.svg",
                  [&c, acercaDe] { c.OnMostrarVentanaInformativa(acercaDe); });
+    ConstruirCuentaOpciones(root, c);
     grid.arrange();
 
     // Pop-ups over everything.

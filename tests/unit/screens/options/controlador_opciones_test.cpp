@@ -174,16 +174,17 @@ TEST_F(Opciones, RateOpensTheStorePageAndBackGoesToTheMainMenu) {
 
 // The account rows are empty slots in the list until the account layout
 // fills them; the visible rows stack without gaps.
-TEST_F(Opciones, TheAccountSlotsWaitInactiveAndTheRowsStackWithoutGaps) {
+TEST_F(Opciones, TheAccountRowsFillTheirSlotsAndTheRowsStackWithoutGaps) {
     abrir();
     for (const char* hueco : {"FilaCuenta", "OpcionCompartir", "FilaAmigos"}) {
         Node* n = tb.engine.find(std::string("MenuOpciones/Ajustes/Lista/") + hueco);
         ASSERT_NE(n, nullptr) << hueco;
-        EXPECT_FALSE(n->active_self()) << hueco;
-        EXPECT_TRUE(n->children().empty()) << hueco;
+        EXPECT_TRUE(n->active_self()) << hueco;
+        EXPECT_FALSE(n->children().empty()) << hueco;
     }
     float arriba = 1e9f;
-    for (const char* fila : {"FilaSonido", "FilaRecordatorio", "FilaCalificar", "FilaAcercaDe"}) {
+    for (const char* fila : {"FilaCuenta", "FilaSonido", "FilaRecordatorio", "OpcionCompartir", "FilaAmigos",
+                             "FilaCalificar", "FilaAcercaDe"}) {
         float y = tb.engine.find(std::string("MenuOpciones/Ajustes/Lista/") + fila)->canvas_position().y;
         EXPECT_NEAR(arriba - y, arriba == 1e9f ? arriba - y : 178, 0.01f) << fila;
         arriba = y;

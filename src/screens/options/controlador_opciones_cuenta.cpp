@@ -1,0 +1,134 @@
+// The account parts of the options screen: connecting and disconnecting the
+// social account, the name and picture, the daily share bonus, the friends
+// and connect windows.
+#include "platform/engine/image.h"
+#include "platform/engine/node.h"
+#include "platform/engine/text.h"
+#include "platform/clock.h"
+#include "platform/services.h"
+#include "platform/system.h"
+#include "screens/options/controlador_opciones.h"
+#include "shell/services/controlador_facebook.h"
+#include "state/datos_juego.h"
+#include "state/datos_jugador.h"
+#include "ui/foto_redonda.h"
+#include "ui/mensaje_pop_up.h"
+
+using platform::Node;
+
+namespace {
+
+constexpr int kRecompensaPrimerLogin = 10;
+const char* kConectarse = "Conectarse con Facebook";
+const char* kDesconectarse = "Desconectarse de Facebook";
+
+bool HayConexion() { return platform::services().system->internet_reachable(); }
+
+void Etiqueta(platform::Text* t, const std::string& texto) {
+    if (t) t->content = texto;
+}
+
+std::string NombreCompleto() { return DatosJugador::nombre() + " " + DatosJugador::apellido(); }
+
+}  // namespace
+
+void ControladorOpciones::awake() { ControladorFacebook::Inicializar(); }
+
+void ControladorOpciones::IniciarCuenta() {
+    if (ControladorFacebook::estaLogueado()) {
+        Etiqueta(tituloNombreUsuario, NombreCompleto());
+        Etiqueta(txtBtnFb, kDesconectarse);
+        ControladorFacebook::ObtenerFotoPerfil(platform::guarded(watch(), [this] { OnProfilePicCompleto(); }));
+    } else {
+        Etiqueta(tituloNombreUsuario, "");
+        Etiqueta(txtBtnFb, kConectarse);
+    }
+}
+
+void ControladorOpciones::ConectarseFB() {
+    if (!HayConexion()) {
+        mensajeError->Mostrar();
+        return;
+    }
+    if (ControladorFacebook::estaLogueado()) {
+        ControladorFacebook::LogOut();
+        DatosJugador::BorrarDatos();
+        Etiqueta(txtBtnFb, kConectarse);
+        Etiqueta(tituloNombreUsuario, "");
+        return;
+    }
+    platform::Watch w = watch();
+    ControladorFacebook::LogIn(platform::guarded(w, [this] { OnLoginCompleto(); }),
+                               platform::guarded(w, [this] { OnDataUsuarioCompleto(); }),
+                               platform::guarded(w, [this] { OnProfilePicCompleto(); }));
+}
+
+void ControladorOpciones::OnLoginCompleto() {
+    Etiqueta(txtBtnFb, kDesconectarse);
+    if (ventanaEnReserva) {
+        // The waiting window takes the connect window's place, and with it
+        // the title and the slide-out, so no window is left showing under
+        // the next one.
+        ventanaEnReserva->set_active(true);
+        if (ventanaContectarFB) ventanaContectarFB->set_active(false);
+        ventanaActiva = ventanaEnReserva;
+        Etiqueta(tituloVentanaInformativa, ventanaEnReserva->name());
+    }
+    if (DatosJuego::primerLoginFB()) {
+        DatosJuego::setPrimerLoginFB(false);
+        mensaje->Mostrar("!Gracias por registrarte!", "Te regalamos:", kRecompensaPrimerLogin);
+        DatosJuego::setNumPlumas(DatosJuego::numPlumas() + kRecompensaPrimerLogin);
+    }
+}
+
+void ControladorOpciones::OnDataUsuarioCompleto() { Etiqueta(tituloNombreUsuario, NombreCompleto()); }
+
+void ControladorOpciones::OnProfilePicCompleto() {
+    if (!imgProfile) return;
+    // Without a picture the laid-out silhouette stays.
+    if (DatosJugador::fotoPerfil.empty()) return;
+    imgProfile->sprite = FotoRedonda(DatosJugador::fotoPerfil);
+    imgProfile->node().rect.pivot = {0.5f, 0.5f};
+}
+
+void ControladorOpciones::OnCompartirFB() {
+    if (!ControladorFacebook::estaLogueado()) {
+        OnMostrarVentanaInformativa(ventanaContectarFB);
+        return;
+    }
+    if (!HayConexion()) {
+        mensajeError->Mostrar();
+        return;
+    }
+    ControladorFacebook::Compartir(platform::guarded(watch(), [this] { OnCompleteCompartir(); }));
+}
+
+void ControladorOpciones::OnCompleteCompartir() {
+    const platform::DateTime L = DatosJuego::fechaUltimaShare();
+    const platform::DateTime N = platform::services().clock->now();
+    // Field by field, not as a date: a clock set back can pay again.
+    bool pagar = false;
+    if (L.year < N.year)
+        pagar = true;
+    else if (L.month < N.month)
+        pagar = true;
+    else if (L.day < N.day)
+        pagar = true;
+    if (!pagar) return;
+    mensaje->Mostrar("¡Gracias por Compartir!", "Regresa mañana para obtener más plumas", recompenzaPlumas);
+    DatosJuego::setFechaUltimaShare(N);
+    DatosJuego::setNumPlumas(DatosJuego::numPlumas() + recompenzaPlumas);
+}
+
+void ControladorOpciones::OnBtnCompartir() {
+    ControladorFacebook::Compartir(platform::guarded(watch(), [this] { OnBtnRegresarVentaInformativa(); }));
+}
+
+void ControladorOpciones::OnBtnVerAmigosFB(Node* ventana) {
+    if (ControladorFacebook::estaLogueado()) {
+        OnMostrarVentanaInformativa(ventana);
+        return;
+    }
+    ventanaEnReserva = ventana;
+    OnMostrarVentanaInformativa(ventanaContectarFB);
+}

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/pantallas.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/image.h"
+#include "platform/engine/node.h"
+#include "platform/engine/text.h"
+#include "platform/testing/test_backend.h"
+#include "screens/options/controlador_opciones.h"
+#include "shell/services/controlador_facebook.h"
+#include "state/datos_juego.h"
+#include "state/datos_jugador.h"
+#include "ui/mensaje_pop_up.h"
+
+using namespace platform;
+using platform::testing::TestBackend;
+
+namespace {
+
+// The account parts of the options screen, with the social SDK answered by
+// the test.
+class CuentaOpciones : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DatosJuego::ReiniciarCache();
+        ControladorFacebook::ReiniciarCallbacks();
+        tb.social.is_initialized = true;
+        RegistrarPantallas(tb.engine);
+    }
+    void Abrir() {
+        tb.engine.load_screen("MenuOpciones");
+        tb.step();
+        c = tb.engine.find("MenuOpciones")->get<ControladorOpciones>();
+        ASSERT_NE(c, nullptr);
+    }
+    void Tocar(const std::string& ruta) { ASSERT_TRUE(tb.tap("MenuOpciones/" + ruta)) << ruta; }
+    std::string Nombre() { return c->tituloNombreUsuario->content; }
+    std::string Boton() { return c->txtBtnFb->content; }
+    bool Visible(const std::string& ruta) {
+        Node* n = tb.engine.find("MenuOpciones/" + ruta);
+        return n && n->active_in_hierarchy();
+    }
+    std::string TituloMensaje() { return tb.engine.find("MenuOpciones/MensajePopUp/PopUp/Titulo")->get<Text>()->content; }
+    bool Login() { return tb.social.answer_login({"", false, "100001", "tok"}); }
+    Node* Ventana(const std::string& n) { return tb.engine.find("MenuOpciones/VentanasInformativas/Ventanas/" + n); }
+
+    TestBackend tb{0.05f};
+    ControladorOpciones* c = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CuentaOpciones, AlAbrirMuestraLaCuentaSegunElSdk) {
+    tb.preferences.set_string("Nombre", "Lucía");
+    tb.preferences.set_string("Apellido", "Ferrer");
+    tb.social.is_logged_in = true;
+    Abrir();
+    EXPECT_EQ(Nombre(), "Lucía Ferrer");
+    EXPECT_EQ(Boton(), "Desconectarse de Facebook");
+    EXPECT_EQ(tb.social.pending_graph(), 1u);  // the picture, asked for again
+    EXPECT_EQ(tb.social.calls.front(), "activate_app");
+
+    tb.social.is_logged_in = false;
+    tb.social.calls.clear();
+    Abrir();
+    EXPECT_EQ(Nombre(), "");
+    EXPECT_EQ(Boton(), "Conectarse con Facebook");
+}
+
+TEST_F(CuentaOpciones, ElPrimerLoginPagaUnaVezYUnoTrasSalirNoPaga) {
+    Abrir();
+    Tocar("Ajustes/Lista/FilaCuenta");
+    EXPECT_EQ(tb.social.calls.back(), "log_in public_profile,email");
+    ASSERT_TRUE(Login());
+    EXPECT_EQ(Boton(), "Desconectarse de Facebook");
+    EXPECT_TRUE(Visible("MensajePopUp"));
+    EXPECT_EQ(TituloMensaje(), "!Gracias por registrarte!");
+    EXPECT_EQ(tb.engine.find("MenuOpciones/MensajePopUp/PopUp/Plumas/NumPlumas")->get<Text>()->content, "10");
+    EXPECT_EQ(DatosJuego::numPlumas(), 20);
+    ASSERT_TRUE(tb.social.answer_graph("me?fields=last_name,email,first_name,gender",
+                                       {"", false, {{"first_name", "Lucía"}, {"last_name", "Ferrer"}}}));
+    EXPECT_EQ(Nombre(), "Lucía Ferrer");
+
+    c->mensaje->Ocultar();
+    Tocar("Ajustes/Lista/FilaCuenta");  // disconnects
+    EXPECT_EQ(tb.social.calls.back(), "log_out");
+    EXPECT_EQ(Boton(), "Conectarse con Facebook");
+    EXPECT_EQ(Nombre(), "");
+    EXPECT_FALSE(tb.preferences.has_key("Nombre"));
+    EXPECT_FALSE(tb.credentials.get("FB_TOKEN"));
+
+    Tocar("Ajustes/Lista/FilaCuenta");
+    ASSERT_TRUE(Login());
+    EXPECT_FALSE(Visible("MensajePopUp"));
+    EXPECT_EQ(DatosJuego::numPlumas(), 20);
+}
+
+TEST_F(CuentaOpciones, LaRecompensaPagadaEnElRegistroNoSePagaOtraVez) {
+    DatosJuego::setPrimerLoginFB(false);
+    Abrir();
+    c->ConectarseFB();
+    ASSERT_TRUE(Login());
+    EXPECT_EQ(DatosJuego::numPlumas(), 10);
+    EXPECT_FALSE(Visible("MensajePopUp"));
+}
+
+TEST_F(CuentaOpciones, SinConexionConectarYDesconectarSeRechazan) {
+    tb.system.reachable = false;
+    for (bool logueado : {false, true}) {
+        tb.social.is_logged_in = logueado;
+        tb.social.calls.clear();
+        Abrir();
+        c->ConectarseFB();
+        EXPECT_TRUE(Visible("MensajeError")) << logueado;
+        for (const auto& llamada : tb.social.calls) {
+            EXPECT_NE(llamada, "log_out") << logueado;
+            EXPECT_EQ(llamada.rfind("log_in", 0), std::string::npos) << logueado;
+        }
+        EXPECT_EQ(Boton(), logueado ? "Desconectarse de Facebook" : "Conectarse con Facebook");
+    }
+}
+
+TEST_F(CuentaOpciones, ElBonoDeCompartirComparaAnioMesYDiaUnoTrasOtro) {
+    struct Caso {
+        const char* nombre;
+        DateTime ultima, ahora;
+        bool paga;
+    } casos[] = {
+        {"primera vez", DateTime::min(), {2026, 3, 14, 10, 0, 0}, true},
+        {"31 dic -> 1 ene", {2026, 12, 31, 23, 0, 0}, {2027, 1, 1, 0, 30, 0}, true},
+        {"el mismo día", {2026, 3, 14, 8, 0, 0}, {2026, 3, 14, 22, 0, 0}, false},
+        {"reloj atrás 15 jun -> 20 may", {2026, 6, 15, 9, 0, 0}, {2026, 5, 20, 9, 0, 0}, true},
+        {"reloj atrás 15 jun -> 10 jun", {2026, 6, 15, 9, 0, 0}, {2026, 6, 10, 9, 0, 0}, false},
+    };
+    tb.social.is_logged_in = true;
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        DatosJuego::setNumPlumas(10);
+        DatosJuego::setFechaUltimaShare(k.ultima);
+        tb.clock.current = k.ahora;
+        Abrir();
+        Tocar("Ajustes/Lista/OpcionCompartir");
+        EXPECT_EQ(tb.social.last_share.title, "Velunora");
+        ASSERT_TRUE(tb.social.answer_share({"", false}));
+        EXPECT_EQ(DatosJuego::numPlumas(), k.paga ? 20 : 10);
+        EXPECT_EQ(Visible("MensajePopUp"), k.paga);
+        EXPECT_EQ(DatosJuego::fechaUltimaShare().day, k.paga ? k.ahora.day : k.ultima.day);
+        if (k.paga) {
+            EXPECT_EQ(TituloMensaje(), "¡Gracias por Compartir!");
+        }
+    }
+}
+
+TEST_F(CuentaOpciones, DosComparticionesElMismoDiaPaganUnaYUnaCanceladaNada) {
+    tb.social.is_logged_in = true;
+    Abrir();
+    c->OnCompartirFB();
+    ASSERT_TRUE(tb.social.answer_share({"", true}));
+    EXPECT_EQ(DatosJuego::numPlumas(), 10);
+    EXPECT_FALSE(Visible("MensajePopUp"));
+    for (int i = 0; i < 2; ++i) {
+        c->OnCompartirFB();
+        ASSERT_TRUE(tb.social.answer_share({"", false}));
+    }
+    EXPECT_EQ(DatosJuego::numPlumas(), 20);
+}
+
+TEST_F(CuentaOpciones, CompartirSinCuentaPideConectarseYSinConexionAvisa) {
+    Abrir();
+    c->OnCompartirFB();
+    EXPECT_EQ(c->ventanaActiva, c->ventanaContectarFB);
+    EXPECT_TRUE(c->ventanaContectarFB->active_self());
+    EXPECT_TRUE(tb.social.calls.back() != "share_link " VELUNORA_PAGINA_SOCIAL);
+
+    tb.social.is_logged_in = true;
+    tb.system.reachable = false;
+    Abrir();
+    c->OnCompartirFB();
+    EXPECT_TRUE(Visible("MensajeError"));
+}
+
+TEST_F(CuentaOpciones, AmigosSinCuentaMuestraConectarYElLoginLosTraeSinOtroDeslizamiento) {
+    Abrir();
+    Tocar("Ajustes/Lista/FilaAmigos");
+    tb.step(6);
+    Node* amigos = Ventana("Amigos");
+    EXPECT_EQ(c->ventanaEnReserva, amigos);
+    EXPECT_TRUE(c->ventanaContectarFB->active_self());
+    EXPECT_FALSE(amigos->active_self());
+    Tocar("VentanasInformativas/Ventanas/Conectar con Facebook/BtnConectar");
+    ASSERT_TRUE(Login());
+    EXPECT_TRUE(amigos->active_self());
+    EXPECT_FALSE(c->ventanaContectarFB->active_self());
+    EXPECT_EQ(c->ventanasInformativas->rect.anchored_position.x, 0.0f);
+    EXPECT_EQ(c->tituloVentanaInformativa->content, "Amigos");
+
+    // Back: the friends window goes with the container.
+    c->mensaje->Ocultar();
+    c->OnBtnRegresarVentaInformativa();
+    EXPECT_EQ(c->ventanaEnReserva, nullptr);
+    tb.step(6);
+    EXPECT_FALSE(amigos->active_self());
+    EXPECT_FALSE(c->ventanasInformativas->active_self());
+}
+
+TEST_F(CuentaOpciones, CompartirDesdeUnaVentanaNoPagaYLaCierra) {
+    tb.social.is_logged_in = true;
+    Abrir();
+    c->OnBtnVerAmigosFB(Ventana("Amigos"));
+    tb.step(6);
+    Tocar("VentanasInformativas/Ventanas/Amigos/BtnCompartir");
+    ASSERT_TRUE(tb.social.answer_share({"", false}));
+    EXPECT_EQ(DatosJuego::numPlumas(), 10);
+    tb.step(6);
+    EXPECT_FALSE(c->ventanasInformativas->active_self());
+    Tocar("Ajustes/Lista/FilaAmigos");
+    tb.step(6);
+    Tocar("VentanasInformativas/Ventanas/Amigos/BtnInvitar");
+    EXPECT_EQ(tb.social.calls.back(), "app_request");
+}
+
+TEST_F(CuentaOpciones, LaFotoSeMuestraRedondaYCentrada) {
+    tb.social.is_logged_in = true;
+    Abrir();
+    auto px = std::make_shared<PixelImage>();
+    px->width = px->height = 20;
+    px->rgba.assign(20 * 20 * 4, 255);
+    DatosJugador::fotoPerfil = Sprite{"", px};
+    c->OnProfilePicCompleto();
+    const Sprite& s = c->imgProfile->sprite;
+    ASSERT_TRUE(s.pixels);
+    auto alfa = [&](int x, int y) { return s.pixels->rgba[(std::size_t(y) * 20 + std::size_t(x)) * 4 + 3]; };
+    EXPECT_EQ(alfa(0, 0), 0);
+    EXPECT_EQ(alfa(19, 19), 0);
+    EXPECT_EQ(alfa(10, 10), 255);
+    EXPECT_EQ(alfa(10, 2), 255);
+    EXPECT_EQ(c->imgProfile->node().rect.pivot, (Vec2{0.5f, 0.5f}));
+
+    // A failed download keeps the silhouette.
+    DatosJugador::fotoPerfil = {};
+    c->OnProfilePicCompleto();
+    EXPECT_TRUE(c->imgProfile->sprite.pixels);
+}
+
+TEST_F(CuentaOpciones, UnLoginQueLlegaTrasDejarLaPantallaNoLaToca) {
+    Abrir();
+    c->ConectarseFB();
+    tb.engine.load_screen("MainMenu");
+    tb.step();
+    ASSERT_TRUE(Login());
+    tb.step();
+    EXPECT_EQ(DatosJuego::numPlumas(), 10);
+    EXPECT_TRUE(DatosJuego::primerLoginFB());
+}
