@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The social account on the real binary, against the local server, with a
 # browser that plays the user: the first run signs in, gets the welcome
-# feathers in the reward window, pages through the tutorial and skips. The
-# keyring (a private Secret Service) holds the token during the run; no log,
-# file or preference does.
+# feathers in the reward window, pages through the tutorial and skips; the
+# next run's options show the name and the picture, a share pays once that
+# day, the friends window invites, and the account is disconnected. The
+# keyring (a private Secret Service) holds the token until the disconnect;
+# no log, file or preference ever does.
 set -euo pipefail
 app=$(realpath "$1")
 out=$(realpath -m "$2")/cuenta
@@ -82,4 +84,55 @@ token=$(secret-tool lookup name FB_TOKEN)
 secret-tool lookup name SOCIAL_SESSION | grep -qF "$token"
 if grep -rlF "$token" "$out" "$data"; then echo "the token leaked into the files above" >&2; exit 1; fi
 grep -q "registered player 1" "$out/server.log"
+
+cat > "$out/segunda.script" <<'S'
+wait-for MainMenu/BtnOpciones 5
+expect-text MainMenu/Plumas/CantPlumas 20
+tap MainMenu/BtnOpciones
+wait-for MenuOpciones/Ajustes/Lista/FilaCuenta 3
+wait 1.5
+expect-text MenuOpciones/Ajustes/Lista/FilaCuenta/Nombre "Lucía Ferrer"
+expect-text MenuOpciones/Ajustes/Lista/FilaCuenta/TxtBtnFb "Desconectarse de Facebook"
+screenshot opciones.png
+tap MenuOpciones/Ajustes/Lista/OpcionCompartir
+wait-for MenuOpciones/MensajePopUp/PopUp/BtnAceptar 20
+wait 0.5
+screenshot compartir.png
+expect-pref NumeroPlumas 30
+tap MenuOpciones/MensajePopUp/PopUp/BtnAceptar
+wait 0.1
+tap MenuOpciones/Ajustes/Lista/OpcionCompartir
+wait 4
+expect-pref NumeroPlumas 30
+tap MenuOpciones/Ajustes/Lista/FilaAmigos
+wait 0.5
+expect-text MenuOpciones/VentanasInformativas/Titulo Amigos
+screenshot amigos.png
+tap MenuOpciones/VentanasInformativas/Ventanas/Amigos/BtnInvitar
+wait 4
+tap MenuOpciones/VentanasInformativas/BtnRegresar
+wait 0.5
+tap MenuOpciones/Ajustes/Lista/FilaCuenta
+wait 0.5
+expect-text MenuOpciones/Ajustes/Lista/FilaCuenta/TxtBtnFb "Conectarse con Facebook"
+expect-text MenuOpciones/Ajustes/Lista/FilaCuenta/Nombre ""
+expect-pref NumeroPlumas 30
+screenshot desconectado.png
+quit
+S
+run "$out/segunda.script"
+
+# Two shares and one invitation went through the browser; one share paid.
+[ "$(grep -c '/dialog/share?' "$out/paginas.txt")" -eq 2 ]
+[ "$(grep -c '/dialog/apprequests?' "$out/paginas.txt")" -eq 1 ]
+[ "$(grep -c 'social: link shared' "$out/server.log")" -eq 2 ]
+grep -q "social: invitation sent" "$out/server.log"
+grep -q "player logged out" "$out/server.log"
+grep -q "GET /api/user/friends 200" "$out/server.log"
+# The picture was fetched for the options.
+grep -q "GET /pictures/100001.png 200" "$out/server.log"
+# Disconnected: the keyring has let go of the token, and no file ever had it.
+[ -z "$(secret-tool lookup name FB_TOKEN || true)" ] || { echo "the token outlived the disconnect" >&2; exit 1; }
+[ -z "$(secret-tool lookup name SOCIAL_SESSION || true)" ] || { echo "the session outlived the disconnect" >&2; exit 1; }
+if grep -rlF "$token" "$out" "$data"; then echo "the token leaked into the files above" >&2; exit 1; fi
 echo "cuenta: ok"

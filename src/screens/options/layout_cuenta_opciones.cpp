@@ -66,10 +66,10 @@ void OpcionCompartir(Node& slot, ControladorOpciones& c) {
     Boton(slot, [&c] { c.OnCompartirFB(); });
     IconoYTexto(slot, "Compartir", "img/icon_compartir.svg");
     Node* premio = slot.add_child("Premio");
-    premio->rect = Rect::at({1, 0.5f}, {1, 0.5f}, -30, 0, 230, 90);
+    premio->rect = Rect::at({1, 0.5f}, {1, 0.5f}, -30, 0, 270, 90);
     premio->add<Image>(Color::rgb(0xF3C969, 0.18f), 45).raycast_target = false;
     Dibujo(*premio, "Icono", "img/icon_pluma.svg", Rect::at({0, 0.5f}, {0, 0.5f}, 16, 0, 60, 60));
-    Node* t = estilo::Etiqueta(*premio, "Texto", "+10 al día", Rect::at({0, 0.5f}, {0, 0.5f}, 80, 0, 140, 70), 32,
+    Node* t = estilo::Etiqueta(*premio, "Texto", "+10 al día", Rect::at({0, 0.5f}, {0, 0.5f}, 84, 0, 176, 70), 32,
                                estilo::kOro, HAlign::Left, true);
     t->get<Text>()->wrap = false;
     c.opcionCompartir = &slot;
@@ -116,9 +116,9 @@ void ConstruirCuentaOpciones(Node& root, ControladorOpciones& c) {
     plantilla->set_active(false);
     panel.plantillaAmigo = plantilla;
     panel.content = contenido;
-    estilo::Boton(*amigos, "BtnInvitar", "Invitar amigos", Rect::centered(0, -150, 640, 140),
+    estilo::Boton(*amigos, "BtnInvitar", "Invitar amigos", Rect::centered(0, -150, 720, 140),
                   [&panel] { panel.OnBtnInvitarAmigos(); }, "img/icon_amigos.svg");
-    estilo::Boton(*amigos, "BtnCompartir", "Compartir Velunora", Rect::centered(0, -320, 640, 140),
+    estilo::Boton(*amigos, "BtnCompartir", "Compartir Velunora", Rect::centered(0, -320, 720, 140),
                   [&c] { c.OnBtnCompartir(); }, "img/icon_compartir.svg", Color::rgb(0xFFFFFF, 0.16f));
 
     Node* filaAmigos = lista->find("FilaAmigos");
