@@ -43,6 +43,17 @@ void Chevron(Node& slot) {
     Dibujo(slot, "Chevron", "img/icon_chevron.svg", Rect::at({1, 0.5f}, {1, 0.5f}, -30, 0, 64, 64));
 }
 
+// Without a name, the button's label takes the middle of the row.
+class AcomodoCuenta : public Component {
+public:
+    Text* nombre = nullptr;
+    Node* etiqueta = nullptr;
+    void update() override {
+        float y = nombre->content.empty() ? 0.0f : -30.0f;
+        if (etiqueta->rect.anchored_position.y != y) etiqueta->rect.anchored_position.y = y;
+    }
+};
+
 void FilaCuenta(Node& slot, ControladorOpciones& c) {
     Boton(slot, [&c] { c.ConectarseFB(); });
     Chevron(slot);
@@ -60,6 +71,9 @@ void FilaCuenta(Node& slot, ControladorOpciones& c) {
                                    estilo::kOro, HAlign::Left);
     boton->get<Text>()->wrap = false;
     c.txtBtnFb = boton->get<Text>();
+    auto& acomodo = slot.add<AcomodoCuenta>();
+    acomodo.nombre = c.tituloNombreUsuario;
+    acomodo.etiqueta = boton;
 }
 
 void OpcionCompartir(Node& slot, ControladorOpciones& c) {
