@@ -65,11 +65,11 @@ void ConstruirRegistro(Node& root, ControladorRegistroTutorial& c) {
                      "amigos.",
                      Rect::centered(0, 40, 820, 200), 44, estilo::kTintaSuave);
 
-    estilo::Boton(*registro, "BtnFacebook", "Entrar con Facebook", Rect::centered(0, -170, 760, 150),
+    estilo::Boton(*registro, "BtnFacebook", "Entrar con Facebook", Rect::centered(0, -170, 800, 140),
                   [&c] { c.OnBtnFacebook(); }, "img/icon_red_social.svg", kAzulSocial);
-    c.btnLoginApple = estilo::Boton(*registro, "BtnApple", "Continuar con Apple", Rect::centered(0, -350, 760, 150),
+    c.btnLoginApple = estilo::Boton(*registro, "BtnApple", "Continuar con Apple", Rect::centered(0, -340, 800, 140),
                                     [&c] { c.OnBtnApple(); }, "", Color::rgb(0x111111));
-    estilo::Boton(*registro, "BtnOtroMomento", "En otro momento", Rect::centered(0, -350, 760, 150),
+    estilo::Boton(*registro, "BtnOtroMomento", "En otro momento", Rect::centered(0, -340, 800, 140),
                   [&c] { c.OnBtnOtroMomento(); }, "", Color::rgb(0xFFFFFF, 0.16f));
 }
 
