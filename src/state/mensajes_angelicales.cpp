@@ -3,7 +3,7 @@
 #include <random>
 
 #include "catalogue/conversion_json.h"
-#include "platform/json.h"
+#include "net/lista_sincronizada.h"
 #include "platform/log.h"
 #include "platform/preference_store.h"
 #include "platform/resources.h"
@@ -23,21 +23,40 @@ std::mt19937& Generador() {
 
 // One element of a list: an integer "id" (a number or its decimal text, in
 // 32 bits) and a non-empty text under `miembro`.
-std::optional<MensajeAngelical> Elemento(const platform::OrderedJson& e, const char* miembro) {
+std::optional<MensajeAngelical> Elemento(const platform::Json& e, const char* miembro) {
     if (!e.is_object()) return std::nullopt;
     auto id = e.find("id");
     auto texto = e.find(miembro);
     if (id == e.end() || texto == e.end() || !texto->is_string()) return std::nullopt;
-    std::optional<std::int32_t> numero;
-    if (id->is_string())
-        numero = ConversionJson::EnteroDeTexto(id->get<std::string>());
-    else if (id->is_number_unsigned())
-        numero = ConversionJson::EnteroDeTexto(std::to_string(id->get<std::uint64_t>()));
-    else if (id->is_number_integer())
-        numero = ConversionJson::EnteroDeTexto(std::to_string(id->get<std::int64_t>()));
+    std::optional<std::int32_t> numero = ConversionJson::Entero(*id);
     const std::string& mensaje = texto->get_ref<const std::string&>();
     if (!numero || mensaje.empty()) return std::nullopt;
     return MensajeAngelical{*numero, mensaje};
+}
+
+std::optional<std::vector<MensajeAngelical>> ConvertirLista(const platform::Json& lista, const char* miembro) {
+    if (!lista.is_array() || lista.empty()) return std::nullopt;
+    std::vector<MensajeAngelical> r;
+    r.reserve(lista.size());
+    for (const platform::Json& e : lista) {
+        std::optional<MensajeAngelical> m = Elemento(e, miembro);
+        if (!m) return std::nullopt;
+        r.push_back(std::move(*m));
+    }
+    return r;
+}
+
+// The server's element in the stored form: its "id" and its text under
+// "mensaje". Only the member's name changes; the text stays exactly as
+// written. Anything else of the element is left out.
+platform::Json FormaGuardada(const platform::Json& e) {
+    if (!e.is_object()) return e;
+    platform::Json r = platform::Json::object();
+    if (auto id = e.find("id"); id != e.end()) r["id"] = *id;
+    auto texto = e.find("message");
+    if (texto == e.end()) texto = e.find("mensaje");
+    if (texto != e.end()) r["mensaje"] = *texto;
+    return r;
 }
 
 }  // namespace
@@ -68,48 +87,26 @@ void MensajesAngelicales::InitMensajes() {
 
 std::optional<std::vector<MensajeAngelical>> MensajesAngelicales::Convertir(const std::string& json,
                                                                             const char* miembroTexto) {
-    const platform::OrderedJson lista = platform::OrderedJson::parse(json, nullptr, false);
-    if (!lista.is_array() || lista.empty()) return std::nullopt;
-    std::vector<MensajeAngelical> r;
-    r.reserve(lista.size());
-    for (const platform::OrderedJson& e : lista) {
-        std::optional<MensajeAngelical> m = Elemento(e, miembroTexto);
-        if (!m) return std::nullopt;
-        r.push_back(std::move(*m));
-    }
-    return r;
+    // Under the same caps as an answer: an older version may have stored anything.
+    std::optional<platform::Json> lista = ListaSincronizada::Leer(json, "mensajes");
+    return lista ? ConvertirLista(*lista, miembroTexto) : std::nullopt;
 }
 
 void MensajesAngelicales::ActualizarDataMensajes(const std::string& json) {
-    ActualizarDataMensajes(platform::OrderedJson::parse(json, nullptr, false));
+    if (std::optional<platform::Json> lista = ListaSincronizada::Leer(json, "mensajes")) ActualizarDataMensajes(*lista);
 }
 
-void MensajesAngelicales::ActualizarDataMensajes(const platform::OrderedJson& lista) {
+bool MensajesAngelicales::ActualizarDataMensajes(const platform::Json& lista) {
+    platform::Json guardar = platform::Json::array();
+    if (lista.is_array())
+        for (const platform::Json& e : lista) guardar.push_back(FormaGuardada(e));
     // Converted before anything is stored, so a bad answer leaves both the
-    // stored list and the current one as they were. Only "id" and the text
-    // go on, under the stored names: the texts stay exactly as written, and
-    // nothing else of the answer (however deep) is written back.
-    std::vector<MensajeAngelical> convertida;
-    platform::OrderedJson guardar = platform::OrderedJson::array();
-    bool valida = lista.is_array() && !lista.empty();
-    for (std::size_t i = 0; valida && i < lista.size(); ++i) {
-        const platform::OrderedJson& e = lista[i];
-        const char* miembro = e.is_object() && e.contains("message") ? "message" : "mensaje";
-        std::optional<MensajeAngelical> m = Elemento(e, miembro);
-        if (!m) {
-            valida = false;
-            break;
-        }
-        guardar.push_back({{"id", e["id"]}, {"mensaje", e[miembro]}});
-        convertida.push_back(std::move(*m));
-    }
-    if (!valida) {
-        platform::log("MensajesAngelicales: la lista del servidor no es válida; se conserva la anterior");
-        return;
-    }
-    platform::preferences().set_string(kClave, guardar.dump());
-    platform::preferences().save();
-    _mensajes = std::move(convertida);
+    // stored list and the current one as they were.
+    return ListaSincronizada::Aceptar(kClave, guardar, "mensajes", [](const platform::Json& l) {
+        std::optional<std::vector<MensajeAngelical>> convertida = ConvertirLista(l, "mensaje");
+        if (convertida) _mensajes = std::move(*convertida);
+        return convertida.has_value();
+    });
 }
 
 std::string MensajesAngelicales::ObtenerMensajeAngelical() {

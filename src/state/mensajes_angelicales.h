@@ -18,11 +18,13 @@ public:
     static const std::vector<MensajeAngelical>& mensajes();
 
     // Takes the server's list (its text member is "message") and stores and
-    // uses it, under the stored names, only when every element converts: a
-    // broken or empty answer never replaces a good list. Never throws.
+    // uses it, in the stored form, only when every element converts
+    // (ListaSincronizada::Aceptar): a broken or empty answer never replaces a
+    // good list. Never throws.
     static void ActualizarDataMensajes(const std::string& json);
-    // The same, for a list already read (the "data" of the server's answer).
-    static void ActualizarDataMensajes(const platform::OrderedJson& lista);
+    // The same for a list already read (ListaSincronizada::LeerData); whether
+    // it was taken.
+    static bool ActualizarDataMensajes(const platform::Json& lista);
 
     // One message drawn at random from the current list.
     static std::string ObtenerMensajeAngelical();

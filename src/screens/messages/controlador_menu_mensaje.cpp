@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "net/lista_sincronizada.h"
 #include "net/mi_servicio_data.h"
 #include "net/texto_utf8.h"
 #include "platform/engine/engine.h"
@@ -77,16 +78,13 @@ void ControladorMenuMensaje::PeticionTerminada() {
 }
 
 void ControladorMenuMensaje::OnGetMensajesComplete(const std::string& result) {
-    platform::log(result);
+    // Not the whole answer: it can be large. Its size is enough to follow it.
+    platform::log("Mensajes: " + std::to_string(result.size()) + " bytes");
     if (result == "ERROR") return;
-    platform::OrderedJson respuesta = platform::OrderedJson::parse(result, nullptr, false);
-    if (respuesta.is_discarded() || !respuesta.is_object() || !respuesta.contains("data")) {
-        platform::log("Respuesta de mensajes sin lista \"data\"");
-        return;
-    }
-    // Handed over as read: writing a hostile answer back to text could go
-    // as deep as it nests.
-    MensajesAngelicales::ActualizarDataMensajes(respuesta["data"]);
+    // Read once, under the caps for server lists; the stored text is written
+    // from this parse.
+    if (std::optional<platform::Json> lista = ListaSincronizada::LeerData(result, "mensajes"))
+        MensajesAngelicales::ActualizarDataMensajes(*lista);
 }
 
 // ---- screen start ---------------------------------------------------------------------

@@ -51,12 +51,6 @@ TEST_F(MensajesAngelicalesTest, TheServersListIsStoredWithOnlyTheMemberRenamed) 
               R"([{"id":7,"mensaje":"Un message del cielo: respira."},{"id":"8","mensaje":"Sonríe."}])");
     EXPECT_GE(tb.preferences.saves, 1);
 
-    // Members besides the two are not kept, however deep they go.
-    const std::string hondo = std::string(200000, '[') + std::string(200000, ']');
-    MensajesAngelicales::ActualizarDataMensajes(R"([{"id": 7, "message": "Un message del cielo: respira.", "x": )" +
-                                                hondo + R"(}, {"id": "8", "message": "Sonríe."}])");
-    EXPECT_EQ(MensajesAngelicales::mensajes(), esperada);
-
     // The next launch reads the stored list, not the built-in one.
     MensajesAngelicales::ReiniciarCache();
     EXPECT_EQ(MensajesAngelicales::mensajes(), esperada);
@@ -88,6 +82,7 @@ TEST_F(MensajesAngelicalesTest, AnAnswerThatDoesNotConvertKeepsTheListAndTheStor
         "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
         // Nested deeper than any writer's stack would go.
         "[" + std::string(200000, '[') + std::string(200000, ']') + "]",
+        R"([{"id": 1, "message": "bueno", "x": )" + std::string(200000, '[') + std::string(200000, ']') + "}]",
     };
     MensajesAngelicales::ActualizarDataMensajes(kDelServidor);
     const std::string guardada = tb.preferences.get_string(kClave, "");
