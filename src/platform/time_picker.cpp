@@ -16,8 +16,8 @@ DateTime TimePicker::decode_picked_time(std::int64_t value) {
     std::int64_t days = value >= 0 ? value / 86400 : -((-value + 86399) / 86400);
     std::int64_t rest = value - days * 86400;
     year_month_day ymd{sys_days{std::chrono::days{days}}};
-    return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day())), int(rest / 3600),
-            int(rest / 60 % 60), int(rest % 60)};
+    return {int(ymd.year()),  int(unsigned(ymd.month())), int(unsigned(ymd.day())),
+            int(rest / 3600), int(rest / 60 % 60),        int(rest % 60)};
 }
 
 }  // namespace platform

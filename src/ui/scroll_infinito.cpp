@@ -21,6 +21,8 @@ constexpr int kMaxVueltas = 1000;
 }  // namespace
 
 void ScrollInfinito::start() {
+    // A first value outside the list starts where it would wrap to.
+    if (const int n = int(nombreElementos.size()); n > 0) indiceInicial = (indiceInicial % n + n) % n;
     verificacion = false;
     indiceActual = indiceInicial;
     elementosToles = elementosVisbles + 2;
@@ -39,8 +41,8 @@ void ScrollInfinito::CrearElementos() {
         fila->rect.local_scale = {1, 1, 1};
         fila->rect.anchored_position = {0, -espaciado * float(i)};
         fila->rect.size_delta = {0, estado == Estado::custom ? customAltoCelda : alto / float(elementosVisbles)};
-        espaciado = estado == Estado::custom ? customOffSet + alto / float(elementosVisbles)
-                                             : alto / float(elementosVisbles);
+        espaciado =
+            estado == Estado::custom ? customOffSet + alto / float(elementosVisbles) : alto / float(elementosVisbles);
         const std::string& valor = nombreElementos[std::size_t(indiceInicial)];
         fila->set_name(valor);
         if (auto* t = PrimerTexto(*fila)) t->content = valor;

@@ -21,11 +21,11 @@ enum class Estado { strech = 0, custom = 1 };
 class ScrollInfinito : public platform::Component {
 public:
     // Set by the layout.
-    platform::Node* panel = nullptr;              // moves, and holds the rows
-    platform::TemplateBuilder textoPlantilla;      // builds a row with a text
-    platform::Node* centro = nullptr;             // the centre mark, a child of the column
-    float velocidadSwap = 10;                     // of the snapping ease, per second
-    int indiceInicial = 0;                        // advanced by the making of the rows
+    platform::Node* panel = nullptr;           // moves, and holds the rows
+    platform::TemplateBuilder textoPlantilla;  // builds a row with a text
+    platform::Node* centro = nullptr;          // the centre mark, a child of the column
+    float velocidadSwap = 10;                  // of the snapping ease, per second
+    int indiceInicial = 0;                     // advanced by the making of the rows
     int elementosVisbles = 3;
     std::vector<std::string> nombreElementos;
     Estado estado = Estado::strech;

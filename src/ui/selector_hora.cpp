@@ -114,10 +114,12 @@ Vec2 Posicion(const ScreenRect& ancla) {
     Vec2 arriba = e.pixel_to_canvas({ancla.x, ancla.y});
     Vec2 abajo = e.pixel_to_canvas({ancla.x + ancla.width, ancla.y + ancla.height});
     float cx = (arriba.x + abajo.x) * 0.5f;
-    cx = std::clamp(cx, kMargen + kTarjeta.x * 0.5f, std::max(kMargen + kTarjeta.x * 0.5f, lienzo.x - kMargen - kTarjeta.x * 0.5f));
+    cx = std::clamp(cx, kMargen + kTarjeta.x * 0.5f,
+                    std::max(kMargen + kTarjeta.x * 0.5f, lienzo.x - kMargen - kTarjeta.x * 0.5f));
     float cy = abajo.y - kSeparacion - kTarjeta.y * 0.5f;
     if (cy - kTarjeta.y * 0.5f < kMargen) cy = arriba.y + kSeparacion + kTarjeta.y * 0.5f;
-    cy = std::clamp(cy, kMargen + kTarjeta.y * 0.5f, std::max(kMargen + kTarjeta.y * 0.5f, lienzo.y - kMargen - kTarjeta.y * 0.5f));
+    cy = std::clamp(cy, kMargen + kTarjeta.y * 0.5f,
+                    std::max(kMargen + kTarjeta.y * 0.5f, lienzo.y - kMargen - kTarjeta.y * 0.5f));
     return {cx, cy};
 }
 
@@ -189,8 +191,8 @@ void SelectorHora::show(const ScreenRect& anchor, const DateTime& initial, std::
     estilo::Etiqueta(*tarjeta, "EtiquetaMinutos", "minutos",
                      Rect::at({0.5f, 1}, {0.5f, 1}, 130, -112, kAnchoColumna, 50), 34, estilo::kTintaSuave);
 
-    estilo::Boton(*tarjeta, "BtnCancelar", "Cancelar", Rect::at({0.5f, 0}, {0.5f, 0}, -145, 34, 260, 110), cancelar,
-                  "", Color::rgb(0xFFFFFF, 0.16f));
+    estilo::Boton(*tarjeta, "BtnCancelar", "Cancelar", Rect::at({0.5f, 0}, {0.5f, 0}, -145, 34, 260, 110), cancelar, "",
+                  Color::rgb(0xFFFFFF, 0.16f));
     estilo::Boton(*tarjeta, "BtnAceptar", "Aceptar", Rect::at({0.5f, 0}, {0.5f, 0}, 145, 34, 260, 110), aceptar);
 
     // In with the dialogs' spring, over a veil that darkens.

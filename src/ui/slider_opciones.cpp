@@ -37,18 +37,17 @@ void SliderOpciones::OnPointerUp() {
 void SliderOpciones::AnimarCambioSlider() {
     // Always to the other end from where the press found it.
     float destino = valorInicial > 0.5f ? 0.0f : 1.0f;
-    CustomTweens::AnimarValor(
-        slider->value(), destino, kDuracion,
-        platform::guarded(watch(),
-                          [this](float v, bool terminado) {
-                              if (slider) slider->set_value(v);
-                              MoverRelleno(v);
-                              if (!terminado) return;
-                              bool nuevo = v > 0;
-                              if (texto) texto->content = nuevo ? kTextoOn : kTextoOff;
-                              _estado = nuevo;
-                              seMovio = false;
-                              if (onCambioEstado) onCambioEstado(nuevo);
-                          }),
-        0, CustomTweens::EaseOutQuad);
+    CustomTweens::AnimarValor(slider->value(), destino, kDuracion,
+                              platform::guarded(watch(),
+                                                [this](float v, bool terminado) {
+                                                    if (slider) slider->set_value(v);
+                                                    MoverRelleno(v);
+                                                    if (!terminado) return;
+                                                    bool nuevo = v > 0;
+                                                    if (texto) texto->content = nuevo ? kTextoOn : kTextoOff;
+                                                    _estado = nuevo;
+                                                    seMovio = false;
+                                                    if (onCambioEstado) onCambioEstado(nuevo);
+                                                }),
+                              0, CustomTweens::EaseOutQuad);
 }

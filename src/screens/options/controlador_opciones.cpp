@@ -76,20 +76,20 @@ void ControladorOpciones::Deslizar(bool entrar) {
     } else if (ajustes) {
         ajustes->set_active(true);
     }
-    deslizamiento = CustomTweens::AnimarVector2(
-        entrar ? fuera : ventanasInformativas->rect.anchored_position, entrar ? dentro : fuera,
-        kDuracionDeslizamiento,
-        platform::guarded(watch(),
-                          [this, entrar](Vec2 v, bool terminado) {
-                              ventanasInformativas->rect.anchored_position = v;
-                              if (!terminado) return;
-                              deslizamiento = {};
-                              if (entrar) {
-                                  if (ajustes) ajustes->set_active(false);
-                              } else {
-                                  if (ventanaActiva) ventanaActiva->set_active(false);
-                                  ventanasInformativas->set_active(false);
-                              }
-                          }),
-        0, CustomTweens::EaseOutQuad);
+    deslizamiento = CustomTweens::AnimarVector2(entrar ? fuera : ventanasInformativas->rect.anchored_position,
+                                                entrar ? dentro : fuera, kDuracionDeslizamiento,
+                                                platform::guarded(watch(),
+                                                                  [this, entrar](Vec2 v, bool terminado) {
+                                                                      ventanasInformativas->rect.anchored_position = v;
+                                                                      if (!terminado) return;
+                                                                      deslizamiento = {};
+                                                                      if (entrar) {
+                                                                          if (ajustes) ajustes->set_active(false);
+                                                                      } else {
+                                                                          if (ventanaActiva)
+                                                                              ventanaActiva->set_active(false);
+                                                                          ventanasInformativas->set_active(false);
+                                                                      }
+                                                                  }),
+                                                0, CustomTweens::EaseOutQuad);
 }

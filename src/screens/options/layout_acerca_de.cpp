@@ -59,8 +59,8 @@ void ConstruirAcercaDe(Node& ventana) {
 
     estilo::Etiqueta(*contenido, "Nombre", "Velunora", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -330, kAncho, 100), 76,
                      estilo::kOro, HAlign::Center, true);
-    Node* version = estilo::Etiqueta(*contenido, "Version", "", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -430, kAncho, 60),
-                                     40, estilo::kTintaSuave);
+    Node* version = estilo::Etiqueta(*contenido, "Version", "", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -430, kAncho, 60), 40,
+                                     estilo::kTintaSuave);
     acerca.version = version->get<Text>();
 
     estilo::Etiqueta(*contenido, "Creditos",
@@ -85,9 +85,9 @@ void ConstruirAcercaDe(Node& ventana) {
         Node* nombre = estilo::Etiqueta(*fila, "Nombre", b.nombre, Rect::at({0, 1}, {0, 1}, 30, -10, kAncho - 60, 54),
                                         40, estilo::kTinta, HAlign::Left, true);
         nombre->get<Text>()->wrap = false;
-        Node* detalle = estilo::Etiqueta(*fila, "Licencia", std::string(b.uso) + " · " + b.licencia,
-                                         Rect::at({0, 1}, {0, 1}, 30, -62, kAncho - 60, 46), 32,
-                                         estilo::kTintaSuave, HAlign::Left);
+        Node* detalle =
+            estilo::Etiqueta(*fila, "Licencia", std::string(b.uso) + " · " + b.licencia,
+                             Rect::at({0, 1}, {0, 1}, 30, -62, kAncho - 60, 46), 32, estilo::kTintaSuave, HAlign::Left);
         detalle->get<Text>()->wrap = false;
         y -= 130;
     }

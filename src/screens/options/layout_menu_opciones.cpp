@@ -38,8 +38,8 @@ Node* FilaOpciones(Node& lista, const std::string& name, const std::string& text
     auto& img = i->add<Image>(Sprite::named(icono));
     img.preserve_aspect = true;
     img.raycast_target = false;
-    Node* t = estilo::Etiqueta(*n, "Texto", texto, Rect::at({0, 0.5f}, {0, 0.5f}, 140, 0, 420, 90), 46,
-                               estilo::kTinta, HAlign::Left, true);
+    Node* t = estilo::Etiqueta(*n, "Texto", texto, Rect::at({0, 0.5f}, {0, 0.5f}, 140, 0, 420, 90), 46, estilo::kTinta,
+                               HAlign::Left, true);
     t->get<Text>()->wrap = false;
     if (al_pulsar) {
         n->add<Button>(std::move(al_pulsar));

@@ -88,8 +88,9 @@ Recordatorio& ConstruirRecordatorio(Node& ventana) {
     r.textoHora = texto->get<Text>();
     r.horaRecordatorioView = hora;
 
-    estilo::Boton(ventana, "BtnGuardar", "Guardar", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -840, 560, 130),
-                  [&r] { r.OnBtnGuardar(); }, "img/icon_check.svg");
+    estilo::Boton(
+        ventana, "BtnGuardar", "Guardar", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -840, 560, 130), [&r] { r.OnBtnGuardar(); },
+        "img/icon_check.svg");
     Node* ok = estilo::Etiqueta(ventana, "Confirmacion", "", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -990, kAncho, 70), 38,
                                 estilo::kOro);
     r.confirmacion = ok->get<Text>();

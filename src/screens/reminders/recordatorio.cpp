@@ -45,7 +45,7 @@ void Recordatorio::MostrarFilas(bool activo) {
 
 void Recordatorio::MostrarHora() {
     if (!textoHora) return;
-    char hhmm[16];
+    char hhmm[32];
     std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", horaRecordatorio.hour, horaRecordatorio.minute);
     textoHora->content = std::string(hhmm) + " hrs.";
     platform::engine().request_redraw();
@@ -79,14 +79,13 @@ void Recordatorio::Confirmar(const std::string& texto) {
     if (!confirmacion) return;
     CustomTweens::DetenerAnimacion(desvanecer);
     confirmacion->content = texto;
-    desvanecer = CustomTweens::AnimarValor(
-        1, 0, 0.6f,
-        platform::guarded(watch(),
-                          [this](float a, bool terminado) {
-                              confirmacion->color.a = a;
-                              if (terminado) desvanecer = {};
-                          }),
-        1.6f);
+    desvanecer = CustomTweens::AnimarValor(1, 0, 0.6f,
+                                           platform::guarded(watch(),
+                                                             [this](float a, bool terminado) {
+                                                                 confirmacion->color.a = a;
+                                                                 if (terminado) desvanecer = {};
+                                                             }),
+                                           1.6f);
 }
 
 void Recordatorio::OnBtnSetearHora(Node& btn) {
@@ -95,14 +94,13 @@ void Recordatorio::OnBtnSetearHora(Node& btn) {
         platform::log("No hay selector de hora");
         return;
     }
-    selector->show(
-        GetScreenRect(btn), horaRecordatorio,
-        platform::guarded(watch(),
-                          [this, selector](std::int64_t valor) {
-                              horaRecordatorio = selector->to_date_time(valor);
-                              MostrarHora();
-                          }),
-        [] {});
+    selector->show(GetScreenRect(btn), horaRecordatorio,
+                   platform::guarded(watch(),
+                                     [this, selector](std::int64_t valor) {
+                                         horaRecordatorio = selector->to_date_time(valor);
+                                         MostrarHora();
+                                     }),
+                   [] {});
 }
 
 platform::ScreenRect Recordatorio::GetScreenRect(const Node& objeto) {

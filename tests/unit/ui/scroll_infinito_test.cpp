@@ -121,6 +121,17 @@ TEST_F(Rueda, StartsWithItsFirstValueAtTheCentreAndTheRowsAroundIt) {
     EXPECT_EQ(horas->indiceActual, 5);
 }
 
+TEST_F(Rueda, AFirstValueOutsideTheListStartsWhereItWouldWrapTo) {
+    for (auto [inicial, esperado] : {std::pair{25, 1}, std::pair{-1, 23}, std::pair{48, 0}}) {
+        SCOPED_TRACE(inicial);
+        std::get<2>(columnas[0]) = inicial;
+        abrir();
+        EXPECT_EQ(horas->indiceActual, esperado);
+        EXPECT_EQ(enElCentro(*horas), std::to_string(esperado));
+        enOrden(*horas);
+    }
+}
+
 TEST_F(Rueda, MovingByRowsChangesTheValueRoundTheEnds) {
     struct Caso {
         int inicial;
@@ -128,8 +139,8 @@ TEST_F(Rueda, MovingByRowsChangesTheValueRoundTheEnds) {
         int esperado;
     };
     const Caso casos[] = {
-        {5, 1, 6}, {5, -1, 4}, {23, 1, 0}, {0, -1, 23}, {5, 3, 8}, {2, -4, 22}, {5, 30, 11}, {5, -24, 5}, {5, 0.4f, 5},
-        {5, 0.6f, 6},
+        {5, 1, 6},   {5, -1, 4},  {23, 1, 0},  {0, -1, 23},  {5, 3, 8},
+        {2, -4, 22}, {5, 30, 11}, {5, -24, 5}, {5, 0.4f, 5}, {5, 0.6f, 6},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(std::to_string(k.inicial) + " moved " + std::to_string(k.filasArriba));

@@ -18,7 +18,7 @@ namespace {
 
 TEST(ValorDeHora, ADateAndTimeComesBackFromItsValue) {
     const DateTime casos[] = {
-        {1970, 1, 1, 0, 0, 0}, {1970, 1, 1, 7, 5, 0}, {2026, 3, 29, 23, 59, 59},
+        {1970, 1, 1, 0, 0, 0},    {1970, 1, 1, 7, 5, 0},    {2026, 3, 29, 23, 59, 59},
         {2024, 2, 29, 12, 30, 0}, {1969, 12, 31, 23, 0, 0}, {1, 1, 1, 9, 0, 0},
     };
     for (const DateTime& t : casos) {
@@ -38,7 +38,8 @@ protected:
         tb.step();
     }
     void abrir(ScreenRect ancla = {700, 600, 360, 120}, DateTime inicial = {1970, 1, 1, 9, 0, 0}) {
-        selector.show(ancla, inicial, [this](std::int64_t v) { elegido = v; }, [this] { ++cancelaciones; });
+        selector.show(
+            ancla, inicial, [this](std::int64_t v) { elegido = v; }, [this] { ++cancelaciones; });
         tb.step(5);
     }
     Node* modal() { return tb.engine.find(SelectorHora::kNombre); }

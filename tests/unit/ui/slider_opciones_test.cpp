@@ -118,8 +118,10 @@ TEST_F(Interruptor, AReleaseSettlesAtTheEndOppositeToWhereThePressFoundIt) {
         // The settle starts from where the knob was let go: its first step
         // runs inside the release, and the frame may have run a second.
         float fin = k.hasta ? 1.0f : 0.0f, v = slider().value();
-        float uno = Curvas::EaseOutQuad(k.soltado, fin, 0.1f / 0.3f), dos = Curvas::EaseOutQuad(k.soltado, fin, 0.2f / 0.3f);
-        EXPECT_TRUE(std::abs(v - uno) < 1e-3f || std::abs(v - dos) < 1e-3f) << v << " is neither " << uno << " nor " << dos;
+        float uno = Curvas::EaseOutQuad(k.soltado, fin, 0.1f / 0.3f),
+              dos = Curvas::EaseOutQuad(k.soltado, fin, 0.2f / 0.3f);
+        EXPECT_TRUE(std::abs(v - uno) < 1e-3f || std::abs(v - dos) < 1e-3f)
+            << v << " is neither " << uno << " nor " << dos;
         EXPECT_NEAR(relleno(), -100 * slider().value(), 1e-4);
         tb.step(3);
         EXPECT_EQ(slider().value(), fin);

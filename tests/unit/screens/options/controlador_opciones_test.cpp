@@ -36,7 +36,9 @@ protected:
     }
     void tap(const std::string& path) { ASSERT_TRUE(tb.tap("MenuOpciones/" + path)) << path; }
     Node& contenedor() { return *c->ventanasInformativas; }
-    Node& ventana(const std::string& nombre) { return *tb.engine.find("MenuOpciones/VentanasInformativas/Ventanas/" + nombre); }
+    Node& ventana(const std::string& nombre) {
+        return *tb.engine.find("MenuOpciones/VentanasInformativas/Ventanas/" + nombre);
+    }
     float x() { return contenedor().rect.anchored_position.x; }
     // Whether the container stands where the slide from a to b puts it after
     // some whole number of frames.

@@ -67,13 +67,12 @@ TEST_F(PanelRecordatorio, TheStoredWeekdaysMapOntoTheTogglesAndBackUnchanged) {
         const char* pantalla;
     };
     const Caso casos[] = {
-        {"0111110", "1111100"},  // Monday to Friday
-        {"1000000", "0000001"},  // Sunday only
-        {"0100000", "1000000"},  // Monday only
-        {"0000001", "0000010"},  // Saturday only
-        {"1000001", "0000011"},  // the weekend
-        {"0000000", "0000000"},
-        {"01", "1000000"},       // too short: the missing days are off
+        {"0111110", "1111100"},                     // Monday to Friday
+        {"1000000", "0000001"},                     // Sunday only
+        {"0100000", "1000000"},                     // Monday only
+        {"0000001", "0000010"},                     // Saturday only
+        {"1000001", "0000011"},                     // the weekend
+        {"0000000", "0000000"}, {"01", "1000000"},  // too short: the missing days are off
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.guardado);
