@@ -33,9 +33,11 @@ struct PauseRecorder : Component {
     std::vector<bool> seen;
 };
 
-// Records the drag it receives.
+// Records the drag and the wheel it receives.
 struct DragRecorder : Component, PointerHandler {
-    unsigned pointer_kinds() const override { return kDrag; }
+    unsigned pointer_kinds() const override { return kDrag | kScroll; }
+    void on_scroll(const PointerEvent& e) override { notches += e.delta.y, last = e.pixel; }
+    float notches = 0;
     void on_begin_drag(const PointerEvent& e) override { begins++, last = e.pixel; }
     void on_drag(const PointerEvent& e) override { drags++, last = e.pixel; }
     void on_end_drag(const PointerEvent& e) override { ends++, last = e.pixel; }
@@ -309,6 +311,17 @@ TEST_F(ScriptRunnerTest, CircleFailsWhenItsStartIsOffTheNode) {
     EXPECT_EQ(wheel_recorder->downs, 0);
 }
 
+TEST_F(ScriptRunnerTest, WheelTurnsTheMouseWheelOverTheNode) {
+    Outcome o = run("wheel Test/Pad -3\nwheel Test/Pad 1.5\n");
+    ASSERT_EQ(o.status, 0) << o.error;
+    EXPECT_EQ(recorder->notches, -1.5f);
+    Vec2 centre = tb.engine.canvas_to_pixel(tb.engine.find("Test/Pad")->canvas_position());
+    EXPECT_NEAR(recorder->last.x, centre.x, 0.01);
+    EXPECT_NEAR(recorder->last.y, centre.y, 0.01);
+    // Over a node that something covers, it fails like a tap.
+    EXPECT_EQ(run("wheel Test/Covered 1\n").status, 1);
+}
+
 TEST_F(ScriptRunnerTest, DumpListsPathsStatesRectanglesAndTexts) {
     Outcome o = run("dump");
     // Rectangles in pixels from the top-left corner: the button's centre
@@ -376,6 +389,9 @@ TEST(ScriptRunnerParse, BadLinesNameTheirLine) {
         {"set-pref k \"v\" extra", "script line 1: unexpected 'extra' after set-pref"},
         {"quit now", "script line 1: unexpected 'now' after quit"},
         {"pause 2", "script line 1: unexpected '2' after pause"},
+        {"wheel A", "script line 1: expected a number of notches other than 0, found ''"},
+        {"wheel A 0", "script line 1: expected a number of notches other than 0, found '0'"},
+        {"wheel", "script line 1: wheel needs PATH NOTCHES"},
     };
     for (const Case& c : cases) {
         std::ostringstream out;
