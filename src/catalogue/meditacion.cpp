@@ -5,6 +5,7 @@
 #include "catalogue/formato_audio.h"
 #include "net/mi_servicio_data.h"
 #include "platform/engine/engine.h"
+#include "platform/http_client.h"
 #include "platform/log.h"
 #include "platform/preference_store.h"
 #include "platform/services.h"
@@ -93,6 +94,12 @@ MiServicioData::Peticion Meditacion::DescargarAudio(int index, std::function<voi
         [clave = ClaveUrlAnterior(), url = urlAudio, yo = this, vigia = watch(), index,
          onCompleteDescarga = std::move(onCompleteDescarga), onError = std::move(onError)](std::string error) {
             platform::log("DescargaCompleta");
+            if (error == platform::HttpTransfer::kCancelled) {
+                // The user gave it up: no error to tell anyone of.
+                platform::log("Descarga cancelada: " + url);
+                if (onError) onError();
+                return;
+            }
             if (!error.empty()) {
                 platform::log("DESCARGA ERROR");
                 platform::log("Motivo: " + error);
