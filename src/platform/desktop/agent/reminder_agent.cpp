@@ -110,6 +110,7 @@ std::optional<std::time_t> Agent::handle_due(const std::vector<PendingNotificati
             continue;
         }
         if (now - at > kTooLate) {
+            retry_at_.erase(p.notification.id);
             if (set_.remove_if_unchanged(p))
                 log("reminders: dropped " + describe(p) + ", found " + std::to_string((now - at) / 60) + " minutes late");
             acted = true;
@@ -126,7 +127,10 @@ std::optional<std::time_t> Agent::handle_due(const std::vector<PendingNotificati
             if (!set_.remove_if_unchanged(p)) shown_.insert(key);
             acted = true;
         } else {
-            log("reminders: could not show " + describe(p) + ": " + error + "; trying again shortly");
+            // Said once per notification: the desktop may stay away for the hour.
+            if (!retry_at_.count(p.notification.id))
+                log("reminders: could not show " + describe(p) + ": " + error + "; trying again every " +
+                    std::to_string(kRetryAfter) + " s");
             retry_at_[p.notification.id] = now + kRetryAfter;
             later(now + kRetryAfter);
         }

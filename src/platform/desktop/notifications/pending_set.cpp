@@ -136,6 +136,17 @@ bool PendingSet::remove_if_unchanged(const PendingNotification& n) {
 
 std::optional<std::vector<PendingNotification>> PendingSet::list() {
     if (!open()) return std::nullopt;
+    // The agent is woken by the first write of the app's transaction; taking
+    // the write lock waits until that transaction has committed, so what is
+    // read is never the state just before a change it was woken for.
+    if (!exec("BEGIN IMMEDIATE")) {
+        fail("read");
+        return std::nullopt;
+    }
+    struct End {
+        PendingSet* set;
+        ~End() { set->exec("COMMIT"); }
+    } end{this};
     Statement st;
     std::string sql = std::string("SELECT ") + kColumns + " FROM pending ORDER BY fire, id";
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK) {

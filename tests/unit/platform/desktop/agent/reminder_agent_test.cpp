@@ -21,11 +21,13 @@ namespace {
 // Records what it was asked to show, from the agent's thread.
 class NotificadorGrabador : public Notifier {
 public:
-    bool show(const PendingNotification& n, std::string&) override {
+    bool show(const PendingNotification& n, std::string& error) override {
         std::lock_guard lock(mutex);
         shown.push_back(n);
-        return true;
+        if (refuse) error = "nobody answers";
+        return !refuse;
     }
+    bool refuse = false;
     std::vector<PendingNotification> Mostradas() {
         std::lock_guard lock(mutex);
         return shown;
@@ -105,6 +107,22 @@ TEST_F(Agente, NoticesChangesWhileItSleeps) {
     ASSERT_TRUE(Termina(agente));
     ASSERT_EQ(notificador.Mostradas().size(), 1u);
     EXPECT_EQ(notificador.Mostradas()[0].notification.title, "nuevo");
+}
+
+TEST_F(Agente, KeepsWhatTheDesktopRefusedForAnotherTry) {
+    notificador.refuse = true;
+    ASSERT_TRUE(set.put(CarpetaRecordatorios::Recordatorio(0, -1)));
+    auto agente = Lanzar();
+    for (int i = 0; i < 100 && notificador.Mostradas().empty(); ++i) std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(agente.wait_for(0s), std::future_status::timeout) << "it waits to try again";
+    EXPECT_EQ(notificador.Mostradas().size(), 1u) << "not tried again at once";
+    EXPECT_EQ(set.list()->size(), 1u);
+    EXPECT_TRUE(Registrado("could not show 0"));
+
+    ASSERT_TRUE(set.remove(0));  // the app cancels it: nothing is left
+    ASSERT_TRUE(Termina(agente));
+    EXPECT_EQ(notificador.Mostradas().size(), 1u);
 }
 
 TEST_F(Agente, LeavesTheFolderToTheAgentThatHoldsItsLock) {
