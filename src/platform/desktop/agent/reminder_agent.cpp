@@ -73,7 +73,7 @@ FolderNews read_folder_events(int fd, const std::string& db_name) {
 class Agent {
 public:
     Agent(const std::string& data_dir, Notifier& notifier)
-        : data_dir_(data_dir), notifier_(notifier), set_(PendingSet::path_in(data_dir)) {}
+        : data_dir_(data_dir), notifier_(notifier), set_(PendingSet::path_in(data_dir), false) {}
 
     int run(int ready_fd);
 

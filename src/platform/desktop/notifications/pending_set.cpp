@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/log.h"
 
@@ -71,7 +72,7 @@ std::optional<DateTime> parse_local(const std::string& s) {
 
 std::string PendingSet::path_in(const std::string& data_dir) { return data_dir + "/notifications.db"; }
 
-PendingSet::PendingSet(std::string path) : path_(std::move(path)) {}
+PendingSet::PendingSet(std::string path, bool create) : path_(std::move(path)), create_(create) {}
 
 PendingSet::~PendingSet() { close(); }
 
@@ -89,7 +90,7 @@ bool PendingSet::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, 
 
 bool PendingSet::open() {
     if (db_) return true;
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | (create_ ? SQLITE_OPEN_CREATE : 0), nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
         // WAL lets the agent read while the app writes; FULL syncs every
@@ -135,6 +136,8 @@ bool PendingSet::remove_if_unchanged(const PendingNotification& n) {
 }
 
 std::optional<std::vector<PendingNotification>> PendingSet::list() {
+    std::error_code ec;
+    if (!db_ && !create_ && !std::filesystem::exists(path_, ec)) return std::vector<PendingNotification>{};
     if (!open()) return std::nullopt;
     // The agent is woken by the first write of the app's transaction; taking
     // the write lock waits until that transaction has committed, so what is

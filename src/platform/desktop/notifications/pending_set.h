@@ -27,7 +27,10 @@ struct PendingNotification {
 // change that has returned survives a kill or a power cut.
 class PendingSet {
 public:
-    explicit PendingSet(std::string path);
+    // `create`: make the file when it is missing (the app); without it a
+    // missing file is an empty set (the agent, which must not bring back a
+    // data folder that is being removed).
+    explicit PendingSet(std::string path, bool create = true);
     ~PendingSet();
     PendingSet(const PendingSet&) = delete;
     PendingSet& operator=(const PendingSet&) = delete;
@@ -51,6 +54,7 @@ private:
     bool fail(const char* what);
 
     std::string path_;
+    bool create_;
     sqlite3* db_ = nullptr;
     bool broken_ = false;  // a failure to open has been logged
 };

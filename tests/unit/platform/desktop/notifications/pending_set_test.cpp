@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,15 @@ TEST(PendingSet, RemovesOnlyWhatIsStillPendingAsItWas) {
     EXPECT_EQ(set.list()->size(), 1u);
     EXPECT_TRUE(set.remove_if_unchanged(En(0, {2026, 3, 17, 9, 0, 0})));
     EXPECT_TRUE(set.list()->empty());
+}
+
+TEST(PendingSet, WithoutCreateAMissingFileIsAnEmptySetAndStaysMissing) {
+    CarpetaRecordatorios c;
+    PendingSet set(PendingSet::path_in(c.dir), false);
+    auto list = set.list();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->empty());
+    EXPECT_TRUE(std::filesystem::is_empty(c.dir));
 }
 
 TEST(PendingSet, AFolderThatCannotHoldItFailsEveryCall) {
