@@ -5,6 +5,14 @@
 
 namespace platform {
 
+// What the user should be told about the store: its earlier file was
+// damaged and replaced by a fresh one (holding what could still be read),
+// or what is written now does not reach the disk.
+struct PreferenceStatus {
+    bool was_reset = false;
+    bool saving = true;
+};
+
 // The persisted key-value store of integers and strings. A key holds one
 // kind at a time; reading a missing key (or a key of the other kind) gives
 // the reader's default. save() makes every value written so far durable.
@@ -18,6 +26,7 @@ public:
     virtual bool has_key(const std::string& key) = 0;
     virtual void delete_key(const std::string& key) = 0;
     virtual void save() = 0;
+    virtual PreferenceStatus status() { return {}; }
 };
 
 }  // namespace platform

@@ -12,6 +12,8 @@ class Text;
 struct AnimationEvent;
 }  // namespace platform
 
+class MensajePopUp;
+
 // The hub: shows the level, its progress and the feathers as they stand when
 // the screen opens, switches the music on and off, lets the angel look up
 // when tapped, and leads to the four sections.
@@ -26,6 +28,12 @@ public:
     platform::Image* audio = nullptr;
     platform::Sprite audioOn;
     platform::Sprite audioOff;
+    // Tells the user when progress was reset or cannot be saved.
+    MensajePopUp* mensajeAlmacen = nullptr;
+
+    // Each trouble of the preference store is told once per run.
+    static inline bool avisadoReinicio = false;
+    static inline bool avisadoSinGuardar = false;
 
     void start() override;
 
@@ -39,4 +47,5 @@ public:
 
 private:
     void ActualizarIconoAudio();
+    void AvisarAlmacen();
 };

@@ -6,6 +6,8 @@
 #include "platform/engine/text.h"
 #include "shell/controlador_main_menu.h"
 #include "ui/estilo.h"
+#include "ui/layout_mensaje_pop_up.h"
+#include "ui/mensaje_pop_up.h"
 
 using namespace platform;
 
@@ -122,4 +124,7 @@ void ConstruirMainMenu(Node& root) {
         Loseta(root, p.nodo, p.texto, p.icono, Rect::at({0.5f, 0}, {0.5f, 0.5f}, x, y, kLoseta.x, kLoseta.y),
                [&c, accion] { (c.*accion)(); });
     }
+
+    // Over everything: the store's troubles.
+    c.mensajeAlmacen = ConstruirMensajePopUp(root, "MensajeAlmacen")->get<MensajePopUp>();
 }

@@ -19,8 +19,11 @@ public:
     bool has_key(const std::string& key) override { return values_.count(key) != 0; }
     void delete_key(const std::string& key) override { values_.erase(key); }
     void save() override { ++saves; }
+    PreferenceStatus status() override { return condition; }
 
     int saves = 0;
+    // What status() reports; tests set it to play a damaged or full store.
+    PreferenceStatus condition;
 
 private:
     std::map<std::string, std::variant<std::int32_t, std::string>> values_;

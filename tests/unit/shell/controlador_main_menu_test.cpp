@@ -23,7 +23,9 @@ protected:
     void SetUp() override {
         DatosJuego::ReiniciarCache();
         RegistrarPantallas(tb.engine);
+        ControladorMainMenu::avisadoReinicio = ControladorMainMenu::avisadoSinGuardar = false;
     }
+    void TearDown() override { ControladorMainMenu::avisadoReinicio = ControladorMainMenu::avisadoSinGuardar = false; }
 
     // Opens the main menu and runs its first frame.
     void abrir() {
@@ -170,6 +172,38 @@ TEST_F(MenuPrincipal, ACompleteOfAnotherAnimationChangesNothing) {
         EXPECT_EQ(angel().states().size(), 1u) << otro;
         EXPECT_EQ(&actual(), mirando) << otro;
         EXPECT_EQ(actual().time, t) << otro;
+    }
+}
+
+TEST_F(MenuPrincipal, TroublesOfTheStoreAreToldOncePerRun) {
+    struct Caso {
+        const char* nombre;
+        PreferenceStatus estado;
+        const char* primero;
+        const char* segundo;  // on the next visit
+    } const casos[] = {
+        {"sound", {false, true}, nullptr, nullptr},
+        {"reset", {true, true}, "Progreso recuperado", nullptr},
+        {"not saving", {false, false}, "No se puede guardar", nullptr},
+        {"both", {true, false}, "No se puede guardar", "Progreso recuperado"},
+    };
+    const std::string ventana = "MainMenu/MensajeAlmacen";
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        ControladorMainMenu::avisadoReinicio = ControladorMainMenu::avisadoSinGuardar = false;
+        tb.preferences.condition = k.estado;
+        for (const char* titulo : {k.primero, k.segundo, static_cast<const char*>(nullptr)}) {
+            abrir();
+            tb.step(10);
+            Node* v = tb.engine.find(ventana);
+            ASSERT_NE(v, nullptr);
+            EXPECT_EQ(v->active_in_hierarchy(), titulo != nullptr);
+            if (!titulo) continue;
+            EXPECT_EQ(tb.engine.find(ventana + "/PopUp/Titulo")->get<Text>()->content, titulo);
+            EXPECT_FALSE(tb.engine.find(ventana + "/PopUp/Descripcion")->get<Text>()->content.empty());
+            tap(ventana + "/PopUp/BtnAceptar");
+            EXPECT_FALSE(v->active_in_hierarchy());
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
 #include <filesystem>
 #include <limits>
 
@@ -34,6 +35,26 @@ std::string column_string(sqlite3_stmt* stmt, int column) {
     return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
 }
 
+bool is_damage(int code) {
+    code &= 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+// A name beside `path` for its damaged file, dated, that no file has yet.
+std::string aside_name(const std::string& path) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string base = path + ".damaged-" + stamp;
+    std::string name = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(name, ec) || std::filesystem::exists(name + "-wal", ec); ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
+}
+
 }  // namespace
 
 SqlitePreferenceStore::SqlitePreferenceStore(std::string path) : path_(std::move(path)) {
@@ -42,9 +63,110 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::string path) : path_(std::move
 }
 
 void SqlitePreferenceStore::open_and_load() {
+    if (open() && load() && check()) return;
+    const bool damaged = is_damage(error_code_);
+    const std::string what = what_failed_, why = error_;
+    close();
+    values_.clear();
+    if (damaged && recover(why)) return;
+    log("preferences: cannot " + what + " " + path_ + " (" + why + "); settings are kept in memory for this run only");
+}
+
+bool SqlitePreferenceStore::failed(const char* what, int rc) {
+    what_failed_ = what;
+    error_code_ = db_ ? sqlite3_extended_errcode(db_) : rc;
+    error_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    return false;
+}
+
+// A file SQLite still opens may be damaged where the values' scan does not
+// look (its index): writes would then fail for ever.
+bool SqlitePreferenceStore::check() {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &stmt, nullptr) != SQLITE_OK)
+        return failed("check", SQLITE_ERROR);
+    const int rc = sqlite3_step(stmt);
+    const std::string verdict = rc == SQLITE_ROW ? column_string(stmt, 0) : "";
+    sqlite3_finalize(stmt);
+    if (verdict == "ok") return true;
+    if (rc != SQLITE_ROW) return failed("check", rc);
+    what_failed_ = "check";
+    error_code_ = SQLITE_CORRUPT;
+    error_ = verdict;
+    return false;
+}
+
+// The damaged file (with its log) goes aside under a dated name, for
+// whoever wants to look at it; a fresh file takes its place with every
+// value that could still be read from it.
+bool SqlitePreferenceStore::recover(const std::string& why) {
+    const std::string aside = aside_name(path_);
+    std::error_code ec;
+    std::filesystem::rename(path_, aside, ec);
+    if (ec) {
+        log("preferences: " + path_ + " is damaged (" + why + ") and cannot be moved aside (" + ec.message() + ")");
+        return false;
+    }
+    for (const char* side : {"-wal", "-shm"}) {
+        std::error_code ignored;
+        if (std::filesystem::exists(path_ + side, ignored)) std::filesystem::rename(path_ + side, aside + side, ignored);
+    }
+    std::map<std::string, Value> salvaged = salvage(aside);
     if (!open() || !load()) {
         close();
         values_.clear();
+        return false;
+    }
+    for (auto& [key, value] : salvaged) {
+        values_[key] = value;
+        pending_.insert(key);
+    }
+    if (!flush_pending()) report_write_failure("write to");
+    reset_ = true;
+    log("preferences: " + path_ + " was damaged (" + why + "); kept as " + aside + ", " +
+        std::to_string(salvaged.size()) + " values recovered into a fresh one");
+    return true;
+}
+
+// Every row a read-only scan can still reach: forwards, then backwards,
+// since a damaged page stops a scan and the rows past it may be reachable
+// from the other end.
+std::map<std::string, SqlitePreferenceStore::Value> SqlitePreferenceStore::salvage(const std::string& file) {
+    std::map<std::string, Value> found;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        // Lets a file shorter than its header says be read up to its end,
+        // instead of refused whole; the connection only reads. The pages
+        // past the end then read as zeros: a text that runs into them ends
+        // in a zero byte, which no value the app writes does, and is left out.
+        sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+        auto cut_short = [](const std::string& t) { return !t.empty() && t.back() == '\0'; };
+        for (const char* order : {"", " DESC"}) {
+            const std::string sql = std::string(kSelectAll) + " ORDER BY rowid" + order;
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) break;
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                if (cut_short(column_string(stmt, 0)) ||
+                    (sqlite3_column_type(stmt, 2) == SQLITE_TEXT && cut_short(column_string(stmt, 2))))
+                    continue;
+                read_row(stmt, found);
+            }
+            sqlite3_finalize(stmt);
+        }
+    }
+    sqlite3_close_v2(db);
+    return found;
+}
+
+void SqlitePreferenceStore::read_row(sqlite3_stmt* select, std::map<std::string, Value>& into) {
+    std::string key = column_string(select, 0);
+    if (sqlite3_column_type(select, 1) == SQLITE_INTEGER) {
+        sqlite3_int64 v = sqlite3_column_int64(select, 1);
+        // A value out of range can only come from outside the app: treat it as missing.
+        if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
+            into.emplace(std::move(key), static_cast<std::int32_t>(v));
+    } else if (sqlite3_column_type(select, 2) == SQLITE_TEXT) {
+        into.emplace(std::move(key), column_string(select, 2));
     }
 }
 
@@ -71,11 +193,7 @@ bool SqlitePreferenceStore::open() {
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);  // open() reports the failure
 
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    auto fail = [&](const char* what) {
-        log(std::string("preferences: cannot ") + what + " " + path_ + " (" +
-            (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)) + "); settings are kept in memory for this run only");
-        return false;
-    };
+    auto fail = [&](const char* what) { return failed(what, rc); };
     if (rc != SQLITE_OK) return fail("open");
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
@@ -95,29 +213,11 @@ bool SqlitePreferenceStore::open() {
 
 bool SqlitePreferenceStore::load() {
     sqlite3_stmt* select = nullptr;
-    if (sqlite3_prepare_v2(db_, kSelectAll, -1, &select, nullptr) != SQLITE_OK) {
-        log("preferences: cannot read " + path_ + " (" + sqlite3_errmsg(db_) +
-            "); settings are kept in memory for this run only");
-        return false;
-    }
+    if (sqlite3_prepare_v2(db_, kSelectAll, -1, &select, nullptr) != SQLITE_OK) return failed("read", SQLITE_ERROR);
     int rc;
-    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-        std::string key = column_string(select, 0);
-        if (sqlite3_column_type(select, 1) == SQLITE_INTEGER) {
-            sqlite3_int64 v = sqlite3_column_int64(select, 1);
-            // A value out of range can only come from outside the app: treat it as missing.
-            if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
-                values_[key] = static_cast<std::int32_t>(v);
-        } else if (sqlite3_column_type(select, 2) == SQLITE_TEXT) {
-            values_[key] = column_string(select, 2);
-        }
-    }
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) read_row(select, values_);
     sqlite3_finalize(select);
-    if (rc != SQLITE_DONE) {
-        log("preferences: cannot read " + path_ + " (" + sqlite3_errmsg(db_) +
-            "); settings are kept in memory for this run only");
-        return false;
-    }
+    if (rc != SQLITE_DONE) return failed("read", rc);
     return true;
 }
 
@@ -240,6 +340,12 @@ void SqlitePreferenceStore::save() {
         failing_ = false;
         log("preferences: pending changes written to " + path_);
     }
+}
+
+PreferenceStatus SqlitePreferenceStore::status() {
+    std::lock_guard lock(mutex_);
+    ensure_open();
+    return {reset_, db_ != nullptr && pending_.empty()};
 }
 
 bool SqlitePreferenceStore::persistent() const {

@@ -19,7 +19,9 @@ namespace platform {
 // committed (and synced) before it returns, so a crash right after a write
 // loses nothing. Values are mirrored in memory: reads never touch the disk,
 // and when the file cannot be opened or a write fails the store carries on
-// in memory for the run, logging the problem instead of throwing.
+// in memory for the run, logging the problem instead of throwing. A damaged
+// file is moved aside under a dated name and a fresh one starts with what
+// could still be read from it.
 class SqlitePreferenceStore : public PreferenceStore {
 public:
     explicit SqlitePreferenceStore(std::string path);
@@ -36,6 +38,7 @@ public:
     // Writes are already durable, so this only retries writes that failed
     // earlier (disk full, file locked by another process).
     void save() override;
+    PreferenceStatus status() override;
 
     // False when the file could not be opened: nothing reaches the disk.
     bool persistent() const;
@@ -49,6 +52,12 @@ private:
 
     bool open();
     bool load();
+    bool check();
+    bool recover(const std::string& why);
+    static std::map<std::string, Value> salvage(const std::string& file);
+    static void read_row(sqlite3_stmt* select, std::map<std::string, Value>& into);
+    // Notes why opening failed; always false.
+    bool failed(const char* what, int rc);
     void close();
     bool write(const std::string& key);
     void persist(const std::string& key, const char* what);
@@ -64,6 +73,9 @@ private:
     std::map<std::string, Value> values_;
     std::set<std::string> pending_;  // keys whose last write did not reach the file
     bool failing_ = false;           // a write failure has been logged and not yet resolved
+    bool reset_ = false;             // the file was damaged and replaced at open
+    std::string what_failed_, error_;
+    int error_code_ = 0;
     mutable std::mutex mutex_;
 };
 

@@ -34,6 +34,8 @@ constexpr const char* kChildDbVar = "VELUNORA_CHILD_DB";
 constexpr const char* kChildDone = "VELUNORA-CHILD-WROTE-ALL\n";
 constexpr int kChildWrites = 60;
 
+std::string child_key(int i) { return "clave." + std::to_string(i); }
+
 class SqlitePreferenceStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -149,16 +151,16 @@ TEST_F(SqlitePreferenceStoreTest, UnusableFileFallsBackToMemory) {
     // Run as any user, so no case relies on permissions.
     std::ofstream(dir_ / "plain-file") << "not a folder";
     fs::create_directory(dir_ / "a-folder");
-    const std::string garbage = "this is not an SQLite database, and it is somebody's file";
-    std::ofstream(dir_ / "garbage.db") << garbage;
-    const std::vector<fs::path> paths = {dir_ / "plain-file" / "preferences.db", dir_ / "a-folder",
-                                         dir_ / "garbage.db"};
+    const std::vector<fs::path> paths = {dir_ / "plain-file" / "preferences.db", dir_ / "a-folder"};
     for (const auto& path : paths) {
         SCOPED_TRACE(path.string());
         g_log.clear();
         SqlitePreferenceStore store(path.string());
         EXPECT_FALSE(store.persistent());
         EXPECT_TRUE(logged("memory for this run"));
+        // The app tells the user that nothing is being saved.
+        EXPECT_FALSE(store.status().saving);
+        EXPECT_FALSE(store.status().was_reset);
         store.set_int("n", 4);
         store.set_string("s", "texto");
         store.save();
@@ -167,8 +169,86 @@ TEST_F(SqlitePreferenceStoreTest, UnusableFileFallsBackToMemory) {
         store.delete_key("n");
         EXPECT_FALSE(store.has_key("n"));
     }
-    std::ifstream in(dir_ / "garbage.db");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+}
+
+std::string read_all(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string damaged_value(int i) { return "valor " + std::to_string(i) + std::string(600, 'v'); }
+
+// A damaged file is no reason to lose everything or to save nothing from
+// then on: it is kept aside, byte for byte, under a dated name, and a fresh
+// file starts with every value SQLite can still read from it.
+TEST_F(SqlitePreferenceStoreTest, ADamagedFileIsKeptAsideAndAFreshOneHoldsWhatCouldBeRead) {
+    constexpr int kValues = 200;
+    struct Case {
+        const char* name;
+        void (*damage)(const fs::path&);
+        int at_least;  // values that must come back
+    };
+    const Case cases[] = {
+        {"random bytes",
+         [](const fs::path& f) {
+             std::ofstream out(f, std::ios::binary | std::ios::trunc);
+             for (int i = 0; i < 20000; ++i) out.put(char((i * 7919 + 13) % 251));
+         },
+         0},
+        {"truncated", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }, 50},
+        {"a bad page",
+         [](const fs::path& f) {
+             std::fstream io(f, std::ios::binary | std::ios::in | std::ios::out);
+             io.seekp(std::streamoff(fs::file_size(f) / 4096 / 2 * 4096));
+             io << std::string(4096, char(0xA5));
+         },
+         kValues - 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        {
+            SqlitePreferenceStore store(path_);
+            for (int i = 0; i < kValues; ++i) store.set_string(child_key(i), damaged_value(i));
+            store.set_int("Experiencia", 700);
+        }
+        c.damage(path_);
+        const std::string damaged = read_all(path_);
+        g_log.clear();
+        {
+            SqlitePreferenceStore store(path_);
+            EXPECT_TRUE(store.persistent());
+            EXPECT_TRUE(store.status().was_reset);
+            EXPECT_TRUE(store.status().saving);
+            EXPECT_TRUE(logged("was damaged"));
+            int back = 0;
+            for (int i = 0; i < kValues; ++i) {
+                if (!store.has_key(child_key(i))) continue;
+                ++back;
+                EXPECT_EQ(store.get_string(child_key(i), ""), damaged_value(i)) << i;
+            }
+            EXPECT_GE(back, c.at_least);
+            if (c.at_least == 0) {
+                EXPECT_EQ(back, 0);
+            }
+            store.set_int("nuevo", 5);
+        }
+        std::vector<fs::path> aside;
+        for (const auto& e : fs::directory_iterator(dir_))
+            if (e.path().filename().string().rfind("preferences.db.damaged-", 0) == 0 &&
+                e.path().extension() != ".db-wal")
+                aside.push_back(e.path());
+        ASSERT_GE(aside.size(), 1u);
+        bool kept = false;
+        for (const auto& a : aside) kept = kept || read_all(a) == damaged;
+        EXPECT_TRUE(kept) << "the damaged file is kept as it was";
+
+        // The fresh file is sound: the next start is no reset and keeps it all.
+        SqlitePreferenceStore reopened(path_);
+        EXPECT_FALSE(reopened.status().was_reset);
+        EXPECT_EQ(reopened.get_int("nuevo", 0), 5);
+    }
 }
 
 // Another process holding the write lock makes writes fail like a full disk
@@ -190,6 +270,7 @@ TEST_F(SqlitePreferenceStoreTest, FailedWriteKeepsTheFileIntactAndSaveRetries) {
     EXPECT_FALSE(store.has_key("removed"));
     EXPECT_EQ(g_log.size(), 1u) << "one line for the spell of failures";
     EXPECT_TRUE(logged("cannot write"));
+    EXPECT_FALSE(store.status().saving);
 
     sqlite3_stmt* read = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT count(*), sum(int_value) FROM preferences", -1, &read, nullptr),
@@ -203,6 +284,7 @@ TEST_F(SqlitePreferenceStoreTest, FailedWriteKeepsTheFileIntactAndSaveRetries) {
 
     store.save();
     EXPECT_TRUE(logged("pending changes written"));
+    EXPECT_TRUE(store.status().saving);
     SqlitePreferenceStore reopened(path_);
     EXPECT_EQ(reopened.get_int("kept", 0), 2);
     EXPECT_FALSE(reopened.has_key("removed"));
@@ -243,7 +325,6 @@ TEST_F(SqlitePreferenceStoreTest, AFailedSaveLeavesNoTransactionOpen) {
     EXPECT_EQ(reopened.get_int("despues", 0), 2);
 }
 
-std::string child_key(int i) { return "clave." + std::to_string(i); }
 
 // Run only as the child of the test below: writes, reports, waits to be killed.
 TEST(SqlitePreferenceStoreChild, WritesThenWaitsToBeKilled) {
