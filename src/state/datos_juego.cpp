@@ -141,6 +141,18 @@ void DatosJuego::ActualizarDataNiveles(const std::string& json) {
     InitDataNiveles();
 }
 
+bool DatosJuego::ActualizarDataNiveles(const platform::Json& lista) {
+    return ListaSincronizada::Aceptar("VLM_DataNiveles", lista, "niveles", [](const platform::Json& l) {
+        // Merged into a copy first: the table changes only when all of it does.
+        DatosNiveles nueva = dataNiveles();
+        if (!nueva.ActualizarRecompensas(l.dump(-1, ' ', false, platform::Json::error_handler_t::replace)))
+            return false;
+        nueva.MarcarAlcanzados(experiencia());
+        *_dataNiveles = std::move(nueva);
+        return true;
+    });
+}
+
 int DatosJuego::ObtenerNivel() {
     const std::vector<Nivel>& niveles = dataNiveles().niveles;
     const int exp = experiencia();

@@ -70,6 +70,10 @@ public:
     static DatosNiveles& dataNiveles();
     // Stores the server's level list, then merges its rewards.
     static void ActualizarDataNiveles(const std::string& json);
+    // The level sync's list (ListaSincronizada::Aceptar): stored and merged
+    // only when every row has a usable reward, so a bad list never replaces
+    // a good one.
+    static bool ActualizarDataNiveles(const platform::Json& lista);
 
     // Current level as a row index: the last row whose threshold the
     // experience has reached (-1 below the first one).

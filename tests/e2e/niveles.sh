@@ -33,8 +33,12 @@ port=$(sed -n '1s/^listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$out/server
 [ -n "$port" ] || { echo "no port in the server's first line: $(head -n 1 "$out/server.out")" >&2; exit 1; }
 base="http://127.0.0.1:$port"
 
-# The list as stored: the server's "data", compact, quoted for the script.
-lista=$(tr -d ' \n' < "$repo/content/server/level.json" | sed 's/"/\\"/g')
+# The list as stored: the server's "data", compact, its members in the
+# reader's (alphabetical) order, quoted for the script.
+lista=$(tr -d ' \n' < "$repo/content/server/level.json" |
+  sed -E 's/\{"level":([0-9]+),"experience":([0-9]+),"feather":([0-9]+)\}/{"experience":\2,"feather":\3,"level":\1}/g')
+if grep -q '{"level"' <<< "$lista"; then echo "level.json has a row of another shape" >&2; exit 1; fi
+lista=$(sed 's/"/\\"/g' <<< "$lista")
 road=Niveles/Scroll/Contenedor
 pop=Niveles/MensajeNivel/PopUp
 fin='%\n\nSigue meditando para desbloquear nuevos niveles'

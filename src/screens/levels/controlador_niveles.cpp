@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "net/lista_sincronizada.h"
 #include "net/mi_servicio_data.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/image.h"
@@ -33,23 +34,10 @@ void ControladorNiveles::ObtenerDatosNiveles() {
 
 void ControladorNiveles::OnGetNivelesComplete(const std::string& result) {
     if (result == "ERROR") return;
-    // Kept in the server's member order, so the stored text reads like the
-    // answer it came from.
-    platform::OrderedJson respuesta = platform::OrderedJson::parse(result, nullptr, false);
-    if (respuesta.is_discarded() || !respuesta.is_object() || !respuesta.contains("data") ||
-        !respuesta["data"].is_array() || respuesta["data"].empty()) {
-        platform::log("Respuesta de niveles sin lista \"data\"");
-        return;
-    }
-    const std::string lista = respuesta["data"].dump();
-    // Tried on a copy first: a list that leaves a row without a reward must
-    // not replace the one that is stored and works.
-    DatosNiveles prueba = DatosJuego::dataNiveles();
-    if (!prueba.ActualizarRecompensas(lista)) {
-        platform::log("Lista de niveles rechazada; se conserva la anterior");
-        return;
-    }
-    DatosJuego::ActualizarDataNiveles(lista);
+    // Read once under the answer caps; the stored text is written from this
+    // parse, and only when every row converts.
+    if (std::optional<platform::Json> lista = ListaSincronizada::LeerData(result, "niveles"))
+        DatosJuego::ActualizarDataNiveles(*lista);
 }
 
 // ---- the ladder --------------------------------------------------------------------

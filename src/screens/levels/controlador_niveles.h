@@ -33,8 +33,9 @@ public:
     void awake() override;
     void start() override;
 
-    // Skipped without any network. The answer's "data" list replaces the
-    // stored one only when every row converts; the table is then rebuilt.
+    // Skipped without any network. The answer's "data" list, read under the
+    // answer caps, replaces the stored one only when every row converts; the
+    // table is then rebuilt.
     // The answer needs no screen: it is taken even after the user has left.
     static void ObtenerDatosNiveles();
     static void OnGetNivelesComplete(const std::string& result);

@@ -378,7 +378,7 @@ TEST_F(PantallaNiveles, TheServersLevelListIsStoredWithoutItsEnvelope) {
     std::ifstream in(tb.resources.file_path("server/level.json"));
     std::stringstream s;
     s << in.rdbuf();
-    const std::string esperado = OrderedJson::parse(s.str()).dump();
+    const std::string esperado = Json::parse(s.str()).dump();
     Abrir();
     ASSERT_TRUE(Hasta([&] { return !tb.preferences.get_string(kClave, "").empty(); }));
     EXPECT_EQ(tb.preferences.get_string(kClave, ""), esperado);
@@ -395,7 +395,8 @@ TEST_F(PantallaNiveles, ANewListChangesTheRewardsEvenAfterTheScreenWasLeft) {
     tb.engine.load_screen("MainMenu");
     ASSERT_TRUE(Hasta([&] { return !tb.preferences.get_string(kClave, "").empty(); }));
     EXPECT_EQ(rutas.at(0), "/api/level");
-    EXPECT_EQ(tb.preferences.get_string(kClave, ""), sobre["data"].dump());
+    // Stored from the parse, members in the reader's order.
+    EXPECT_EQ(tb.preferences.get_string(kClave, ""), Json::parse(sobre["data"].dump()).dump());
     EXPECT_EQ(Recompensas().at(3), 7);
     EXPECT_EQ(Recompensas().at(19), 59);
     // The next visit reads it; this one asks again.
@@ -419,10 +420,14 @@ TEST_F(PantallaNiveles, AnAnswerThatIsNoUsableLevelListChangesNothing) {
         {"[1, 2]", "Respuesta de niveles sin lista \"data\""},
         {R"({"status":"error","error":"nada"})", "Respuesta de niveles sin lista \"data\""},
         {R"({"data":{"feather":3}})", "Respuesta de niveles sin lista \"data\""},
-        {R"({"data":[]})", "Respuesta de niveles sin lista \"data\""},
-        {R"({"data":)" + corta + "}", "Lista de niveles rechazada; se conserva la anterior"},
-        {R"({"data":)" + malaFila.dump() + "}", "Lista de niveles rechazada; se conserva la anterior"},
-        {R"({"data":)" + negativa + "}", "Lista de niveles rechazada; se conserva la anterior"},
+        {R"({"data":[]})", "Lista de niveles vacía: se queda la anterior"},
+        {R"({"data":)" + corta + "}", "Lista de niveles que no se puede convertir: se queda la anterior"},
+        {R"({"data":)" + malaFila.dump() + "}", "Lista de niveles que no se puede convertir: se queda la anterior"},
+        {R"({"data":)" + negativa + "}", "Lista de niveles que no se puede convertir: se queda la anterior"},
+        // Nested deeper than any list is, refused before anything recursive
+        // touches it.
+        {R"({"data":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+         "Lista de niveles rechazada: anidada a más de 32 niveles"},
     };
     tb.system.reachable = true;
     const std::string buena = Lista(20, [](int r) { return 100 + r; });
