@@ -80,7 +80,9 @@ void ServidorFijo::Atender(int c) {
                          "\r\nContent-Type: " + r.tipo + "\r\nContent-Length: " + std::to_string(r.cuerpo.size()) +
                          "\r\nConnection: close\r\n\r\n" + r.cuerpo;
     for (std::size_t hecho = 0; hecho < salida.size();) {
-        ssize_t n = write(c, salida.data() + hecho, salida.size() - hecho);
+        // A client that hangs up half-way (an answer it caps) must not
+        // take the test run down with SIGPIPE.
+        ssize_t n = send(c, salida.data() + hecho, salida.size() - hecho, MSG_NOSIGNAL);
         if (n <= 0) break;
         hecho += std::size_t(n);
     }
