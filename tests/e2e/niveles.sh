@@ -80,6 +80,13 @@ wait 0.1
 drag Niveles/Scroll 0 -400 0.4
 wait 0.3
 screenshot 4_abajo.png
+wheel Niveles/Scroll 40
+wait 0.2
+tap $road/Nivel19
+wait 0.5
+expect-text $pop/Titulo "Nivel 20"
+tap $pop/BtnAceptar
+wait 0.1
 expect-pref VLM_DataNiveles "$lista"
 tap Niveles/BtnRegresar
 wait 0.1

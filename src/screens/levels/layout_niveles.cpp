@@ -153,6 +153,8 @@ void ConstruirNiveles(Node& root) {
     scroll->rect.size_delta = {0, -kAltoCabecera};
     scroll->add<Image>(Color{0, 0, 0, 0});
     auto& vista = scroll->add<ScrollView>();
+    // Half the way between two markers per notch.
+    vista.wheel_step = kPaso / 2;
 
     Node* contenedor = scroll->add_child("Contenedor");
     contenedor->rect.anchor_min = {0, 1};

@@ -359,6 +359,26 @@ TEST_F(PantallaNiveles, TheLadderOpensOnTheCurrentLevelAndDragsBothWays) {
     }
 }
 
+TEST_F(PantallaNiveles, TheMouseWheelClimbsAndDescendsTheLadder) {
+    Tabla(Umbrales(), Umbrales()[10]);
+    Abrir();
+    auto& vista = *Nodo("Scroll").get<ScrollView>();
+    const Vec2 px = tb.engine.canvas_to_pixel(Nodo("Scroll").canvas_position());
+    const float antes = vista.normalized_position().y;
+    // Away from the user: the higher levels come down into view.
+    tb.engine.pointer_scroll(px, 1);
+    tb.step();
+    EXPECT_GT(vista.normalized_position().y, antes);
+    tb.engine.pointer_scroll(px, 60);
+    tb.step();
+    EXPECT_EQ(vista.normalized_position().y, 1.0f);
+    EXPECT_TRUE(EnVista(19));
+    tb.engine.pointer_scroll(px, -60);
+    tb.step();
+    EXPECT_EQ(vista.normalized_position().y, 0.0f);
+    EXPECT_TRUE(EnVista(0));
+}
+
 // ---- the level sync ------------------------------------------------------------------
 
 TEST_F(PantallaNiveles, WithoutNetworkThereIsNoRequestAndTheTableStays) {
