@@ -87,9 +87,12 @@ int main(int argc, char** argv) {
     // Offline is a device without a network, for every request.
     platform::OfflineHttpClient offline(engine);
     platform::SdlScreenSleep screen_sleep;
-    // Headless runs (scripts, tests) leave no agent behind them.
+    // Headless runs (scripts, tests) leave no agent behind them, nor do runs
+    // with VELUNORA_REMINDER_AGENT=0 (the end-to-end tests in a real window).
+    const char* agent_setting = std::getenv("VELUNORA_REMINDER_AGENT");
+    bool start_agent = !opts.headless && !(agent_setting && std::string(agent_setting) == "0");
     platform::DesktopNotifications notifications(
-        {opts.data_dir, opts.headless ? std::string() : platform::DesktopNotifications::agent_beside_executable(),
+        {opts.data_dir, start_agent ? platform::DesktopNotifications::agent_beside_executable() : std::string(),
          std::filesystem::absolute(opts.content_dir + "/img/logo.svg").string(), std::string(VELUNORA_MEDIA_DIR) + "/audio",
          std::filesystem::absolute(opts.content_dir + "/img").string()});
     const std::string api_host = opts.server.empty() ? std::string(VELUNORA_API_HOST) : opts.server;

@@ -87,7 +87,8 @@ wait_until() {  # wait_until SECONDS 'CONDITION': until the condition holds
   return 1
 }
 
-"$app" --data-dir "$win_data" --log "$out/ventana.log" --size 360x640 2>/dev/null &
+# This run starts the agent as a user's would; cleanup() ends it.
+VELUNORA_REMINDER_AGENT=1 "$app" --data-dir "$win_data" --log "$out/ventana.log" --size 360x640 2>/dev/null &
 app_pid=$!
 window=$(xdotool search --sync --onlyvisible --name '^Velunora$' | head -n 1)
 wait_until 10 'grep -q "Canales de notificaciones creados" "$out/ventana.log"'
@@ -95,6 +96,7 @@ wait_until 10 'grep -q "Canales de notificaciones creados" "$out/ventana.log"'
 
 xdotool windowunmap "$window"
 wait_until 10 '[ "$(pending)" -eq 14 ]' || { echo "hiding the window did not schedule" >&2; exit 1; }
+wait_until 10 '[ -s "$win_data/reminders.lock" ]' || { echo "no reminder agent started" >&2; exit 1; }
 [ "$(count)" -eq 1 ]
 xdotool windowmap "$window"
 wait_until 10 '[ "$(pending)" -eq 0 ]' || { echo "showing the window did not cancel" >&2; exit 1; }
