@@ -7,6 +7,7 @@
 #include "net/base64.h"
 #include "net/texto_utf8.h"
 #include "platform/engine/engine.h"
+#include "platform/fnv_hash.h"
 #include "platform/http_client.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -84,8 +85,7 @@ HttpRequest Get(const std::string& url, HttpRequest::Sink sink = HttpRequest::Si
 // The same address always lands in the same file; the name carries nothing
 // of the address itself, so no path can be smuggled in.
 std::string NombreClip(const std::string& url) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : url) h = (h ^ c) * 1099511628211ull;
+    std::uint64_t h = platform::FnvHash{}.raw(url).h;
     char nombre[40];
     std::snprintf(nombre, sizeof nombre, "clip_%016llx.mp3", static_cast<unsigned long long>(h));
     return nombre;

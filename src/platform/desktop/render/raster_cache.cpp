@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/desktop/render/fnv_hash.h"
+#include "platform/fnv_hash.h"
 
 namespace platform {
 namespace fs = std::filesystem;

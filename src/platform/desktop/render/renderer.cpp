@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/desktop/render/fnv_hash.h"
 #include "platform/desktop/render/font_finder.h"
 #include "platform/engine/button.h"
 #include "platform/engine/engine.h"
@@ -15,6 +14,7 @@
 #include "platform/engine/node.h"
 #include "platform/engine/scroll_view.h"
 #include "platform/engine/text.h"
+#include "platform/fnv_hash.h"
 
 namespace platform {
 namespace {
