@@ -7,6 +7,7 @@
 #include "net/base64.h"
 #include "net/texto_utf8.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/kept_object.h"
 #include "platform/fnv_hash.h"
 #include "platform/http_client.h"
 #include "platform/log.h"
@@ -15,11 +16,12 @@
 using platform::HttpRequest;
 using platform::HttpTransfer;
 
-MiServicioData* MiServicioData::mContexto = nullptr;
 long MiServicioData::tiempoLimiteTextoMs = 10000;
-platform::Watch MiServicioData::mVigia;
 
 namespace {
+
+// The one runner, on an object kept across loads.
+platform::KeptObject<MiServicioData> gRunner;
 
 constexpr const char* kTipoFormulario = "application/x-www-form-urlencoded";
 
@@ -271,14 +273,4 @@ std::optional<std::string> MiServicioData::DecodificarEnBase64(const std::string
     return TextoUtf8(*bytes);
 }
 
-MiServicioData& MiServicioData::contexto() {
-    // A destroyed runner is still the one in use until the end of its frame;
-    // after that its watch is dead and the next request makes a new one.
-    if (!mContexto || !mVigia.alive()) {
-        platform::Node* objeto = platform::engine().create_object("MyDatabaseServices");
-        mContexto = &objeto->add<MiServicioData>();
-        mVigia = mContexto->watch();
-        platform::engine().keep_across_loads(objeto);
-    }
-    return *mContexto;
-}
+MiServicioData& MiServicioData::contexto() { return gRunner.get_or_create("MyDatabaseServices"); }

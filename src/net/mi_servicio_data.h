@@ -109,7 +109,4 @@ private:
                                       AlCompletarAudio onComplete);
     static void EsperarDescarga(std::shared_ptr<platform::HttpTransfer> www, AlCompletarDescarga onComplete);
     static void CalcularProgreso(std::shared_ptr<platform::HttpTransfer> www, AlProgresar onProgress);
-
-    static MiServicioData* mContexto;
-    static platform::Watch mVigia;
 };

@@ -33,8 +33,6 @@ public:
     static void UnPause(bool animado);
 
 private:
-    static inline AudioBackground* _instancia = nullptr;
-    static inline platform::Watch vigia;
     static inline platform::RoutineHandle animacionVolumen;
 };
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/kept_object.h"
 #include "platform/services.h"
 
 using platform::Color;
@@ -11,10 +12,10 @@ using platform::RoutineHandle;
 using platform::Vec2;
 using platform::Vec3;
 
-CustomTweens* CustomTweens::mContexto = nullptr;
-platform::Watch CustomTweens::mVigia;
-
 namespace {
+
+// The one runner, on an object kept across loads.
+platform::KeptObject<CustomTweens> gRunner;
 
 // The curve applied to each component alone, all at the same time u.
 float Evaluar(DelegadoAnimacion f, float a, float b, float u) { return f(a, b, u); }
@@ -109,14 +110,4 @@ void CustomTweens::DetenerAnimacion(const RoutineHandle& cor) {
 
 void CustomTweens::DetenerAnimaciones() { contexto().stop_all(); }
 
-CustomTweens& CustomTweens::contexto() {
-    // A runner goes away only at the end of the frame in which its object was
-    // destroyed; until then it is still the one in use.
-    if (!mContexto || !mVigia.alive()) {
-        platform::Node* objeto = platform::engine().create_object("TweenManager");
-        mContexto = &objeto->add<CustomTweens>();
-        mVigia = mContexto->watch();
-        platform::engine().keep_across_loads(objeto);
-    }
-    return *mContexto;
-}
+CustomTweens& CustomTweens::contexto() { return gRunner.get_or_create("TweenManager"); }

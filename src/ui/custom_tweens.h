@@ -42,8 +42,4 @@ public:
 
     // Tweens die with their runner, without a finished call.
     void on_destroy() override { stop_all(); }
-
-private:
-    static CustomTweens* mContexto;
-    static platform::Watch mVigia;
 };
