@@ -21,7 +21,7 @@
 #include "platform/testing/test_backend.h"
 
 using namespace platform;
-using platform::testing::ContentResources;
+using platform::FileResources;
 using platform::testing::TestBackend;
 
 namespace {
@@ -39,7 +39,7 @@ protected:
 
     RendererTest() : dir(std::filesystem::temp_directory_path() / ("renderer_test_" + std::to_string(getpid()))) {
         std::filesystem::create_directories(dir / "img");
-        resources = std::make_unique<ContentResources>(dir.string());
+        resources = std::make_unique<FileResources>(dir.string());
         open(kSide, kSide, *resources);
     }
     ~RendererTest() override {
@@ -91,7 +91,7 @@ protected:
 
     TestBackend tb;
     std::filesystem::path dir;
-    std::unique_ptr<ContentResources> resources;
+    std::unique_ptr<FileResources> resources;
     SDL_Surface* surface = nullptr;
     SDL_Renderer* sdl = nullptr;
     std::unique_ptr<Renderer> renderer;
