@@ -17,11 +17,9 @@ using platform::HttpRequest;
 using platform::HttpTransfer;
 
 long MiServicioData::tiempoLimiteTextoMs = 10000;
+platform::KeptObject<MiServicioData> MiServicioData::mContexto;
 
 namespace {
-
-// The one runner, on an object kept across loads.
-platform::KeptObject<MiServicioData> gRunner;
 
 constexpr const char* kTipoFormulario = "application/x-www-form-urlencoded";
 
@@ -273,4 +271,4 @@ std::optional<std::string> MiServicioData::DecodificarEnBase64(const std::string
     return TextoUtf8(*bytes);
 }
 
-MiServicioData& MiServicioData::contexto() { return gRunner.get_or_create("MyDatabaseServices"); }
+MiServicioData& MiServicioData::contexto() { return mContexto.get_or_create("MyDatabaseServices"); }

@@ -14,8 +14,6 @@ constexpr float kVolumenNormal = 0.5f;
 constexpr float kDuracionFundido = 0.75f;
 constexpr const char* kClip = "audio/fondo_musica.ogg";
 
-platform::KeptObject<AudioBackground> gReproductor;
-
 platform::AudioSource* Fuente() {
     AudioBackground* a = AudioBackground::instancia();
     return a ? a->audioSource.get() : nullptr;
@@ -33,7 +31,7 @@ void ConstruirAudioBackground(platform::Node& raiz) {
 }
 
 AudioBackground* AudioBackground::instancia() {
-    return gReproductor.get_or_make([]() -> AudioBackground* {
+    return _instancia.get_or_make([]() -> AudioBackground* {
         platform::Node* objeto = platform::engine().instantiate(kPlantillaAudioBackground);
         if (!objeto) return nullptr;
         AudioBackground* nuevo = objeto->get<AudioBackground>();
@@ -71,7 +69,7 @@ void AudioBackground::Pause(bool animado) {
     // The fade lives on the tween runner; a player destroyed meanwhile is
     // left alone rather than re-created by a late step.
     instancia();
-    platform::Watch w = gReproductor.watch();
+    platform::Watch w = _instancia.watch();
     animacionVolumen = CustomTweens::AnimarValor(
         kVolumenNormal, 0.0f, kDuracionFundido,
         [w](float v, bool terminado) {
@@ -91,7 +89,7 @@ void AudioBackground::UnPause(bool animado) {
         return;
     }
     if (animacionVolumen.running()) CustomTweens::DetenerAnimacion(animacionVolumen);
-    platform::Watch w = gReproductor.watch();
+    platform::Watch w = _instancia.watch();
     animacionVolumen = CustomTweens::AnimarValor(
         0.0f, kVolumenNormal, kDuracionFundido,
         [w](float v, bool terminado) {

@@ -12,10 +12,9 @@ using platform::RoutineHandle;
 using platform::Vec2;
 using platform::Vec3;
 
-namespace {
+platform::KeptObject<CustomTweens> CustomTweens::mContexto;
 
-// The one runner, on an object kept across loads.
-platform::KeptObject<CustomTweens> gRunner;
+namespace {
 
 // The curve applied to each component alone, all at the same time u.
 float Evaluar(DelegadoAnimacion f, float a, float b, float u) { return f(a, b, u); }
@@ -110,4 +109,4 @@ void CustomTweens::DetenerAnimacion(const RoutineHandle& cor) {
 
 void CustomTweens::DetenerAnimaciones() { contexto().stop_all(); }
 
-CustomTweens& CustomTweens::contexto() { return gRunner.get_or_create("TweenManager"); }
+CustomTweens& CustomTweens::contexto() { return mContexto.get_or_create("TweenManager"); }

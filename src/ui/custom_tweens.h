@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/engine/kept_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/watch.h"
@@ -42,4 +43,7 @@ public:
 
     // Tweens die with their runner, without a finished call.
     void on_destroy() override { stop_all(); }
+
+private:
+    static platform::KeptObject<CustomTweens> mContexto;
 };
