@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/desktop/render/svg_size.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 
@@ -166,14 +167,13 @@ void TextureCache::load(std::string_view resource, Picture& p) {
     p.svg = ends_with_svg(resource);
     if (p.svg) {
         // The natural size decides the aspect; the rasters come later, sized.
-        if (auto known = disk_ ? disk_->natural_size(p.path) : std::nullopt) {
-            p.natural_w = known->first;
-            p.natural_h = known->second;
-        } else if (SDL_Surface* s = IMG_Load(p.path.c_str())) {
-            p.natural_w = s->w;
-            p.natural_h = s->h;
-            SDL_FreeSurface(s);
-            if (disk_) disk_->store_natural_size(p.path, p.natural_w, p.natural_h);
+        if (std::optional<SvgSize> size = read_svg_size(p.path)) {
+            p.natural_w = size->width;
+            p.natural_h = size->height;
+        } else {
+            p.failed = true;
+            log("cannot read picture " + p.path + ": no width, height or viewBox on its svg element");
+            return;
         }
     } else {
         p.fixed.tex = upload(IMG_Load(p.path.c_str()));

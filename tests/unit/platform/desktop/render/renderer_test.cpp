@@ -711,7 +711,7 @@ TEST_F(RendererTest, AWarmStartDrawsFromTheDiskCacheWhatAColdOneRendered) {
     std::vector<Uint32> cold = frame();
     ASSERT_TRUE(std::filesystem::is_directory(cache));
     auto entries = std::distance(std::filesystem::directory_iterator(cache), std::filesystem::directory_iterator());
-    EXPECT_GE(entries, 5);  // two pictures, their natural sizes, one text
+    EXPECT_GE(entries, 3);  // two pictures and one text; sizes come from the files themselves
 
     open(kSide, kSide, *resources);
     std::vector<Uint32> warm = frame();
