@@ -142,7 +142,7 @@ std::unique_ptr<Renderer> Renderer::create(SDL_Renderer* sdl, Resources& resourc
 }
 
 Renderer::Renderer(SDL_Renderer* sdl, Resources& resources, std::unique_ptr<TextRenderer> texts)
-    : sdl_(sdl), resources_(resources), textures_(sdl, resources), texts_(std::move(texts)) {
+    : sdl_(sdl), resources_(resources), textures_(sdl, resources), texts_(std::move(texts)), turned_(sdl) {
     vertices_.reserve(4096);
     indices_.reserve(6144);
     SDL_RendererInfo info{};
@@ -197,8 +197,16 @@ bool Renderer::draw(Engine& engine) {
     std::vector<SDL_Rect> areas = damage_.advance(std::move(frame), output_w_, output_h_, fresh || repaint_ || !canvas_);
     repaint_ = false;
 
+    turned_.end_frame();
     if (areas.empty() && !recopy_) return false;
     recopy_ = false;
+
+    // Rotated copies the areas need are turned before painting: making one
+    // switches the render target.
+    for (const Op& op : ops_)
+        if (op.turned && std::any_of(areas.begin(), areas.end(),
+                                     [&](const SDL_Rect& a) { return SDL_HasIntersection(&a, &op.bounds); }))
+            turned_.make(op.turned, op.texture, op.src, int(op.dst.w), int(op.dst.h), op.angle);
 
     if (canvas_) SDL_SetRenderTarget(sdl_, canvas_);
     for (const SDL_Rect& a : areas) paint(a);
@@ -260,6 +268,13 @@ void Renderer::play(const Op& op, const SDL_Rect& area) {
     SDL_Rect clip = op.clipped ? intersection(op.clip, area) : area;
     if (empty(clip)) return;
     SDL_RenderSetClipRect(sdl_, &clip);
+    if (const TurnedCopies::Turned* t = op.turned ? turned_.find(op.turned) : nullptr) {
+        SDL_SetTextureColorMod(t->texture, op.color.r, op.color.g, op.color.b);
+        SDL_SetTextureAlphaMod(t->texture, op.color.a);
+        SDL_Rect at{int(op.dst.x) - t->ox, int(op.dst.y) - t->oy, t->w, t->h};
+        SDL_RenderCopy(sdl_, t->texture, nullptr, &at);
+        return;
+    }
     if (op.rotated) {
         // SDL records the modulation with the queued copy; undo it for the
         // geometry that follows.
@@ -573,7 +588,9 @@ bool Renderer::copy_rotated(const Affine& m, float x0, float y0, float x1, float
     op.rotated = true;
     op.src = {sx0, sy0, sx1 - sx0, sy1 - sy0};
     op.dst = dst;
-    op.angle = double(angle) * 180.0 / 3.14159265358979;
+    // In steps, so a turn that comes back reuses its copies.
+    op.angle = std::round(double(angle) * 180.0 / 3.14159265358979 / TurnedCopies::kAngleStep) *
+               TurnedCopies::kAngleStep;
     op.color = c;
     float hx = (cs * dst.w + sn * dst.h) / 2, hy = (sn * dst.w + cs * dst.h) / 2;
     float mx = dst.x + dst.w / 2, my = dst.y + dst.h / 2;
@@ -585,6 +602,13 @@ bool Renderer::copy_rotated(const Affine& m, float x0, float y0, float x1, float
     key.add(op.angle);
     key.add(op.color);
     op.hash = key.h;
+    FnvHash turned;
+    turned.add(batch_id_);
+    turned.add(op.src);
+    turned.add(op.dst.w);
+    turned.add(op.dst.h);
+    turned.add(op.angle);
+    op.turned = turned.h;
     add_op(op);
     return true;
 }

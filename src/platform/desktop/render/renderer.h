@@ -11,6 +11,7 @@
 #include "platform/desktop/render/start_snapshot.h"
 #include "platform/desktop/render/text_renderer.h"
 #include "platform/desktop/render/texture_cache.h"
+#include "platform/desktop/render/turned_copies.h"
 #include "platform/engine/math.h"
 
 namespace platform {
@@ -70,6 +71,7 @@ public:
 
     TextureCache& textures() { return textures_; }
     TextRenderer& texts() { return *texts_; }
+    TurnedCopies& turned_copies() { return turned_; }
 
 private:
     // `to_canvas` and `size` are the node's local_to_canvas() and size(),
@@ -124,6 +126,7 @@ private:
         // by a texel; such an op is painted whole or not at all.
         bool whole = false;
         std::uint64_t hash = 0;
+        std::uint64_t turned = 0;  // a rotated copy's key in turned_, or 0
     };
 
     // Opens an op for the current batch texture and clip, unless one is open.
@@ -158,6 +161,7 @@ private:
     Op open_;
     std::vector<Op> ops_;
     DamageTracker damage_;  // what the canvas shows
+    TurnedCopies turned_;
     SDL_Texture* canvas_ = nullptr;
     int canvas_w_ = 0, canvas_h_ = 0;
     bool targets_ = false;  // the SDL renderer can draw into textures

@@ -758,3 +758,46 @@ TEST_F(RendererTest, TheFirstFrameComesFromTheLastRunsPictureOnlyWhenItWouldBeTh
     EXPECT_GT(changed.textures, 0u);  // another scene: drawn, not shown
     EXPECT_NE(changed.pixels, cold.pixels);
 }
+
+TEST_F(RendererTest, ATurnedPictureIsCopiedFromItsKeptTurnAsSdlWouldDrawIt) {
+    // Soft edges all round, so any darkening or shift of the copy shows.
+    std::ofstream(dir / "img" / "leaf.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='90'>"
+           "<ellipse cx='30' cy='45' rx='26' ry='40' fill='#f0c060'/>"
+           "<rect x='24' y='10' width='12' height='70' fill='#3070d0' opacity='0.6'/></svg>";
+    auto frame = [&](float x, std::size_t budget) {
+        open(kSide, kSide, *resources);
+        renderer->turned_copies().set_budget(budget);
+        draw([x](Node& root) {
+            Node* leaf = box(root, "Leaf", x, 960, 700, 1050);
+            leaf->rect.rotation.z = 17.3f;
+            leaf->add<Image>(Sprite::named("img/leaf.svg"));
+        });
+        std::vector<Uint32> pixels(std::size_t(kSide) * kSide);
+        for (int y = 0; y < kSide; ++y)
+            std::memcpy(&pixels[std::size_t(y) * kSide], static_cast<const Uint8*>(surface->pixels) + y * surface->pitch,
+                        kSide * 4);
+        return pixels;
+    };
+    std::vector<Uint32> direct = frame(960, 0);
+    EXPECT_EQ(renderer->turned_copies().size(), 0u);
+    std::vector<Uint32> kept = frame(960, TurnedCopies::kDefaultBudget);
+    EXPECT_EQ(renderer->turned_copies().size(), 1u);
+    int worst = 0, differing = 0, painted = 0;
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+        int d = 0;
+        for (int shift : {0, 8, 16}) d = std::max(d, std::abs(int((direct[i] >> shift) & 0xff) - int((kept[i] >> shift) & 0xff)));
+        worst = std::max(worst, d);
+        differing += d > 2;
+        painted += (direct[i] & 0xffffff) != 0;
+    }
+    EXPECT_GT(painted, 1000);
+    EXPECT_LE(worst, 12);
+    EXPECT_LE(differing, painted / 50);
+
+    // The same turn elsewhere on screen reuses the copy.
+    tb.engine.find("R/Leaf")->rect.anchored_position.x -= 100;
+    tb.step();
+    renderer->draw(tb.engine);
+    EXPECT_EQ(renderer->turned_copies().size(), 1u);
+}
