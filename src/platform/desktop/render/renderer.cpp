@@ -1,6 +1,7 @@
 #include "platform/desktop/render/renderer.h"
 
 #include <SDL2/SDL_image.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -186,6 +187,16 @@ bool Renderer::draw(Engine& engine) {
     end_op();
     textures_.end_frame();
     texts_->end_frame();
+    // A screen's artwork goes with it: once the next screen has drawn, what
+    // it did not draw is freed (it comes back from the disk cache if needed).
+    if (engine.current_screen() != drawn_screen_) {
+        textures_.release_unused();
+        texts_->release_unused();
+        turned_.clear();
+        // Give the freed pixels back to the system, not only to the heap.
+        malloc_trim(0);
+        drawn_screen_ = engine.current_screen();
+    }
 
     // The very first frame goes straight to the target, sooner on screen;
     // the canvas pays from the second on.

@@ -170,6 +170,7 @@ private:
     std::uint64_t snapshot_key_ = 0;  // the first frame's, until it is kept
     bool repaint_ = true;
     bool recopy_ = false;
+    std::string drawn_screen_;  // the screen the last draw showed
 };
 
 }  // namespace platform

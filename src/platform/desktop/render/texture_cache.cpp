@@ -21,9 +21,10 @@ namespace {
 constexpr long kKeepFrames = 300;
 constexpr long kSweepEvery = 60;
 constexpr int kMaxRaster = 4096;
-// Rasters made after this many frames are not written to disk: start-up is
-// what the disk cache is for, and an animation rasterising sizes as it goes
-// should not also write megabytes per frame.
+// Rasters made more than this many frames after start-up or a change of
+// screen are not written to disk: those two are what the disk cache is for,
+// and an animation rasterising sizes as it goes should not also write
+// megabytes per frame.
 constexpr long kStoreFrames = 30;
 
 bool ends_with_svg(std::string_view s) {
@@ -98,7 +99,7 @@ Uint32 texture_format(bool opaque) { return opaque ? SDL_PIXELFORMAT_RGB888 : SD
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, Resources& resources)
-    : renderer_(renderer), resources_(resources) {}
+    : renderer_(renderer), resources_(resources), store_until_(kStoreFrames) {}
 
 TextureCache::~TextureCache() {
     for (auto& [_, p] : pictures_) {
@@ -281,7 +282,7 @@ SpriteTexture TextureCache::rasterise(Picture& p, int width) {
         if (!rw) return {};
         SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, 0);
         SDL_RWclose(rw);
-        if (surface && disk_ && frame_ < kStoreFrames) {
+        if (surface && disk_ && frame_ < store_until_) {
             Coverage c = coverage(surface);
             disk_->store(p.path, width, surface,
                          {c.opaque ? 1 : 0, c.visible.x0, c.visible.y0, c.visible.x1, c.visible.y1});
@@ -365,8 +366,16 @@ TextureRef TextureCache::rounded(int radius) {
 
 void TextureCache::end_frame() {
     ++frame_;
-    if (frame_ % kSweepEvery != 0) return;
-    long oldest = frame_ - kKeepFrames;
+    if (frame_ % kSweepEvery == 0) free_unused_since(frame_ - kKeepFrames);
+}
+
+void TextureCache::release_unused() {
+    free_unused_since(frame_ - 1);
+    // The next screen's first rasters are worth keeping, as start-up's are.
+    store_until_ = frame_ + kStoreFrames;
+}
+
+void TextureCache::free_unused_since(long oldest) {
     for (auto& [_, p] : pictures_) {
         if (p.fixed.tex && p.fixed.last_used < oldest) free_ref(p.fixed.tex.ref);
         std::erase_if(p.requests, [&](const Request& r) { return r.last < frame_ - 1; });

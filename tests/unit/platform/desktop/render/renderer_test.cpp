@@ -801,3 +801,24 @@ TEST_F(RendererTest, ATurnedPictureIsCopiedFromItsKeptTurnAsSdlWouldDrawIt) {
     renderer->draw(tb.engine);
     EXPECT_EQ(renderer->turned_copies().size(), 1u);
 }
+
+TEST_F(RendererTest, AScreensArtworkGoesWhenTheNextScreenHasDrawn) {
+    for (const char* name : {"a", "b"})
+        std::ofstream(dir / "img" / (std::string(name) + ".svg"))
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' "
+               "fill='#80a0c0'/></svg>";
+    draw([](Node& root) {
+        box(root, "A", 960, 960, 800, 800)->add<Image>(Sprite::named("img/a.svg"));
+        box(root, "Label", 960, 300, 1600, 200)->add<Text>("Uno", 120, Color{1, 1, 1, 1});
+    });
+    EXPECT_EQ(renderer->textures().texture_count(), 1u);
+    EXPECT_EQ(renderer->texts().texture_count(), 1u);
+    tb.engine.register_screen("S", [](Node& root) {
+        box(root, "B", 960, 960, 800, 800)->add<Image>(Sprite::named("img/b.svg"));
+    });
+    tb.engine.load_screen("S");
+    tb.step();
+    renderer->draw(tb.engine);
+    EXPECT_EQ(renderer->textures().texture_count(), 1u);  // b's raster alone
+    EXPECT_EQ(renderer->texts().texture_count(), 0u);
+}
