@@ -126,5 +126,5 @@ void ConstruirMainMenu(Node& raiz) {
     }
 
     // Over everything: the store's troubles.
-    c.mensajeAlmacen = ConstruirMensajePopUp(root, "MensajeAlmacen")->get<MensajePopUp>();
+    c.mensajeAlmacen = ConstruirMensajePopUp(raiz, "MensajeAlmacen")->get<MensajePopUp>();
 }

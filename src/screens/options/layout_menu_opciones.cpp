@@ -121,7 +121,7 @@ void ConstruirMenuOpciones(Node& raiz) {
     FilaOpciones(*lista, "FilaCalificar", "Calificar la app", "img/icon_estrella.svg", [&c] { c.OnBtnCalificar(); });
     FilaOpciones(*lista, "FilaAcercaDe", "Acerca de", "img/icon_info.svg",
                  [&c, acercaDe] { c.OnMostrarVentanaInformativa(acercaDe); });
-    ConstruirCuentaOpciones(root, c);
+    ConstruirCuentaOpciones(raiz, c);
     grid.arrange();
 
     // Pop-ups over everything.
