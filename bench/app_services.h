@@ -8,7 +8,7 @@
 
 #include "platform/desktop/app/desktop_clock.h"
 #include "platform/desktop/app/desktop_system.h"
-#include "platform/desktop/app/file_resources.h"
+#include "platform/file_resources.h"
 #include "platform/desktop/late/stores/secret_credential_store.h"
 #include "platform/desktop/stores/sqlite_preference_store.h"
 #include "platform/engine/engine.h"

@@ -1,6 +1,7 @@
 // CPU use of the app's real frame loop while nothing moves: the headless
-// desktop app on a screen with no tween, animation or playing track and no
-// input, measured over a window of real time. With --after-menu the screen is
+// desktop app on a real screen (--screen, the meditations by default) once
+// its tweens ended, with no playing track and no input, measured over a
+// window of real time. Without a server its requests fail, as offline. With --after-menu the screen is
 // reached from the main menu, so the background music goes on playing (an
 // audio thread mixes it) while the loop itself has nothing to do.
 #include <SDL2/SDL.h>
@@ -57,11 +58,13 @@ Sample sample_on_main(platform::Engine& engine, bool then_quit) {
 int main(int argc, char** argv) {
     double seconds = 10;
     bool after_menu = false;
+    // A real screen: its pictures, texts and controllers as the player sees them.
+    const char* screen = "MenuMeditaciones";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--after-menu") == 0) after_menu = true;
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atof(argv[++i]);
+        if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) screen = argv[++i];
     }
-    const char* screen = "Niveles";
 
     AppServices app;
     platform::DesktopAppConfig config;
@@ -94,8 +97,9 @@ int main(int argc, char** argv) {
     double wall = std::chrono::duration<double>(b.at - a.at).count();
     double cpu = (b.cpu_s - a.cpu_s) / wall * 100;
     bool on_screen = app.engine.current_screen() == screen;
-    std::printf("idle on %s%s (headless, %.1f s): cpu %.2f %% of one core, %ld frames drawn (target < 2 %%)\n",
-                screen, after_menu ? " after the main menu, music playing" : "", wall, cpu, b.frames - a.frames - 1);
+    std::printf("idle on %s%s (headless, %.1f s): cpu %.2f %% of one core, %ld frames drawn (target < 2 %%)%s\n",
+                screen, after_menu ? " after the main menu, music playing" : "", wall, cpu, b.frames - a.frames - 1,
+                cpu < 2 ? "" : "  TARGET MISSED");
     if (!on_screen) {
         std::fprintf(stderr, "the app was not on %s\n", screen);
         status = 1;

@@ -126,9 +126,9 @@ int main(int argc, char** argv) {
         }
         double m = median(menu), r = median(bare);
         std::printf(
-            "main menu frame (software renderer, %dx%d, median of %d): app %.2f ms (update %.2f ms), bare SDL2 "
-            "%.2f ms, ratio %.2f (target <= 1.5)\n",
-            kWidth, kHeight, frames, m, median(update), r, m / r);
+            "main menu idle frame (software renderer, %dx%d, median of %d): app %.2f ms (update %.2f ms), bare SDL2 "
+            "%.2f ms, ratio %.2f (target <= 1.5)%s\n",
+            kWidth, kHeight, frames, m, median(update), r, m / r, m / r <= 1.5 ? "" : "  TARGET MISSED");
         std::printf("  frames that painted: %zu of %d, median %.2f ms, slowest %.2f ms\n", painting.size(), frames,
                     painting.empty() ? 0.0 : median(painting),
                     menu.empty() ? 0.0 : *std::max_element(menu.begin(), menu.end()));
@@ -151,8 +151,11 @@ int main(int argc, char** argv) {
                 bare_looking.push_back(b);
             }
         }
-        std::printf("  looking up after a tap (median of %zu frames): app %.2f ms, bare SDL2 %.2f ms, ratio %.2f\n",
-                    looking.size(), median(looking), median(bare_looking), median(looking) / median(bare_looking));
+        double look = median(looking) / median(bare_looking);
+        std::printf(
+            "main menu after a tap on the angel, looking up (median of %zu frames): app %.2f ms, bare SDL2 %.2f ms, "
+            "ratio %.2f (target <= 1.5)%s\n",
+            looking.size(), median(looking), median(bare_looking), look, look <= 1.5 ? "" : "  TARGET MISSED");
         SDL_DestroyTexture(texture);
     }
     SDL_DestroyRenderer(sdl);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/atomic_file.h"
+#include "platform/fnv_hash.h"
 #include "platform/http_client.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -26,10 +27,7 @@ bool EsIdentificadorSimple(const std::string& s) {
 }
 
 std::string Hash128(const std::string& texto) {
-    using u128 = unsigned __int128;
-    const u128 primo = (u128(1) << 88) + 0x13b;
-    u128 h = (u128(0x6c62272e07bb0142ull) << 64) | 0x62b821756295c58dull;
-    for (unsigned char c : texto) h = (h ^ c) * primo;
+    platform::uint128 h = platform::FnvHash128{}.raw(texto).h;
     char hex[33];
     std::snprintf(hex, sizeof hex, "%016llx%016llx", static_cast<unsigned long long>(h >> 64),
                   static_cast<unsigned long long>(h));

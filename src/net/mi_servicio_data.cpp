@@ -7,6 +7,8 @@
 #include "net/base64.h"
 #include "net/texto_utf8.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/kept_object.h"
+#include "platform/fnv_hash.h"
 #include "platform/http_client.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -14,9 +16,8 @@
 using platform::HttpRequest;
 using platform::HttpTransfer;
 
-MiServicioData* MiServicioData::mContexto = nullptr;
 long MiServicioData::tiempoLimiteTextoMs = 10000;
-platform::Watch MiServicioData::mVigia;
+platform::KeptObject<MiServicioData> MiServicioData::mContexto;
 
 namespace {
 
@@ -84,8 +85,7 @@ HttpRequest Get(const std::string& url, HttpRequest::Sink sink = HttpRequest::Si
 // The same address always lands in the same file; the name carries nothing
 // of the address itself, so no path can be smuggled in.
 std::string NombreClip(const std::string& url) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : url) h = (h ^ c) * 1099511628211ull;
+    std::uint64_t h = platform::FnvHash{}.raw(url).h;
     char nombre[40];
     std::snprintf(nombre, sizeof nombre, "clip_%016llx.mp3", static_cast<unsigned long long>(h));
     return nombre;
@@ -271,14 +271,4 @@ std::optional<std::string> MiServicioData::DecodificarEnBase64(const std::string
     return TextoUtf8(*bytes);
 }
 
-MiServicioData& MiServicioData::contexto() {
-    // A destroyed runner is still the one in use until the end of its frame;
-    // after that its watch is dead and the next request makes a new one.
-    if (!mContexto || !mVigia.alive()) {
-        platform::Node* objeto = platform::engine().create_object("MyDatabaseServices");
-        mContexto = &objeto->add<MiServicioData>();
-        mVigia = mContexto->watch();
-        platform::engine().keep_across_loads(objeto);
-    }
-    return *mContexto;
-}
+MiServicioData& MiServicioData::contexto() { return mContexto.get_or_create("MyDatabaseServices"); }

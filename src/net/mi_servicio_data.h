@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/clip_audio.h"
+#include "platform/engine/kept_object.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/watch.h"
@@ -110,6 +111,5 @@ private:
     static void EsperarDescarga(std::shared_ptr<platform::HttpTransfer> www, AlCompletarDescarga onComplete);
     static void CalcularProgreso(std::shared_ptr<platform::HttpTransfer> www, AlProgresar onProgress);
 
-    static MiServicioData* mContexto;
-    static platform::Watch mVigia;
+    static platform::KeptObject<MiServicioData> mContexto;
 };

@@ -1,6 +1,7 @@
 #include "shell/audio_background.h"
 
 #include "platform/engine/engine.h"
+#include "platform/engine/kept_object.h"
 #include "platform/engine/node.h"
 #include "platform/services.h"
 #include "state/datos_juego.h"
@@ -30,24 +31,20 @@ void ConstruirAudioBackground(platform::Node& raiz) {
 }
 
 AudioBackground* AudioBackground::instancia() {
-    if (_instancia && vigia.alive() && !_instancia->node().destroying()) return _instancia;
-    _instancia = nullptr;
-    platform::Engine& engine = platform::engine();
-    platform::Node* objeto = engine.instantiate(kPlantillaAudioBackground);
-    if (!objeto) return nullptr;
-    AudioBackground* nuevo = objeto->get<AudioBackground>();
-    if (!nuevo) {
-        objeto->destroy();
-        return nullptr;
-    }
-    engine.keep_across_loads(objeto);
-    _instancia = nuevo;
-    vigia = nuevo->watch();
-    if (platform::AudioSource* s = nuevo->audioSource.get()) {
-        s->set_volume(kVolumenInicial);
-        s->set_mute(!DatosJuego::audioPrendido());
-    }
-    return _instancia;
+    return _instancia.get_or_make([]() -> AudioBackground* {
+        platform::Node* objeto = platform::engine().instantiate(kPlantillaAudioBackground);
+        if (!objeto) return nullptr;
+        AudioBackground* nuevo = objeto->get<AudioBackground>();
+        if (!nuevo) {
+            objeto->destroy();
+            return nullptr;
+        }
+        if (platform::AudioSource* s = nuevo->audioSource.get()) {
+            s->set_volume(kVolumenInicial);
+            s->set_mute(!DatosJuego::audioPrendido());
+        }
+        return nuevo;
+    });
 }
 
 void AudioBackground::setMute(bool valor) {
@@ -71,7 +68,8 @@ void AudioBackground::Pause(bool animado) {
     if (animacionVolumen.running()) CustomTweens::DetenerAnimacion(animacionVolumen);
     // The fade lives on the tween runner; a player destroyed meanwhile is
     // left alone rather than re-created by a late step.
-    platform::Watch w = instancia() ? vigia : platform::Watch{};
+    instancia();
+    platform::Watch w = _instancia.watch();
     animacionVolumen = CustomTweens::AnimarValor(
         kVolumenNormal, 0.0f, kDuracionFundido,
         [w](float v, bool terminado) {
@@ -91,7 +89,7 @@ void AudioBackground::UnPause(bool animado) {
         return;
     }
     if (animacionVolumen.running()) CustomTweens::DetenerAnimacion(animacionVolumen);
-    platform::Watch w = _instancia ? vigia : platform::Watch{};
+    platform::Watch w = _instancia.watch();
     animacionVolumen = CustomTweens::AnimarValor(
         0.0f, kVolumenNormal, kDuracionFundido,
         [w](float v, bool terminado) {

@@ -4,6 +4,7 @@
 
 #include "platform/audio_source.h"
 #include "platform/engine/component.h"
+#include "platform/engine/kept_object.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/watch.h"
 
@@ -33,8 +34,7 @@ public:
     static void UnPause(bool animado);
 
 private:
-    static inline AudioBackground* _instancia = nullptr;
-    static inline platform::Watch vigia;
+    static inline platform::KeptObject<AudioBackground> _instancia;
     static inline platform::RoutineHandle animacionVolumen;
 };
 

@@ -22,20 +22,20 @@ constexpr float kMitad = 405;
 constexpr Vec2 kLoseta{393, 224};
 
 // A rounded translucent card at a fixed rectangle.
-Node* Tarjeta(Node& parent, const std::string& name, const Rect& rect, Color color, float radio) {
-    Node* n = parent.add_child(name);
+Node* Tarjeta(Node& padre, const std::string& nombre, const Rect& rect, Color color, float radio) {
+    Node* n = padre.add_child(nombre);
     n->rect = rect;
     n->add<Image>(color, radio).raycast_target = false;
     return n;
 }
 
 // A square-ish door to a section: its icon above its name.
-Node* Loseta(Node& parent, const std::string& name, const std::string& texto, const std::string& icono,
-             const Rect& rect, std::function<void()> al_pulsar) {
-    Node* n = parent.add_child(name);
+Node* Loseta(Node& padre, const std::string& nombre, const std::string& texto, const std::string& icono,
+             const Rect& rect, std::function<void()> alPulsar) {
+    Node* n = padre.add_child(nombre);
     n->rect = rect;
     n->add<Image>(kColorLoseta, 40);
-    n->add<Button>(std::move(al_pulsar));
+    n->add<Button>(std::move(alPulsar));
     Node* i = n->add_child("Icono");
     i->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, -30, 104, 104);
     auto& img = i->add<Image>(Sprite::named(icono));
@@ -55,12 +55,12 @@ Node* Loseta(Node& parent, const std::string& name, const std::string& texto, co
 // under them, the angel in the middle and the four sections at the bottom.
 // Everything hangs from the top, the centre or the bottom, so the screen
 // keeps its order from 886 to 1080 units wide.
-void ConstruirMainMenu(Node& root) {
-    estilo::Fondo(root, "img/bg_screen.svg");
-    auto& c = root.add<ControladorMainMenu>();
+void ConstruirMainMenu(Node& raiz) {
+    estilo::Fondo(raiz, "img/bg_screen.svg");
+    auto& c = raiz.add<ControladorMainMenu>();
 
     // Feathers.
-    Node* plumas = Tarjeta(root, "Plumas", Rect::at({0.5f, 1}, {0, 1}, -kMitad, -64, 300, 124), kPanel, 62);
+    Node* plumas = Tarjeta(raiz, "Plumas", Rect::at({0.5f, 1}, {0, 1}, -kMitad, -64, 300, 124), kPanel, 62);
     Node* pluma = plumas->add_child("Icono");
     pluma->rect = Rect::at({0, 0.5f}, {0, 0.5f}, 24, 0, 84, 84);
     pluma->add<Image>(Sprite::named("img/icon_pluma.svg")).raycast_target = false;
@@ -72,14 +72,14 @@ void ConstruirMainMenu(Node& root) {
     c.cantPlumas = &txtPlumas;
 
     // Sound.
-    Node* sonido = estilo::BotonIcono(root, "BtnAudio", "img/icon_sonido_on.svg",
+    Node* sonido = estilo::BotonIcono(raiz, "BtnAudio", "img/icon_sonido_on.svg",
                                       Rect::at({0.5f, 1}, {1, 1}, kMitad, -64, 124, 124), [&c] { c.OnBtnAudio(); });
     c.audio = sonido->find("Icono")->get<Image>();
     c.audioOn = Sprite::named("img/icon_sonido_on.svg");
     c.audioOff = Sprite::named("img/icon_sonido_off.svg");
 
     // Level and its progress.
-    Node* nivel = Tarjeta(root, "PanelNivel", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -224, 2 * kMitad, 200), kPanel, 44);
+    Node* nivel = Tarjeta(raiz, "PanelNivel", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -224, 2 * kMitad, 200), kPanel, 44);
     estilo::Etiqueta(*nivel, "EtiquetaNivel", "Nivel", Rect::at({0, 0.5f}, {0, 0.5f}, 28, 50, 170, 50), 38,
                      estilo::kTintaSuave);
     Node* num = estilo::Etiqueta(*nivel, "TxtNivel", "", Rect::at({0, 0.5f}, {0, 0.5f}, 28, -22, 170, 110), 92,
@@ -96,7 +96,7 @@ void ConstruirMainMenu(Node& root) {
     c.progresoNivel = &barra;
 
     // The angel; a tap anywhere on the figure reaches its button.
-    Node* angel = root.add_child("Angel");
+    Node* angel = raiz.add_child("Angel");
     angel->rect = Rect::centered(0, 56, 660, 880);
     auto& figura = angel->add<Armature>();
     figura.resource = "AngelArmature";
@@ -121,10 +121,10 @@ void ConstruirMainMenu(Node& root) {
         float x = i % 2 == 0 ? -kMitad + kLoseta.x / 2 : kMitad - kLoseta.x / 2;
         float y = i < 2 ? 430 : 180;
         auto accion = p.accion;
-        Loseta(root, p.nodo, p.texto, p.icono, Rect::at({0.5f, 0}, {0.5f, 0.5f}, x, y, kLoseta.x, kLoseta.y),
+        Loseta(raiz, p.nodo, p.texto, p.icono, Rect::at({0.5f, 0}, {0.5f, 0.5f}, x, y, kLoseta.x, kLoseta.y),
                [&c, accion] { (c.*accion)(); });
     }
 
     // Over everything: the store's troubles.
-    c.mensajeAlmacen = ConstruirMensajePopUp(root, "MensajeAlmacen")->get<MensajePopUp>();
+    c.mensajeAlmacen = ConstruirMensajePopUp(raiz, "MensajeAlmacen")->get<MensajePopUp>();
 }

@@ -4,4 +4,4 @@ namespace platform {
 class Node;
 }
 
-void ConstruirMainMenu(platform::Node& root);
+void ConstruirMainMenu(platform::Node& raiz);

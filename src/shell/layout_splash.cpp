@@ -6,17 +6,17 @@
 
 using namespace platform;
 
-void ConstruirSplash(Node& root) {
-    estilo::Fondo(root, "img/splash_bg.svg");
+void ConstruirSplash(Node& raiz) {
+    estilo::Fondo(raiz, "img/splash_bg.svg");
 
-    Node* logo = root.add_child("Logo");
+    Node* logo = raiz.add_child("Logo");
     logo->rect = Rect::centered(0, 190, 620, 620);
     logo->add<Image>(Sprite::named("img/logo.svg")).preserve_aspect = true;
 
-    estilo::Etiqueta(root, "Nombre", "Velunora", Rect::centered(0, -230, 900, 170), 132, estilo::kTinta,
+    estilo::Etiqueta(raiz, "Nombre", "Velunora", Rect::centered(0, -230, 900, 170), 132, estilo::kTinta,
                      HAlign::Center, true);
-    estilo::Etiqueta(root, "Lema", "Meditaciones guiadas junto a tu ángel", Rect::centered(0, -360, 900, 90), 48,
+    estilo::Etiqueta(raiz, "Lema", "Meditaciones guiadas junto a tu ángel", Rect::centered(0, -360, 900, 90), 48,
                      estilo::kTintaSuave);
 
-    root.add<ControladorSplash>().logoTransform = logo;
+    raiz.add<ControladorSplash>().logoTransform = logo;
 }

@@ -4,4 +4,4 @@ namespace platform {
 class Node;
 }
 
-void ConstruirSplash(platform::Node& root);
+void ConstruirSplash(platform::Node& raiz);

@@ -7,16 +7,16 @@
 
 using namespace platform;
 
-void ConstruirPantallaProvisional(Node& root, const std::string& titulo, const std::string& icono) {
-    estilo::Fondo(root, "img/bg_screen.svg");
-    estilo::BotonIcono(root, "BtnRegresar", "img/icon_back.svg", Rect::at({0, 1}, {0, 1}, 50, -70, 140, 140),
+void ConstruirPantallaProvisional(Node& raiz, const std::string& titulo, const std::string& icono) {
+    estilo::Fondo(raiz, "img/bg_screen.svg");
+    estilo::BotonIcono(raiz, "BtnRegresar", "img/icon_back.svg", Rect::at({0, 1}, {0, 1}, 50, -70, 140, 140),
                        [] { engine().load_screen("MainMenu"); });
-    estilo::Etiqueta(root, "Titulo", titulo, Rect::at({0.5f, 1}, {0.5f, 1}, 0, -80, 700, 130), 72, estilo::kTinta,
+    estilo::Etiqueta(raiz, "Titulo", titulo, Rect::at({0.5f, 1}, {0.5f, 1}, 0, -80, 700, 130), 72, estilo::kTinta,
                      HAlign::Center, true);
 
-    Node* i = root.add_child("Icono");
+    Node* i = raiz.add_child("Icono");
     i->rect = Rect::centered(0, 200, 300, 300);
     i->add<Image>(Sprite::named(icono), estilo::kOro).preserve_aspect = true;
-    estilo::Etiqueta(root, "Aviso", "Esta sección estará disponible muy pronto.", Rect::centered(0, -60, 820, 160),
+    estilo::Etiqueta(raiz, "Aviso", "Esta sección estará disponible muy pronto.", Rect::centered(0, -60, 820, 160),
                      50, estilo::kTintaSuave);
 }

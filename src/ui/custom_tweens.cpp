@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/kept_object.h"
 #include "platform/services.h"
 
 using platform::Color;
@@ -11,8 +12,7 @@ using platform::RoutineHandle;
 using platform::Vec2;
 using platform::Vec3;
 
-CustomTweens* CustomTweens::mContexto = nullptr;
-platform::Watch CustomTweens::mVigia;
+platform::KeptObject<CustomTweens> CustomTweens::mContexto;
 
 namespace {
 
@@ -109,14 +109,4 @@ void CustomTweens::DetenerAnimacion(const RoutineHandle& cor) {
 
 void CustomTweens::DetenerAnimaciones() { contexto().stop_all(); }
 
-CustomTweens& CustomTweens::contexto() {
-    // A runner goes away only at the end of the frame in which its object was
-    // destroyed; until then it is still the one in use.
-    if (!mContexto || !mVigia.alive()) {
-        platform::Node* objeto = platform::engine().create_object("TweenManager");
-        mContexto = &objeto->add<CustomTweens>();
-        mVigia = mContexto->watch();
-        platform::engine().keep_across_loads(objeto);
-    }
-    return *mContexto;
-}
+CustomTweens& CustomTweens::contexto() { return mContexto.get_or_create("TweenManager"); }

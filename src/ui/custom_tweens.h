@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/engine/kept_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/watch.h"
@@ -44,6 +45,5 @@ public:
     void on_destroy() override { stop_all(); }
 
 private:
-    static CustomTweens* mContexto;
-    static platform::Watch mVigia;
+    static platform::KeptObject<CustomTweens> mContexto;
 };

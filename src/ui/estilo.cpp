@@ -7,28 +7,28 @@ using namespace platform;
 
 namespace estilo {
 
-Node* Fondo(Node& parent, const std::string& sprite) {
-    Node* n = parent.add_child("Fondo");
+Node* Fondo(Node& padre, const std::string& sprite) {
+    Node* n = padre.add_child("Fondo");
     n->rect = Rect::stretch();
     n->add<Image>(Sprite::named(sprite));
     return n;
 }
 
-Node* Etiqueta(Node& parent, const std::string& name, const std::string& texto, const Rect& rect, float tam,
+Node* Etiqueta(Node& padre, const std::string& nombre, const std::string& texto, const Rect& rect, float tam,
                Color color, HAlign align, bool negrita) {
-    Node* n = parent.add_child(name);
+    Node* n = padre.add_child(nombre);
     n->rect = rect;
     auto& t = n->add<Text>(texto, tam, color, align);
     t.bold = negrita;
     return n;
 }
 
-Node* Boton(Node& parent, const std::string& name, const std::string& texto, const Rect& rect,
-            std::function<void()> al_pulsar, const std::string& icono, Color fondo) {
-    Node* n = parent.add_child(name);
+Node* Boton(Node& padre, const std::string& nombre, const std::string& texto, const Rect& rect,
+            std::function<void()> alPulsar, const std::string& icono, Color fondo) {
+    Node* n = padre.add_child(nombre);
     n->rect = rect;
     n->add<Image>(fondo, rect.size_delta.y * 0.5f);
-    n->add<Button>(std::move(al_pulsar));
+    n->add<Button>(std::move(alPulsar));
     float h = rect.size_delta.y;
     float left = 0;
     if (!icono.empty()) {
@@ -47,12 +47,12 @@ Node* Boton(Node& parent, const std::string& name, const std::string& texto, con
     return n;
 }
 
-Node* BotonIcono(Node& parent, const std::string& name, const std::string& icono, const Rect& rect,
-                 std::function<void()> al_pulsar) {
-    Node* n = parent.add_child(name);
+Node* BotonIcono(Node& padre, const std::string& nombre, const std::string& icono, const Rect& rect,
+                 std::function<void()> alPulsar) {
+    Node* n = padre.add_child(nombre);
     n->rect = rect;
     n->add<Image>(Color::rgb(0xFFFFFF, 0.14f), rect.size_delta.x * 0.5f);
-    n->add<Button>(std::move(al_pulsar));
+    n->add<Button>(std::move(alPulsar));
     Node* i = n->add_child("Icono");
     i->rect = Rect::stretch();
     i->rect.size_delta = {-rect.size_delta.x * 0.36f, -rect.size_delta.y * 0.36f};

@@ -21,17 +21,17 @@ inline const platform::Color kBoton = platform::Color::rgb(0x5B4FB3);
 inline const platform::Color kVelo = platform::Color::rgb(0x0B0920, 0.72f);
 
 // A picture filling its parent (the screen's background).
-platform::Node* Fondo(platform::Node& parent, const std::string& sprite);
+platform::Node* Fondo(platform::Node& padre, const std::string& sprite);
 // A text node with a fixed rectangle.
-platform::Node* Etiqueta(platform::Node& parent, const std::string& name, const std::string& texto,
+platform::Node* Etiqueta(platform::Node& padre, const std::string& nombre, const std::string& texto,
                          const platform::Rect& rect, float tam, platform::Color color = kTinta,
                          platform::HAlign align = platform::HAlign::Center, bool negrita = false);
 // A rounded button with a label and an optional icon on its left.
-platform::Node* Boton(platform::Node& parent, const std::string& name, const std::string& texto,
-                      const platform::Rect& rect, std::function<void()> al_pulsar, const std::string& icono = "",
+platform::Node* Boton(platform::Node& padre, const std::string& nombre, const std::string& texto,
+                      const platform::Rect& rect, std::function<void()> alPulsar, const std::string& icono = "",
                       platform::Color fondo = kBoton);
 // A round button showing only an icon.
-platform::Node* BotonIcono(platform::Node& parent, const std::string& name, const std::string& icono,
-                           const platform::Rect& rect, std::function<void()> al_pulsar);
+platform::Node* BotonIcono(platform::Node& padre, const std::string& nombre, const std::string& icono,
+                           const platform::Rect& rect, std::function<void()> alPulsar);
 
 }  // namespace estilo

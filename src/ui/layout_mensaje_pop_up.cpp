@@ -8,8 +8,8 @@
 
 using namespace platform;
 
-Node* ConstruirMensajePopUp(Node& parent, const std::string& nombre, bool conPlumas, const std::string& textoBoton) {
-    Node* raiz = parent.add_child(nombre);
+Node* ConstruirMensajePopUp(Node& padre, const std::string& nombre, bool conPlumas, const std::string& textoBoton) {
+    Node* raiz = padre.add_child(nombre);
     raiz->rect = Rect::stretch();
     auto& popUp = raiz->add<MensajePopUp>();
 

@@ -15,10 +15,10 @@ constexpr float kAlto = 86;
 constexpr float kPerilla = 78;
 }  // namespace
 
-SliderOpciones& ConstruirSliderOpciones(Node& parent, const std::string& name, Rect rect) {
+SliderOpciones& ConstruirSliderOpciones(Node& padre, const std::string& nombre, Rect rect) {
     // The slider's own rectangle is the knob's travel, so the knob stays
     // under the finger; the pill reaches half a height beyond each end.
-    Node* raiz = parent.add_child(name);
+    Node* raiz = padre.add_child(nombre);
     rect.anchored_position.x += kAlto * 0.5f - kAlto * rect.pivot.x;
     rect.size_delta = {kAncho - kAlto, kAlto};
     raiz->rect = rect;

@@ -1,22 +1,6 @@
 #include "platform/testing/test_backend.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace platform::testing {
-
-std::optional<std::string> ContentResources::load_text(const std::string& name) {
-    std::ifstream in(dir_ + "/data/" + name + ".json", std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string ContentResources::file_path(const std::string& relative) {
-    std::string p = dir_ + "/" + relative;
-    return std::ifstream(p).good() ? p : std::string();
-}
 
 TestBackend::TestBackend(float dt) : resources(VELUNORA_CONTENT_DIR), frame_time(dt) {
     previous_ = services();

@@ -5,7 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/engine/engine.h"
-#include "platform/resources.h"
+#include "platform/file_resources.h"
 #include "platform/services.h"
 #include "platform/system.h"
 #include "platform/testing/fake_audio_source.h"
@@ -39,17 +39,6 @@ public:
     std::vector<std::string> opened_urls;
 };
 
-// Reads the project's content folder, like the desktop backend.
-class ContentResources : public Resources {
-public:
-    explicit ContentResources(std::string dir) : dir_(std::move(dir)) {}
-    std::optional<std::string> load_text(const std::string& name) override;
-    std::string file_path(const std::string& relative) override;
-
-private:
-    std::string dir_;
-};
-
 // The deterministic backend: a fresh engine, in-memory stores, a settable
 // clock and a fixed frame time, installed as the platform services for the
 // fixture's lifetime. Screen size defaults to 1080 x 1920. The fake music
@@ -77,7 +66,8 @@ public:
     MemoryCredentialStore credentials;
     FakeClock clock;
     FakeSystem system;
-    ContentResources resources;
+    // The project's content folder, read as the desktop reads it.
+    FileResources resources;
     FakeMusicPlayer music{engine};
     FakeAudioSourceFactory audio;
     FakeScreenSleep screen_sleep;

@@ -43,8 +43,8 @@ const Pagina kPaginas[] = {
      "ganar plumas extra."},
 };
 
-Node* Icono(Node& parent, const std::string& name, const std::string& sprite, const Rect& rect) {
-    Node* n = parent.add_child(name);
+Node* Icono(Node& padre, const std::string& nombre, const std::string& sprite, const Rect& rect) {
+    Node* n = padre.add_child(nombre);
     n->rect = rect;
     auto& img = n->add<Image>(Sprite::named(sprite));
     img.preserve_aspect = true;
@@ -52,8 +52,8 @@ Node* Icono(Node& parent, const std::string& name, const std::string& sprite, co
     return n;
 }
 
-void ConstruirRegistro(Node& root, ControladorRegistroTutorial& c) {
-    Node* registro = root.add_child("Registro");
+void ConstruirRegistro(Node& raiz, ControladorRegistroTutorial& c) {
+    Node* registro = raiz.add_child("Registro");
     registro->rect = Rect::stretch();
     c.registro = registro;
 
@@ -73,8 +73,8 @@ void ConstruirRegistro(Node& root, ControladorRegistroTutorial& c) {
                   [&c] { c.OnBtnOtroMomento(); }, "", Color::rgb(0xFFFFFF, 0.16f));
 }
 
-void ConstruirTutorial(Node& root) {
-    Node* tutorial = root.add_child("Tutorial");
+void ConstruirTutorial(Node& raiz) {
+    Node* tutorial = raiz.add_child("Tutorial");
     tutorial->rect = Rect::stretch();
     auto& t = tutorial->add<Tutorial>();
 
@@ -127,8 +127,8 @@ void ConstruirTutorial(Node& root) {
     t.pager = &pager;
 }
 
-void ConstruirVentanaMensaje(Node& root, ControladorRegistroTutorial& c) {
-    Node* ventana = root.add_child("VentanaMensaje");
+void ConstruirVentanaMensaje(Node& raiz, ControladorRegistroTutorial& c) {
+    Node* ventana = raiz.add_child("VentanaMensaje");
     ventana->rect = Rect::stretch();
     c.ventanaMensaje = ventana;
     c.popUpGroup = &ventana->add<Group>();
@@ -163,27 +163,27 @@ void ConstruirVentanaMensaje(Node& root, ControladorRegistroTutorial& c) {
 
 // Title at the top, the registration or the tutorial panel in the middle,
 // skip at the bottom; the reward window and the error dialog lie over all.
-void ConstruirRegistroTutorial(Node& root) {
-    estilo::Fondo(root, "img/splash_bg.svg");
-    auto& c = root.add<ControladorRegistroTutorial>();
-    auto& apple = root.add<AppleSignIn>();
+void ConstruirRegistroTutorial(Node& raiz) {
+    estilo::Fondo(raiz, "img/splash_bg.svg");
+    auto& c = raiz.add<ControladorRegistroTutorial>();
+    auto& apple = raiz.add<AppleSignIn>();
     apple.on_login = [&c](const AppleSignInArgs& a) { c.OnLogin(a); };
     apple.on_error = [&c](const AppleSignInArgs& a) { c.OnError(a); };
 
-    Node* titulo = estilo::Etiqueta(root, "Titulo", "Registro", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -90, 800, 130), 80,
+    Node* titulo = estilo::Etiqueta(raiz, "Titulo", "Registro", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -90, 800, 130), 80,
                                     estilo::kTinta, HAlign::Center, true);
     c.titulo = titulo->get<Text>();
 
-    ConstruirRegistro(root, c);
-    ConstruirTutorial(root);
-    c.tutorial = root.find("Tutorial");
+    ConstruirRegistro(raiz, c);
+    ConstruirTutorial(raiz);
+    c.tutorial = raiz.find("Tutorial");
 
-    estilo::Boton(root, "BtnSaltar", "Saltar", Rect::at({0.5f, 0}, {0.5f, 0}, 0, 150, 560, 140),
+    estilo::Boton(raiz, "BtnSaltar", "Saltar", Rect::at({0.5f, 0}, {0.5f, 0}, 0, 150, 560, 140),
                   [&c] { c.OnBtnSaltar(); });
 
-    ConstruirVentanaMensaje(root, c);
+    ConstruirVentanaMensaje(raiz, c);
 
-    Node* error = ConstruirMensajePopUp(root, "MensajeError");
+    Node* error = ConstruirMensajePopUp(raiz, "MensajeError");
     c.mensajeError = error->get<MensajePopUp>();
     c.mensajeError->titulo->content = "Sin conexión";
     c.mensajeError->descripcion->content =

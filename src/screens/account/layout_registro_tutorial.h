@@ -4,4 +4,4 @@ namespace platform {
 class Node;
 }
 
-void ConstruirRegistroTutorial(platform::Node& root);
+void ConstruirRegistroTutorial(platform::Node& raiz);

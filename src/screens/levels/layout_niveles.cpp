@@ -41,8 +41,8 @@ const Color kPuntoBloqueado = Color::rgb(0xD9D4F2, 0.28f);
 // content's bottom centre.
 Vec2 Camino(float u) { return {kAmplitud * std::sin(u * kFrecuencia), kMargenAbajo + u * kPaso}; }
 
-Node* Imagen(Node& parent, const std::string& name, const std::string& sprite, const Rect& rect) {
-    Node* n = parent.add_child(name);
+Node* Imagen(Node& padre, const std::string& nombre, const std::string& sprite, const Rect& rect) {
+    Node* n = padre.add_child(nombre);
     n->rect = rect;
     auto& img = n->add<Image>(Sprite::named(sprite));
     img.preserve_aspect = true;
@@ -118,11 +118,11 @@ void ConstruirCamino(Node& contenedor, ControladorNiveles& c) {
 
 // The level pop-up: the standard dialog with its feather row, and the
 // padlock crowning the card for a level still ahead.
-void ConstruirPopUp(Node& root, ControladorNiveles& c) {
-    Node* raiz = ConstruirMensajePopUp(root, "MensajeNivel", true);
-    c.mensaje = raiz->get<MensajePopUp>();
+void ConstruirPopUp(Node& raiz, ControladorNiveles& c) {
+    Node* dialogo = ConstruirMensajePopUp(raiz, "MensajeNivel", true);
+    c.mensaje = dialogo->get<MensajePopUp>();
     c.txtNumPlumas = c.mensaje->numPlumas;
-    Node* tarjeta = raiz->find("PopUp");
+    Node* tarjeta = dialogo->find("PopUp");
     Node* insignia = tarjeta->add_child("Candado");
     insignia->rect = Rect::at({0.5f, 1}, {0.5f, 0.5f}, 0, 30, 136, 136);
     auto& fondo = insignia->add<Image>(Sprite::named("img/nivel_candado.svg"));
@@ -132,22 +132,22 @@ void ConstruirPopUp(Node& root, ControladorNiveles& c) {
 
 }  // namespace
 
-void ConstruirNiveles(Node& root) {
-    estilo::Fondo(root, "img/bg_screen.svg");
-    auto& c = root.add<ControladorNiveles>();
+void ConstruirNiveles(Node& raiz) {
+    estilo::Fondo(raiz, "img/bg_screen.svg");
+    auto& c = raiz.add<ControladorNiveles>();
 
-    estilo::BotonIcono(root, "BtnRegresar", "img/icon_back.svg", Rect::at({0, 1}, {0, 1}, 40, -64, 124, 124),
+    estilo::BotonIcono(raiz, "BtnRegresar", "img/icon_back.svg", Rect::at({0, 1}, {0, 1}, 40, -64, 124, 124),
                        [&c] { c.OnBtnRegresar(); });
-    estilo::Etiqueta(root, "Titulo", "Niveles", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -64, 560, 124), 72, estilo::kTinta,
+    estilo::Etiqueta(raiz, "Titulo", "Niveles", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -64, 560, 124), 72, estilo::kTinta,
                      HAlign::Center, true)
         ->get<Text>()
         ->wrap = false;
-    estilo::Etiqueta(root, "Subtitulo", "Toca un nivel para ver su recompensa",
+    estilo::Etiqueta(raiz, "Subtitulo", "Toca un nivel para ver su recompensa",
                      Rect::at({0.5f, 1}, {0.5f, 1}, 0, -204, 820, 70), 42, estilo::kTintaSuave);
 
     // The road scrolls under the header; the transparent viewport takes the
     // drags that start between the markers.
-    Node* scroll = root.add_child("Scroll");
+    Node* scroll = raiz.add_child("Scroll");
     scroll->rect = Rect::stretch();
     scroll->rect.anchored_position = {0, -kAltoCabecera * 0.5f};
     scroll->rect.size_delta = {0, -kAltoCabecera};
@@ -165,5 +165,5 @@ void ConstruirNiveles(Node& root) {
     c.scroll = &vista;
     ConstruirCamino(*contenedor, c);
 
-    ConstruirPopUp(root, c);
+    ConstruirPopUp(raiz, c);
 }

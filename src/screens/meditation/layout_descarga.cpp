@@ -16,12 +16,12 @@ const Color kPista = Color::rgb(0x0B0920, 0.55f);
 
 }  // namespace
 
-MenuDescarga& ConstruirMenuDescarga(Node& parent) {
+MenuDescarga& ConstruirMenuDescarga(Node& padre) {
     // The whole dialog slides: the card's parts hang from the dialog's node,
     // so scripts reach them as MenuDescarga/BtnAceptar. The veil is far
     // larger than any screen and centred on the card, so it covers the
     // screen wherever the slide has the card.
-    Node* raiz = parent.add_child("MenuDescarga");
+    Node* raiz = padre.add_child("MenuDescarga");
     raiz->rect = Rect::stretch();
     auto& menu = raiz->add<MenuDescarga>();
     menu.popUpTransform = raiz;

@@ -48,8 +48,8 @@ constexpr float kAltoCabecera = 330;
 // the server's list may still replace what they open (the header's back
 // control stays usable), and a card with a ring of dots turning beside a line
 // of text.
-Node* ConstruirLoader(Node& root) {
-    Node* loader = root.add_child("Loader");
+Node* ConstruirLoader(Node& raiz) {
+    Node* loader = raiz.add_child("Loader");
     loader->rect = Rect::stretch();
     loader->rect.anchored_position = {0, -kAltoCabecera * 0.5f};
     loader->rect.size_delta = {0, -kAltoCabecera};
@@ -80,13 +80,13 @@ Node* ConstruirLoader(Node& root) {
 
 }  // namespace
 
-void ConstruirMenuMeditaciones(Node& root) {
-    estilo::Fondo(root, "img/bg_screen.svg");
-    auto& c = root.add<ControladorMeditaciones>();
+void ConstruirMenuMeditaciones(Node& raiz) {
+    estilo::Fondo(raiz, "img/bg_screen.svg");
+    auto& c = raiz.add<ControladorMeditaciones>();
 
-    c.menuTemasMeditacion = &ConstruirPanelTemas(root, c);
-    Node& meditaciones = (c.menuMeditaciones = &ConstruirPanelMeditaciones(root, c))->node();
-    Node& reproductor = (c.reproductor = &ConstruirReproductor(root, c))->node();
+    c.menuTemasMeditacion = &ConstruirPanelTemas(raiz, c);
+    Node& meditaciones = (c.menuMeditaciones = &ConstruirPanelMeditaciones(raiz, c))->node();
+    Node& reproductor = (c.reproductor = &ConstruirReproductor(raiz, c))->node();
     ConGrupo(meditaciones);
     ConGrupo(reproductor);
     // Both wait off screen until called for; the player places itself the
@@ -94,8 +94,8 @@ void ConstruirMenuMeditaciones(Node& root) {
     meditaciones.set_active(false);
     reproductor.set_active(false);
 
-    ConstruirVentanaLevelUp(root, c);
-    ConstruirVentanaRecompensaDiaria(root, c);
-    c.mensajeErrorInternet = ConstruirMensajePopUp(root, "MensajeErrorInternet")->get<MensajePopUp>();
-    c.loader = ConstruirLoader(root);
+    ConstruirVentanaLevelUp(raiz, c);
+    ConstruirVentanaRecompensaDiaria(raiz, c);
+    c.mensajeErrorInternet = ConstruirMensajePopUp(raiz, "MensajeErrorInternet")->get<MensajePopUp>();
+    c.loader = ConstruirLoader(raiz);
 }

@@ -8,4 +8,4 @@ class Node;
 // download dialog) and the player side by side, the download error dialog
 // "MensajeErrorInternet", the two reward windows and the busy indicator
 // "Loader", with the controller that moves between them.
-void ConstruirMenuMeditaciones(platform::Node& root);
+void ConstruirMenuMeditaciones(platform::Node& raiz);

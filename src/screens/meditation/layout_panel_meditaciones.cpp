@@ -35,8 +35,8 @@ Rect Franja(float arriba, float alto, float margen) {
     return r;
 }
 
-Node* Disco(Node& parent, const char* name, float lado, Color color) {
-    Node* n = parent.add_child(name);
+Node* Disco(Node& padre, const char* nombre, float lado, Color color) {
+    Node* n = padre.add_child(nombre);
     n->rect = Rect::centered(0, 24, lado, lado);
     auto& img = n->add<Image>(color, lado * 0.5f);
     img.raycast_target = false;
@@ -75,8 +75,8 @@ void ConstruirMeditacionUI(Node& n) {
     ui.bloqueado = Sprite::named("img/icon_candado.svg");
 }
 
-MenuMeditaciones& ConstruirPanelMeditaciones(Node& root, ControladorMeditaciones& c) {
-    Node* panel = root.add_child("PanelMeditaciones");
+MenuMeditaciones& ConstruirPanelMeditaciones(Node& raiz, ControladorMeditaciones& c) {
+    Node* panel = raiz.add_child("PanelMeditaciones");
     panel->rect = Rect::stretch();
     panel->add<Group>();
     auto& menu = panel->add<MenuMeditaciones>();

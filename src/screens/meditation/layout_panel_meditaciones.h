@@ -10,7 +10,7 @@ class MenuMeditaciones;
 // background, "BtnRegresar", the theme's title and description, the row of
 // items "Lista/Meditacion<i>", the detail and the action button "BtnAccion",
 // with the download dialog "MenuDescarga" over it all.
-MenuMeditaciones& ConstruirPanelMeditaciones(platform::Node& root, ControladorMeditaciones& c);
+MenuMeditaciones& ConstruirPanelMeditaciones(platform::Node& raiz, ControladorMeditaciones& c);
 
 // Builds one meditation item into a template's node.
 void ConstruirMeditacionUI(platform::Node& n);

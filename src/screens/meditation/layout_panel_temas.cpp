@@ -83,8 +83,8 @@ void RegistrarPlantillasMeditacion(Engine& engine) {
     engine.register_template(kPlantillaMeditacion, ConstruirMeditacionUI);
 }
 
-MenuTemasMeditacion& ConstruirPanelTemas(Node& root, ControladorMeditaciones& c) {
-    Node* panel = root.add_child("PanelTemas");
+MenuTemasMeditacion& ConstruirPanelTemas(Node& raiz, ControladorMeditaciones& c) {
+    Node* panel = raiz.add_child("PanelTemas");
     panel->rect = Rect::stretch();
     panel->add<Group>();
     estilo::Fondo(*panel, "img/bg_screen.svg");

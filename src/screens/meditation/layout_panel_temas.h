@@ -17,4 +17,4 @@ void RegistrarPlantillasMeditacion(platform::Engine& engine);
 // The theme list panel "PanelTemas" under the screen root: the header with
 // its back control "BtnRegresar" and the cards in "Scroll/Contenedor", built
 // when the screen starts.
-MenuTemasMeditacion& ConstruirPanelTemas(platform::Node& root, ControladorMeditaciones& c);
+MenuTemasMeditacion& ConstruirPanelTemas(platform::Node& raiz, ControladorMeditaciones& c);

@@ -17,8 +17,8 @@ constexpr float kAnchoTarjeta = 790;
 
 // The window: a veil over the whole screen, its colour animated by the
 // controller from clear to half black.
-Node* Ventana(Node& root, const std::string& nombre, Image*& fondo) {
-    Node* ventana = root.add_child(nombre);
+Node* Ventana(Node& raiz, const std::string& nombre, Image*& fondo) {
+    Node* ventana = raiz.add_child(nombre);
     ventana->rect = Rect::stretch();
     Node* velo = ventana->add_child("Fondo");
     velo->rect = Rect::stretch();
@@ -59,8 +59,8 @@ void Separador(Node& tarjeta, float y) {
 
 }  // namespace
 
-void ConstruirVentanaLevelUp(Node& root, ControladorMeditaciones& c) {
-    Node* ventana = Ventana(root, "VentanaLevelUp", c.fondoMensaje);
+void ConstruirVentanaLevelUp(Node& raiz, ControladorMeditaciones& c) {
+    Node* ventana = Ventana(raiz, "VentanaLevelUp", c.fondoMensaje);
     c.ventanaMensaje = ventana;
 
     constexpr float kY = 110, kAlto = 900;
@@ -95,8 +95,8 @@ void ConstruirVentanaLevelUp(Node& root, ControladorMeditaciones& c) {
     ventana->set_active(false);
 }
 
-void ConstruirVentanaRecompensaDiaria(Node& root, ControladorMeditaciones& c) {
-    Node* ventana = Ventana(root, "VentanaRecompensaDiaria", c.fondoRecompenza);
+void ConstruirVentanaRecompensaDiaria(Node& raiz, ControladorMeditaciones& c) {
+    Node* ventana = Ventana(raiz, "VentanaRecompensaDiaria", c.fondoRecompenza);
     c.ventanaRecompensaDiaria = ventana;
 
     constexpr float kY = 170, kAlto = 820;

@@ -33,15 +33,15 @@ Rect Franja(float desde, float alto, float margen, bool arriba) {
     return r;
 }
 
-Node* Disco(Node& parent, const char* name, float lado, Color color) {
-    Node* n = parent.add_child(name);
+Node* Disco(Node& padre, const char* nombre, float lado, Color color) {
+    Node* n = padre.add_child(nombre);
     n->rect = Rect::centered(0, 0, lado, lado);
     n->add<Image>(color, lado * 0.5f).raycast_target = false;
     return n;
 }
 
-Node* Icono(Node& parent, const char* name, const char* sprite, const Rect& rect) {
-    Node* n = parent.add_child(name);
+Node* Icono(Node& padre, const char* nombre, const char* sprite, const Rect& rect) {
+    Node* n = padre.add_child(nombre);
     n->rect = rect;
     auto& img = n->add<Image>(Sprite::named(sprite));
     img.preserve_aspect = true;
@@ -51,8 +51,8 @@ Node* Icono(Node& parent, const char* name, const char* sprite, const Rect& rect
 
 }  // namespace
 
-ReproductorMeditacion& ConstruirReproductor(Node& root, ControladorMeditaciones& c) {
-    Node* panel = root.add_child("Reproductor");
+ReproductorMeditacion& ConstruirReproductor(Node& raiz, ControladorMeditaciones& c) {
+    Node* panel = raiz.add_child("Reproductor");
     panel->rect = Rect::stretch();
     panel->add<Group>();
     auto& r = panel->add<ReproductorMeditacion>();

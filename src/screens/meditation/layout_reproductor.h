@@ -10,4 +10,4 @@ class ReproductorMeditacion;
 // shows it: the theme's background, "BtnCerrar", the meditation's title and
 // description, the round "BtnPlay", the time bar "BarraTiempo", the time left
 // "TxtTiempo" and the volume slider "Volumen/SliderVolumen".
-ReproductorMeditacion& ConstruirReproductor(platform::Node& root, ControladorMeditaciones& c);
+ReproductorMeditacion& ConstruirReproductor(platform::Node& raiz, ControladorMeditaciones& c);

@@ -36,8 +36,8 @@ public:
     bool animating() const override { return active_and_enabled(); }
 };
 
-Node* Imagen(Node& parent, const std::string& name, const std::string& sprite, const Rect& rect) {
-    Node* n = parent.add_child(name);
+Node* Imagen(Node& padre, const std::string& nombre, const std::string& sprite, const Rect& rect) {
+    Node* n = padre.add_child(nombre);
     n->rect = rect;
     auto& img = n->add<Image>(Sprite::named(sprite));
     img.preserve_aspect = true;
@@ -46,8 +46,8 @@ Node* Imagen(Node& parent, const std::string& name, const std::string& sprite, c
 }
 
 // A night-blue card with a faint golden rim, like the app's dialogs.
-Node* Tarjeta(Node& parent, const std::string& name, const Rect& rect) {
-    Node* borde = parent.add_child(name);
+Node* Tarjeta(Node& padre, const std::string& nombre, const Rect& rect) {
+    Node* borde = padre.add_child(nombre);
     borde->rect = rect;
     borde->add<Image>(kBorde, 56).raycast_target = false;
     Node* panel = borde->add_child("Panel");
@@ -57,15 +57,15 @@ Node* Tarjeta(Node& parent, const std::string& name, const Rect& rect) {
     return borde;
 }
 
-void Separador(Node& parent, float y) {
-    Node* raya = parent.add_child("Separador");
+void Separador(Node& padre, float y) {
+    Node* raya = padre.add_child("Separador");
     raya->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, y, 160, 6);
     raya->add<Image>(estilo::kRosa, 3).raycast_target = false;
 }
 
 // The balance, top right: a feather and the number.
-void ConstruirPlumas(Node& root, ControladorMenuMensaje& c) {
-    Node* plumas = root.add_child("Plumas");
+void ConstruirPlumas(Node& raiz, ControladorMenuMensaje& c) {
+    Node* plumas = raiz.add_child("Plumas");
     plumas->rect = Rect::at({1, 1}, {1, 1}, -50, -78, 280, 124);
     plumas->add<Image>(kPanel, 62).raycast_target = false;
     Imagen(*plumas, "Icono", "img/icon_pluma.svg", Rect::at({0, 0.5f}, {0, 0.5f}, 24, 0, 84, 84));
@@ -76,8 +76,8 @@ void ConstruirPlumas(Node& root, ControladorMenuMensaje& c) {
 }
 
 // The purchase view: what a message is, its price and the buy button.
-Node* ConstruirCompra(Node& root, ControladorMenuMensaje& c) {
-    Node* compra = root.add_child("CompraMensaje");
+Node* ConstruirCompra(Node& raiz, ControladorMenuMensaje& c) {
+    Node* compra = raiz.add_child("CompraMensaje");
     compra->rect = Rect::stretch();
 
     Node* tarjeta = Tarjeta(*compra, "Tarjeta", Rect::centered(0, -60, 800, 1080));
@@ -113,8 +113,8 @@ Node* ConstruirCompra(Node& root, ControladorMenuMensaje& c) {
 
 // The sphere view: its title, the sphere over a wide touch area, the turn
 // counter and the button that gives one turn.
-EsferaEnergia& ConstruirEsfera(Node& root, ControladorMenuMensaje& c) {
-    Node* vista = root.add_child("Esfera");
+EsferaEnergia& ConstruirEsfera(Node& raiz, ControladorMenuMensaje& c) {
+    Node* vista = raiz.add_child("Esfera");
     vista->rect = Rect::stretch();
     auto& esfera = vista->add<EsferaEnergia>();
     esfera.controlador = &c;
@@ -151,8 +151,8 @@ EsferaEnergia& ConstruirEsfera(Node& root, ControladorMenuMensaje& c) {
 }
 
 // The message card: a title, the scrolling text and the close button.
-Node* ConstruirVistaMensaje(Node& root, ControladorMenuMensaje& c) {
-    Node* vista = root.add_child("VistaMensaje");
+Node* ConstruirVistaMensaje(Node& raiz, ControladorMenuMensaje& c) {
+    Node* vista = raiz.add_child("VistaMensaje");
     vista->rect = Rect::stretch();
 
     Node* tarjeta = Tarjeta(*vista, "Tarjeta", Rect::centered(0, -70, 820, 1280));
@@ -192,8 +192,8 @@ Node* ConstruirVistaMensaje(Node& root, ControladorMenuMensaje& c) {
 
 // The sync indicator: a small pill at the bottom that lets every press
 // through, since the screen works with whichever list it has.
-Node* ConstruirLoader(Node& root) {
-    Node* loader = root.add_child("VistaLoader");
+Node* ConstruirLoader(Node& raiz) {
+    Node* loader = raiz.add_child("VistaLoader");
     loader->rect = Rect::at({0.5f, 0}, {0.5f, 0}, 0, 70, 600, 110);
     loader->add<Group>().blocks_input = false;
     loader->add<Image>(Color::rgb(0x151233, 0.85f), 55).raycast_target = false;
@@ -217,22 +217,22 @@ Node* ConstruirLoader(Node& root) {
 
 }  // namespace
 
-void ConstruirMensajeAngelical(Node& root) {
-    estilo::Fondo(root, "img/bg_screen.svg");
-    auto& c = root.add<ControladorMenuMensaje>();
+void ConstruirMensajeAngelical(Node& raiz) {
+    estilo::Fondo(raiz, "img/bg_screen.svg");
+    auto& c = raiz.add<ControladorMenuMensaje>();
 
-    estilo::BotonIcono(root, "BtnRegresar", "img/icon_back.svg", Rect::at({0, 1}, {0, 1}, 50, -70, 140, 140),
+    estilo::BotonIcono(raiz, "BtnRegresar", "img/icon_back.svg", Rect::at({0, 1}, {0, 1}, 50, -70, 140, 140),
                        [&c] { c.OnBtnRegresar(); });
-    ConstruirPlumas(root, c);
-    estilo::Etiqueta(root, "Titulo", "Mensaje angelical", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -240, 800, 110), 76,
+    ConstruirPlumas(raiz, c);
+    estilo::Etiqueta(raiz, "Titulo", "Mensaje angelical", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -240, 800, 110), 76,
                      estilo::kTinta, HAlign::Center, true);
 
-    c.compraMensaje = ConstruirCompra(root, c);
-    c.esferaMensaje = &ConstruirEsfera(root, c);
-    c.vistaMensaje = ConstruirVistaMensaje(root, c);
-    c.vistaLoader = ConstruirLoader(root);
+    c.compraMensaje = ConstruirCompra(raiz, c);
+    c.esferaMensaje = &ConstruirEsfera(raiz, c);
+    c.vistaMensaje = ConstruirVistaMensaje(raiz, c);
+    c.vistaLoader = ConstruirLoader(raiz);
 
-    Node* dialogo = ConstruirMensajePopUp(root, "PopUpNoPlumas", false, "Entendido");
+    Node* dialogo = ConstruirMensajePopUp(raiz, "PopUpNoPlumas", false, "Entendido");
     auto* popUp = dialogo->get<MensajePopUp>();
     popUp->titulo->content = "¡Te faltan plumas!";
     popUp->descripcion->content = "Un mensaje cuesta " + std::to_string(c.costoMensaje) +

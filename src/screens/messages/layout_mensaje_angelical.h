@@ -9,4 +9,4 @@ class Node;
 // "CompraMensaje", the energy sphere "Esfera", the message card
 // "VistaMensaje"), the sync indicator "VistaLoader" at the bottom and the
 // dialog "PopUpNoPlumas", with the controller that moves between them.
-void ConstruirMensajeAngelical(platform::Node& root);
+void ConstruirMensajeAngelical(platform::Node& raiz);

@@ -15,8 +15,8 @@ namespace {
 const Color kFila = Color::rgb(0xFFFFFF, 0.10f);
 const Color kAzulSocial = Color::rgb(0x3B5AA8);
 
-Node* Dibujo(Node& parent, const std::string& name, const std::string& sprite, const Rect& rect) {
-    Node* n = parent.add_child(name);
+Node* Dibujo(Node& padre, const std::string& name, const std::string& sprite, const Rect& rect) {
+    Node* n = padre.add_child(name);
     n->rect = rect;
     auto& img = n->add<Image>(Sprite::named(sprite));
     img.preserve_aspect = true;
@@ -25,9 +25,9 @@ Node* Dibujo(Node& parent, const std::string& name, const std::string& sprite, c
 }
 
 // Turns a slot of the list into a button with the list's look.
-void Boton(Node& slot, std::function<void()> al_pulsar) {
+void Boton(Node& slot, std::function<void()> alPulsar) {
     slot.add<Image>(kFila, 44);
-    slot.add<Button>(std::move(al_pulsar));
+    slot.add<Button>(std::move(alPulsar));
     slot.set_active(true);
 }
 
@@ -104,9 +104,9 @@ Node* Ventana(Node& ventanas, const std::string& titulo, const std::string& icon
 
 }  // namespace
 
-void ConstruirCuentaOpciones(Node& root, ControladorOpciones& c) {
-    Node* lista = root.find("Ajustes/Lista");
-    Node* ventanas = root.find("VentanasInformativas/Ventanas");
+void ConstruirCuentaOpciones(Node& raiz, ControladorOpciones& c) {
+    Node* lista = raiz.find("Ajustes/Lista");
+    Node* ventanas = raiz.find("VentanasInformativas/Ventanas");
 
     FilaCuenta(*lista->find("FilaCuenta"), c);
     OpcionCompartir(*lista->find("OpcionCompartir"), c);

@@ -10,4 +10,4 @@ class ControladorOpciones;
 // "FilaAmigos" of "Ajustes/Lista", and adds the windows "Amigos" and
 // "Conectar con Facebook" under "VentanasInformativas/Ventanas". Runs after
 // the settings list and its windows are laid out, before the list arranges.
-void ConstruirCuentaOpciones(platform::Node& root, ControladorOpciones& c);
+void ConstruirCuentaOpciones(platform::Node& raiz, ControladorOpciones& c);

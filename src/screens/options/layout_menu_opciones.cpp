@@ -28,9 +28,9 @@ constexpr float kAltoCabecera = 250;
 
 // A row of the settings list: its icon and name on the left. A row that
 // opens something is a button with a chevron on the right.
-Node* FilaOpciones(Node& lista, const std::string& name, const std::string& texto, const std::string& icono,
-                   std::function<void()> al_pulsar = {}) {
-    Node* n = lista.add_child(name);
+Node* FilaOpciones(Node& lista, const std::string& nombre, const std::string& texto, const std::string& icono,
+                   std::function<void()> alPulsar = {}) {
+    Node* n = lista.add_child(nombre);
     n->rect = Rect::centered(0, 0, kAncho, kAltoFila);
     n->add<Image>(kFila, 44);
     Node* i = n->add_child("Icono");
@@ -41,8 +41,8 @@ Node* FilaOpciones(Node& lista, const std::string& name, const std::string& text
     Node* t = estilo::Etiqueta(*n, "Texto", texto, Rect::at({0, 0.5f}, {0, 0.5f}, 140, 0, 420, 90), 46, estilo::kTinta,
                                HAlign::Left, true);
     t->get<Text>()->wrap = false;
-    if (al_pulsar) {
-        n->add<Button>(std::move(al_pulsar));
+    if (alPulsar) {
+        n->add<Button>(std::move(alPulsar));
         Node* c = n->add_child("Chevron");
         c->rect = Rect::at({1, 0.5f}, {1, 0.5f}, -30, 0, 64, 64);
         c->add<Image>(Sprite::named("img/icon_chevron.svg")).raycast_target = false;
@@ -51,8 +51,8 @@ Node* FilaOpciones(Node& lista, const std::string& name, const std::string& text
 }
 
 // A slot the account layout fills: a row of the list, inactive until then.
-Node* Hueco(Node& lista, const std::string& name) {
-    Node* n = lista.add_child(name);
+Node* Hueco(Node& lista, const std::string& nombre) {
+    Node* n = lista.add_child(nombre);
     n->rect = Rect::centered(0, 0, kAncho, kAltoFila);
     n->set_active(false);
     return n;
@@ -78,12 +78,12 @@ Node* Ventana(Node& ventanas, const std::string& titulo) {
 
 }  // namespace
 
-void ConstruirMenuOpciones(Node& root) {
-    estilo::Fondo(root, "img/bg_screen.svg");
-    auto& c = root.add<ControladorOpciones>();
+void ConstruirMenuOpciones(Node& raiz) {
+    estilo::Fondo(raiz, "img/bg_screen.svg");
+    auto& c = raiz.add<ControladorOpciones>();
 
     // The settings.
-    Node* ajustes = root.add_child("Ajustes");
+    Node* ajustes = raiz.add_child("Ajustes");
     ajustes->rect = Rect::stretch();
     c.ajustes = ajustes;
     Cabecera(*ajustes, "Opciones", [&c] { c.OnBtnRegresar(); });
@@ -97,7 +97,7 @@ void ConstruirMenuOpciones(Node& root) {
 
     // The windows, built before the rows that open them; drawn over the
     // settings, which they cover once in.
-    Node* ventanasInformativas = root.add_child("VentanasInformativas");
+    Node* ventanasInformativas = raiz.add_child("VentanasInformativas");
     ventanasInformativas->rect = Rect::stretch();
     c.ventanasInformativas = ventanasInformativas;
     estilo::Fondo(*ventanasInformativas, "img/bg_screen.svg");
@@ -121,13 +121,13 @@ void ConstruirMenuOpciones(Node& root) {
     FilaOpciones(*lista, "FilaCalificar", "Calificar la app", "img/icon_estrella.svg", [&c] { c.OnBtnCalificar(); });
     FilaOpciones(*lista, "FilaAcercaDe", "Acerca de", "img/icon_info.svg",
                  [&c, acercaDe] { c.OnMostrarVentanaInformativa(acercaDe); });
-    ConstruirCuentaOpciones(root, c);
+    ConstruirCuentaOpciones(raiz, c);
     grid.arrange();
 
     // Pop-ups over everything.
-    Node* mensaje = ConstruirMensajePopUp(root, "MensajePopUp", true);
+    Node* mensaje = ConstruirMensajePopUp(raiz, "MensajePopUp", true);
     c.mensaje = mensaje->get<MensajePopUp>();
-    Node* error = ConstruirMensajePopUp(root, "MensajeError");
+    Node* error = ConstruirMensajePopUp(raiz, "MensajeError");
     c.mensajeError = error->get<MensajePopUp>();
     c.mensajeError->titulo->content = "Sin conexión";
     c.mensajeError->descripcion->content = "Revisa tu conexión a internet e inténtalo de nuevo.";

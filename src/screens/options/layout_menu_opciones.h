@@ -16,4 +16,4 @@ class Node;
 // windows go under "VentanasInformativas/Ventanas", each named with the
 // title the container shows for it, inactive, like "Recordatorio" and
 // "Acerca de".
-void ConstruirMenuOpciones(platform::Node& root);
+void ConstruirMenuOpciones(platform::Node& raiz);

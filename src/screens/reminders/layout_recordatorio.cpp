@@ -17,15 +17,15 @@ const Color kTarjeta = Color::rgb(0xFFFFFF, 0.10f);
 constexpr float kAncho = 810;
 constexpr float kDia = 94;
 
-Node* Tarjeta(Node& parent, const std::string& name, float y, float alto) {
-    Node* n = parent.add_child(name);
+Node* Tarjeta(Node& padre, const std::string& nombre, float y, float alto) {
+    Node* n = padre.add_child(nombre);
     n->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, y, kAncho, alto);
     n->add<Image>(kTarjeta, 44).raycast_target = false;
     return n;
 }
 
-Node* Icono(Node& parent, const std::string& sprite, const Rect& rect) {
-    Node* n = parent.add_child("Icono");
+Node* Icono(Node& padre, const std::string& sprite, const Rect& rect) {
+    Node* n = padre.add_child("Icono");
     n->rect = rect;
     auto& img = n->add<Image>(Sprite::named(sprite));
     img.preserve_aspect = true;
@@ -35,8 +35,8 @@ Node* Icono(Node& parent, const std::string& sprite, const Rect& rect) {
 
 // A round weekday toggle: its initial on a faint disc, on a golden one
 // while it is on.
-Toggle& Dia(Node& parent, const std::string& name, const std::string& letra, float x) {
-    Node* n = parent.add_child(name);
+Toggle& Dia(Node& padre, const std::string& nombre, const std::string& letra, float x) {
+    Node* n = padre.add_child(nombre);
     n->rect = Rect::at({0, 1}, {0, 1}, x, -96, kDia, kDia);
     n->add<Image>(Color::rgb(0xFFFFFF, 0.14f), kDia * 0.5f);
     auto& toggle = n->add<Toggle>();

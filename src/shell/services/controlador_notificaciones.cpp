@@ -1,15 +1,14 @@
 #include "shell/services/controlador_notificaciones.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/kept_object.h"
 #include "platform/log.h"
 #include "platform/notifications.h"
 #include "platform/services.h"
 #include "state/datos_juego.h"
 
-namespace {
+platform::KeptObject<ControladorNotificaciones> ControladorNotificaciones::_instancia;
 
-ControladorNotificaciones* g_instancia = nullptr;
-platform::Watch g_vivo;
+namespace {
 
 constexpr const char* kTitulo = "¡Es tiempo de meditar!";
 constexpr const char* kTexto = "Tus Ángeles esperan por ti.";
@@ -27,13 +26,7 @@ bool DiaActivo(const std::string& dias, int diaSemana) { return dias[std::size_t
 }  // namespace
 
 ControladorNotificaciones* ControladorNotificaciones::instancia() {
-    if (!g_vivo.alive()) {
-        platform::Node* n = platform::engine().create_object("ControladorNotificaciones");
-        platform::engine().keep_across_loads(n);
-        g_instancia = &n->add<ControladorNotificaciones>();
-        g_vivo = g_instancia->watch();
-    }
-    return g_instancia;
+    return &_instancia.get_or_create("ControladorNotificaciones");
 }
 
 void ControladorNotificaciones::Init() {

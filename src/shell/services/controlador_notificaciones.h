@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/component.h"
+#include "platform/engine/kept_object.h"
 
 // The reminder scheduler: one object kept across screens for the whole run,
 // so it hears every pause of the app. The batch of reminders is scheduled
@@ -30,4 +31,6 @@ public:
 
 private:
     void LimpiarNotificaciones();
+
+    static platform::KeptObject<ControladorNotificaciones> _instancia;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ struct Caso {
     std::string entrada;
     std::string salida;
 };
+void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
 
 class LineaDelLog : public ::testing::TestWithParam<Caso> {};
 

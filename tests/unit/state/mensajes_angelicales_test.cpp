@@ -16,7 +16,7 @@ namespace {
 const char* kClave = "VLA_MensajesAngelicales";
 
 std::vector<MensajeAngelical> Incluida() {
-    auto texto = platform::testing::ContentResources(VELUNORA_CONTENT_DIR).load_text("MensajesAngelicales");
+    auto texto = platform::FileResources(VELUNORA_CONTENT_DIR).load_text("MensajesAngelicales");
     return MensajesAngelicales::Convertir(texto.value_or("")).value_or(std::vector<MensajeAngelical>{});
 }
 

@@ -230,4 +230,15 @@ TEST_F(Tweens, DestroyedRunnerIsReplacedAndItsTweensAreLost) {
     EXPECT_FALSE(terminado);
 }
 
+TEST_F(Tweens, ATweenStartedInTheFrameItsRunnerWasDestroyedGoesToANewRunner) {
+    platform::Watch viejo = CustomTweens::contexto().watch();
+    CustomTweens::contexto().node().destroy();
+    bool terminado = false;
+    CustomTweens::AnimarValor(0, 1, 0.3f, [&](float, bool f) { terminado |= f; });
+    tb.step(5);
+    EXPECT_FALSE(viejo.alive());
+    EXPECT_TRUE(terminado);
+    EXPECT_EQ(tb.engine.kept_root().children().size(), 1u);
+}
+
 }  // namespace

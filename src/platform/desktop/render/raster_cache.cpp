@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/desktop/render/fnv_hash.h"
+#include "platform/fnv_hash.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -223,20 +223,6 @@ void RasterCache::store_named(const std::string& identity, SDL_Surface* surface,
     if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
     if (argb != surface) SDL_FreeSurface(argb);
     write(identity, w, h, pixels.data(), pixels.size(), note);
-}
-
-std::optional<std::pair<int, int>> RasterCache::natural_size(const std::string& path) const {
-    if (dir_.empty()) return std::nullopt;
-    std::string k = key(path, 0);
-    int w = 0, h = 0;
-    if (k.empty() || !read(k, w, h, nullptr) || w <= 0 || h <= 0) return std::nullopt;
-    return std::pair{w, h};
-}
-
-void RasterCache::store_natural_size(const std::string& path, int w, int h) {
-    if (dir_.empty()) return;
-    std::string k = key(path, 0);
-    if (!k.empty()) write(k, w, h, nullptr, 0);
 }
 
 }  // namespace platform

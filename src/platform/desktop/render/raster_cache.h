@@ -52,10 +52,6 @@ public:
     SDL_Surface* load_named(const std::string& identity) const;
     void store_named(const std::string& identity, SDL_Surface* surface, const Note& note = {});
 
-    // A picture's natural size, kept apart from its rasters.
-    std::optional<std::pair<int, int>> natural_size(const std::string& path) const;
-    void store_natural_size(const std::string& path, int w, int h);
-
     static constexpr std::uintmax_t kDefaultMaxBytes = 256u << 20;
 
 private:

@@ -1,13 +1,14 @@
 #include "platform/desktop/render/renderer.h"
 
 #include <SDL2/SDL_image.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/desktop/render/fnv_hash.h"
 #include "platform/desktop/render/font_finder.h"
+#include "platform/desktop/render/pixel_rects.h"
 #include "platform/engine/button.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/group.h"
@@ -15,6 +16,7 @@
 #include "platform/engine/node.h"
 #include "platform/engine/scroll_view.h"
 #include "platform/engine/text.h"
+#include "platform/fnv_hash.h"
 
 namespace platform {
 namespace {
@@ -122,57 +124,11 @@ void trim(std::vector<Line>& lines, float lo, float hi, float slack) {
     if (descending) std::reverse(lines.begin(), lines.end());
 }
 
-bool empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
-long long area(const SDL_Rect& r) { return empty(r) ? 0 : (long long)r.w * r.h; }
-
-SDL_Rect intersection(const SDL_Rect& a, const SDL_Rect& b) {
-    SDL_Rect out{};
-    if (!SDL_IntersectRect(&a, &b, &out)) return {};
-    return out;
-}
-
-SDL_Rect bounding(const SDL_Rect& a, const SDL_Rect& b) {
-    if (empty(a)) return b;
-    if (empty(b)) return a;
-    SDL_Rect out{};
-    SDL_UnionRect(&a, &b, &out);
-    return out;
-}
-
-bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
-    return !empty(outer) && inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
-           inner.y + inner.h <= outer.y + outer.h;
-}
-
 // The pixels within [x0, x1) x [y0, y1), one more all round for filtering
 // and rounding.
 SDL_Rect pixel_box(float x0, float y0, float x1, float y1) {
     int l = int(std::floor(x0)) - 1, t = int(std::floor(y0)) - 1;
     return {l, t, int(std::ceil(x1)) + 1 - l, int(std::ceil(y1)) + 1 - t};
-}
-
-// Few, not overlapping much: neighbours whose bounding box wastes little are
-// painted as one, and many scattered areas as their bounding box.
-void merge(std::vector<SDL_Rect>& areas) {
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (std::size_t i = 0; i < areas.size() && !merged; ++i)
-            for (std::size_t j = i + 1; j < areas.size() && !merged; ++j) {
-                SDL_Rect u = bounding(areas[i], areas[j]);
-                if (SDL_HasIntersection(&areas[i], &areas[j]) ||
-                    area(u) * 4 <= (area(areas[i]) + area(areas[j])) * 5) {
-                    areas[i] = u;
-                    areas.erase(areas.begin() + long(j));
-                    merged = true;
-                }
-            }
-    }
-    constexpr std::size_t kMostAreas = 8;
-    if (areas.size() > kMostAreas) {
-        SDL_Rect u{};
-        for (const SDL_Rect& a : areas) u = bounding(u, a);
-        areas = {u};
-    }
 }
 
 }  // namespace
@@ -187,7 +143,7 @@ std::unique_ptr<Renderer> Renderer::create(SDL_Renderer* sdl, Resources& resourc
 }
 
 Renderer::Renderer(SDL_Renderer* sdl, Resources& resources, std::unique_ptr<TextRenderer> texts)
-    : sdl_(sdl), resources_(resources), textures_(sdl, resources), texts_(std::move(texts)) {
+    : sdl_(sdl), resources_(resources), textures_(sdl, resources), texts_(std::move(texts)), turned_(sdl) {
     vertices_.reserve(4096);
     indices_.reserve(6144);
     SDL_RendererInfo info{};
@@ -231,23 +187,37 @@ bool Renderer::draw(Engine& engine) {
     end_op();
     textures_.end_frame();
     texts_->end_frame();
+    // A screen's artwork goes with it: once the next screen has drawn, what
+    // it did not draw is freed (it comes back from the disk cache if needed).
+    if (engine.current_screen() != drawn_screen_) {
+        textures_.release_unused();
+        texts_->release_unused();
+        turned_.clear();
+        // Give the freed pixels back to the system, not only to the heap.
+        malloc_trim(0);
+        drawn_screen_ = engine.current_screen();
+    }
 
-    const SDL_Rect whole{0, 0, output_w_, output_h_};
     // The very first frame goes straight to the target, sooner on screen;
     // the canvas pays from the second on.
     bool fresh = drawn_before_ && ensure_canvas();
     drawn_before_ = true;
-    std::vector<SDL_Rect> areas;
-    if (fresh || repaint_ || !canvas_)
-        areas.push_back(whole);
-    else
-        areas = damage();
+    std::vector<DamageTracker::Drawn> frame;
+    frame.reserve(ops_.size());
+    for (const Op& op : ops_) frame.push_back({op.hash, op.bounds, op.whole});
+    std::vector<SDL_Rect> areas = damage_.advance(std::move(frame), output_w_, output_h_, fresh || repaint_ || !canvas_);
     repaint_ = false;
-    shown_.clear();
-    for (const Op& op : ops_) shown_.push_back({op.hash, op.bounds});
 
+    turned_.end_frame();
     if (areas.empty() && !recopy_) return false;
     recopy_ = false;
+
+    // Rotated copies the areas need are turned before painting: making one
+    // switches the render target.
+    for (const Op& op : ops_)
+        if (op.turned && std::any_of(areas.begin(), areas.end(),
+                                     [&](const SDL_Rect& a) { return SDL_HasIntersection(&a, &op.bounds); }))
+            turned_.make(op.turned, op.texture, op.src, int(op.dst.w), int(op.dst.h), op.angle);
 
     if (canvas_) SDL_SetRenderTarget(sdl_, canvas_);
     for (const SDL_Rect& a : areas) paint(a);
@@ -288,48 +258,6 @@ bool Renderer::ensure_canvas() {
     return true;
 }
 
-std::vector<SDL_Rect> Renderer::damage() const {
-    // Ops alike at the start and at the end show the same; in between, ops
-    // compared place by place when the counts agree, else all of them.
-    std::size_t n = ops_.size(), m = shown_.size(), head = 0, tail = 0;
-    auto same = [](const Op& a, const Shown& b) {
-        return a.hash == b.hash && a.bounds.x == b.bounds.x && a.bounds.y == b.bounds.y && a.bounds.w == b.bounds.w &&
-               a.bounds.h == b.bounds.h;
-    };
-    while (head < n && head < m && same(ops_[head], shown_[head])) ++head;
-    while (tail < n - head && tail < m - head && same(ops_[n - 1 - tail], shown_[m - 1 - tail])) ++tail;
-    std::vector<SDL_Rect> areas;
-    auto add = [&](const SDL_Rect& r) {
-        if (!empty(r)) areas.push_back(r);
-    };
-    if (n == m) {
-        for (std::size_t i = head; i < n - tail; ++i)
-            if (!same(ops_[i], shown_[i])) {
-                add(ops_[i].bounds);
-                add(shown_[i].bounds);
-            }
-    } else {
-        for (std::size_t i = head; i < n - tail; ++i) add(ops_[i].bounds);
-        for (std::size_t i = head; i < m - tail; ++i) add(shown_[i].bounds);
-    }
-    merge(areas);
-    for (bool grown = true; grown;) {
-        grown = false;
-        for (SDL_Rect& a : areas)
-            for (const Op& op : ops_)
-                if (op.whole && SDL_HasIntersection(&op.bounds, &a) && !contains(a, op.bounds)) {
-                    a = bounding(a, op.bounds);
-                    grown = true;
-                }
-        if (grown) merge(areas);
-    }
-    long long total = 0;
-    for (const SDL_Rect& a : areas) total += area(a);
-    // Most of the screen: once, whole.
-    if (total * 5 > (long long)output_w_ * output_h_ * 3) return {SDL_Rect{0, 0, output_w_, output_h_}};
-    return areas;
-}
-
 void Renderer::paint(const SDL_Rect& area) {
     // Nothing under the last op that paints the whole area opaque shows.
     std::size_t first = ops_.size();
@@ -351,6 +279,13 @@ void Renderer::play(const Op& op, const SDL_Rect& area) {
     SDL_Rect clip = op.clipped ? intersection(op.clip, area) : area;
     if (empty(clip)) return;
     SDL_RenderSetClipRect(sdl_, &clip);
+    if (const TurnedCopies::Turned* t = op.turned ? turned_.find(op.turned) : nullptr) {
+        SDL_SetTextureColorMod(t->texture, op.color.r, op.color.g, op.color.b);
+        SDL_SetTextureAlphaMod(t->texture, op.color.a);
+        SDL_Rect at{int(op.dst.x) - t->ox, int(op.dst.y) - t->oy, t->w, t->h};
+        SDL_RenderCopy(sdl_, t->texture, nullptr, &at);
+        return;
+    }
     if (op.rotated) {
         // SDL records the modulation with the queued copy; undo it for the
         // geometry that follows.
@@ -664,7 +599,9 @@ bool Renderer::copy_rotated(const Affine& m, float x0, float y0, float x1, float
     op.rotated = true;
     op.src = {sx0, sy0, sx1 - sx0, sy1 - sy0};
     op.dst = dst;
-    op.angle = double(angle) * 180.0 / 3.14159265358979;
+    // In steps, so a turn that comes back reuses its copies.
+    op.angle = std::round(double(angle) * 180.0 / 3.14159265358979 / TurnedCopies::kAngleStep) *
+               TurnedCopies::kAngleStep;
     op.color = c;
     float hx = (cs * dst.w + sn * dst.h) / 2, hy = (sn * dst.w + cs * dst.h) / 2;
     float mx = dst.x + dst.w / 2, my = dst.y + dst.h / 2;
@@ -676,6 +613,13 @@ bool Renderer::copy_rotated(const Affine& m, float x0, float y0, float x1, float
     key.add(op.angle);
     key.add(op.color);
     op.hash = key.h;
+    FnvHash turned;
+    turned.add(batch_id_);
+    turned.add(op.src);
+    turned.add(op.dst.w);
+    turned.add(op.dst.h);
+    turned.add(op.angle);
+    op.turned = turned.h;
     add_op(op);
     return true;
 }

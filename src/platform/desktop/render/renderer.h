@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/render/damage_tracker.h"
 #include "platform/desktop/render/start_snapshot.h"
 #include "platform/desktop/render/text_renderer.h"
 #include "platform/desktop/render/texture_cache.h"
+#include "platform/desktop/render/turned_copies.h"
 #include "platform/engine/math.h"
 
 namespace platform {
@@ -34,8 +36,9 @@ class Resources;
 //
 // The picture is kept in a canvas texture between frames. Each frame the
 // scene becomes a list of draw operations; compared with the list the
-// canvas shows, only the areas where an operation came, went or changed are
-// painted again, and a frame where nothing changed touches nothing.
+// canvas shows (damage_tracker.h), only the areas where an operation came,
+// went or changed are painted again, and a frame where nothing changed
+// touches nothing.
 class Renderer {
 public:
     // Finds the fonts (VELUNORA_FONT_DIR overrides the system ones); nullptr
@@ -68,6 +71,7 @@ public:
 
     TextureCache& textures() { return textures_; }
     TextRenderer& texts() { return *texts_; }
+    TurnedCopies& turned_copies() { return turned_; }
 
 private:
     // `to_canvas` and `size` are the node's local_to_canvas() and size(),
@@ -122,11 +126,7 @@ private:
         // by a texel; such an op is painted whole or not at all.
         bool whole = false;
         std::uint64_t hash = 0;
-    };
-    // What the canvas shows, op by op.
-    struct Shown {
-        std::uint64_t hash;
-        SDL_Rect bounds;
+        std::uint64_t turned = 0;  // a rotated copy's key in turned_, or 0
     };
 
     // Opens an op for the current batch texture and clip, unless one is open.
@@ -134,9 +134,6 @@ private:
     // Closes the open op: measures it, or drops it when it draws nothing.
     void end_op();
     void add_op(Op op);
-    // The areas that differ between the canvas and this frame's ops, grown
-    // to hold every op they touch that must be painted whole.
-    std::vector<SDL_Rect> damage() const;
     // Paints `area` of the current target from this frame's ops.
     void paint(const SDL_Rect& area);
     void play(const Op& op, const SDL_Rect& area);
@@ -163,7 +160,8 @@ private:
     bool op_open_ = false;
     Op open_;
     std::vector<Op> ops_;
-    std::vector<Shown> shown_;
+    DamageTracker damage_;  // what the canvas shows
+    TurnedCopies turned_;
     SDL_Texture* canvas_ = nullptr;
     int canvas_w_ = 0, canvas_h_ = 0;
     bool targets_ = false;  // the SDL renderer can draw into textures
@@ -172,6 +170,7 @@ private:
     std::uint64_t snapshot_key_ = 0;  // the first frame's, until it is kept
     bool repaint_ = true;
     bool recopy_ = false;
+    std::string drawn_screen_;  // the screen the last draw showed
 };
 
 }  // namespace platform

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/desktop/render/fnv_hash.h"
 #include "platform/desktop/render/raster_cache.h"
 #include "platform/engine/button.h"
 #include "platform/engine/engine.h"
@@ -17,6 +16,7 @@
 #include "platform/engine/node.h"
 #include "platform/engine/scroll_view.h"
 #include "platform/engine/text.h"
+#include "platform/fnv_hash.h"
 #include "platform/resources.h"
 
 namespace platform {

@@ -233,10 +233,9 @@ TextureRef TextRenderer::text(std::string_view content, const TextStyle& style) 
     return ref;
 }
 
-void TextRenderer::end_frame() {
-    ++frame_;
-    if (frame_ % kSweepEvery != 0) return;
-    long oldest = frame_ - kKeepFrames;
+void TextRenderer::release_unused() { free_texts_unused_since(frame_ - 1); }
+
+void TextRenderer::free_texts_unused_since(long oldest) {
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (it->second.last_used < oldest) {
             SDL_DestroyTexture(it->second.ref.texture);
@@ -245,6 +244,13 @@ void TextRenderer::end_frame() {
             ++it;
         }
     }
+}
+
+void TextRenderer::end_frame() {
+    ++frame_;
+    if (frame_ % kSweepEvery != 0) return;
+    long oldest = frame_ - kKeepFrames;
+    free_texts_unused_since(oldest);
     std::erase_if(faces_, [&](Face& f) {
         if (f.last_used >= oldest) return false;
         TTF_CloseFont(f.font);

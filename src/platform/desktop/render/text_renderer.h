@@ -46,6 +46,9 @@ public:
     TextureRef text(std::string_view content, const TextStyle& style);
 
     void end_frame();
+    // Right after end_frame(): frees the texts that frame did not draw; the
+    // fonts stay open.
+    void release_unused();
     std::size_t texture_count() const { return texts_.size(); }
 
     // What the font files are: their paths, sizes and times.
@@ -96,6 +99,8 @@ private:
         TTF_Font* font;
         long last_used;
     };
+
+    void free_texts_unused_since(long oldest);
 
     SDL_Renderer* renderer_;
     FontFiles files_;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/desktop/render/svg_size.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 
@@ -20,9 +21,10 @@ namespace {
 constexpr long kKeepFrames = 300;
 constexpr long kSweepEvery = 60;
 constexpr int kMaxRaster = 4096;
-// Rasters made after this many frames are not written to disk: start-up is
-// what the disk cache is for, and an animation rasterising sizes as it goes
-// should not also write megabytes per frame.
+// Rasters made more than this many frames after start-up or a change of
+// screen are not written to disk: those two are what the disk cache is for,
+// and an animation rasterising sizes as it goes should not also write
+// megabytes per frame.
 constexpr long kStoreFrames = 30;
 
 bool ends_with_svg(std::string_view s) {
@@ -97,7 +99,7 @@ Uint32 texture_format(bool opaque) { return opaque ? SDL_PIXELFORMAT_RGB888 : SD
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, Resources& resources)
-    : renderer_(renderer), resources_(resources) {}
+    : renderer_(renderer), resources_(resources), store_until_(kStoreFrames) {}
 
 TextureCache::~TextureCache() {
     for (auto& [_, p] : pictures_) {
@@ -166,14 +168,13 @@ void TextureCache::load(std::string_view resource, Picture& p) {
     p.svg = ends_with_svg(resource);
     if (p.svg) {
         // The natural size decides the aspect; the rasters come later, sized.
-        if (auto known = disk_ ? disk_->natural_size(p.path) : std::nullopt) {
-            p.natural_w = known->first;
-            p.natural_h = known->second;
-        } else if (SDL_Surface* s = IMG_Load(p.path.c_str())) {
-            p.natural_w = s->w;
-            p.natural_h = s->h;
-            SDL_FreeSurface(s);
-            if (disk_) disk_->store_natural_size(p.path, p.natural_w, p.natural_h);
+        if (std::optional<SvgSize> size = read_svg_size(p.path)) {
+            p.natural_w = size->width;
+            p.natural_h = size->height;
+        } else {
+            p.failed = true;
+            log("cannot read picture " + p.path + ": no width, height or viewBox on its svg element");
+            return;
         }
     } else {
         p.fixed.tex = upload(IMG_Load(p.path.c_str()));
@@ -281,7 +282,7 @@ SpriteTexture TextureCache::rasterise(Picture& p, int width) {
         if (!rw) return {};
         SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, 0);
         SDL_RWclose(rw);
-        if (surface && disk_ && frame_ < kStoreFrames) {
+        if (surface && disk_ && frame_ < store_until_) {
             Coverage c = coverage(surface);
             disk_->store(p.path, width, surface,
                          {c.opaque ? 1 : 0, c.visible.x0, c.visible.y0, c.visible.x1, c.visible.y1});
@@ -365,8 +366,16 @@ TextureRef TextureCache::rounded(int radius) {
 
 void TextureCache::end_frame() {
     ++frame_;
-    if (frame_ % kSweepEvery != 0) return;
-    long oldest = frame_ - kKeepFrames;
+    if (frame_ % kSweepEvery == 0) free_unused_since(frame_ - kKeepFrames);
+}
+
+void TextureCache::release_unused() {
+    free_unused_since(frame_ - 1);
+    // The next screen's first rasters are worth keeping, as start-up's are.
+    store_until_ = frame_ + kStoreFrames;
+}
+
+void TextureCache::free_unused_since(long oldest) {
     for (auto& [_, p] : pictures_) {
         if (p.fixed.tex && p.fixed.last_used < oldest) free_ref(p.fixed.tex.ref);
         std::erase_if(p.requests, [&](const Request& r) { return r.last < frame_ - 1; });

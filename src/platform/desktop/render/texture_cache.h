@@ -58,6 +58,9 @@ public:
 
     // Counts a drawn frame and frees what was not used recently.
     void end_frame();
+    // Right after end_frame(): frees whatever that frame did not draw (the
+    // artwork of a screen just left).
+    void release_unused();
     std::size_t texture_count() const;
 
     // A raster width for a size that keeps changing: steps of a quarter
@@ -94,6 +97,7 @@ private:
         long last_used = 0;
     };
 
+    void free_unused_since(long oldest);
     SpriteTexture file_texture(std::string_view resource, float width_px, float height_px, bool fit);
     SpriteTexture svg_texture(Picture& p, int width);
     SpriteTexture rasterise(Picture& p, int width);
@@ -108,6 +112,7 @@ private:
     Resources& resources_;
     std::unique_ptr<RasterCache> disk_;
     long frame_ = 0;
+    long store_until_;  // rasters made before this frame go to disk too
     std::unordered_map<std::string, Picture, StringKeyHash, StringKeyEqual> pictures_;
     std::unordered_map<const PixelImage*, Runtime> runtime_;
     std::unordered_map<int, Sized> rounded_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,7 @@ struct Lote {
     DateTime primero, ultimo;
     int pasoDias;  // days between two reminders of the batch
 };
+void PrintTo(const Lote& l, std::ostream* os) { *os << l.dias << " at " << l.hora << ":" << l.minuto; }
 
 class LoteDeRecordatorios : public Recordatorios, public ::testing::WithParamInterface<Lote> {};
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "platform/desktop/app/file_resources.h"
+#include "platform/file_resources.h"
 #include "platform/desktop/late/audio/sdl_audio_device.h"
 #include "platform/log.h"
 #include "platform/resources.h"

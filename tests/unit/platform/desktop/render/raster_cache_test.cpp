@@ -70,16 +70,12 @@ TEST_F(RasterCacheTest, StoredRasterComesBackWithTheSamePixels) {
     EXPECT_TRUE(same_pixels(made, hit));
     SDL_FreeSurface(hit);
     SDL_FreeSurface(made);
-
-    again.store_natural_size(picture_, 40, 20);
-    EXPECT_EQ(RasterCache(dir()).natural_size(picture_), (std::pair{40, 20}));
 }
 
 TEST_F(RasterCacheTest, OtherWidthOrChangedFileMisses) {
     RasterCache cache(dir());
     SDL_Surface* made = rasterise(80);
     cache.store(picture_, 80, made);
-    cache.store_natural_size(picture_, 40, 20);
     SDL_FreeSurface(made);
     EXPECT_EQ(cache.load(picture_, 60), nullptr);
 
@@ -87,7 +83,6 @@ TEST_F(RasterCacheTest, OtherWidthOrChangedFileMisses) {
     // coarse clock).
     write_picture(kSquare);
     EXPECT_EQ(cache.load(picture_, 80), nullptr);
-    EXPECT_FALSE(cache.natural_size(picture_));
 }
 
 TEST_F(RasterCacheTest, DamagedEntryIsIgnoredAndReplaced) {

@@ -21,7 +21,7 @@
 #include "platform/testing/test_backend.h"
 
 using namespace platform;
-using platform::testing::ContentResources;
+using platform::FileResources;
 using platform::testing::TestBackend;
 
 namespace {
@@ -39,7 +39,7 @@ protected:
 
     RendererTest() : dir(std::filesystem::temp_directory_path() / ("renderer_test_" + std::to_string(getpid()))) {
         std::filesystem::create_directories(dir / "img");
-        resources = std::make_unique<ContentResources>(dir.string());
+        resources = std::make_unique<FileResources>(dir.string());
         open(kSide, kSide, *resources);
     }
     ~RendererTest() override {
@@ -91,7 +91,7 @@ protected:
 
     TestBackend tb;
     std::filesystem::path dir;
-    std::unique_ptr<ContentResources> resources;
+    std::unique_ptr<FileResources> resources;
     SDL_Surface* surface = nullptr;
     SDL_Renderer* sdl = nullptr;
     std::unique_ptr<Renderer> renderer;
@@ -711,7 +711,7 @@ TEST_F(RendererTest, AWarmStartDrawsFromTheDiskCacheWhatAColdOneRendered) {
     std::vector<Uint32> cold = frame();
     ASSERT_TRUE(std::filesystem::is_directory(cache));
     auto entries = std::distance(std::filesystem::directory_iterator(cache), std::filesystem::directory_iterator());
-    EXPECT_GE(entries, 5);  // two pictures, their natural sizes, one text
+    EXPECT_GE(entries, 3);  // two pictures and one text; sizes come from the files themselves
 
     open(kSide, kSide, *resources);
     std::vector<Uint32> warm = frame();
@@ -757,4 +757,68 @@ TEST_F(RendererTest, TheFirstFrameComesFromTheLastRunsPictureOnlyWhenItWouldBeTh
     Run changed = first_frame("Adiós");
     EXPECT_GT(changed.textures, 0u);  // another scene: drawn, not shown
     EXPECT_NE(changed.pixels, cold.pixels);
+}
+
+TEST_F(RendererTest, ATurnedPictureIsCopiedFromItsKeptTurnAsSdlWouldDrawIt) {
+    // Soft edges all round, so any darkening or shift of the copy shows.
+    std::ofstream(dir / "img" / "leaf.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='90'>"
+           "<ellipse cx='30' cy='45' rx='26' ry='40' fill='#f0c060'/>"
+           "<rect x='24' y='10' width='12' height='70' fill='#3070d0' opacity='0.6'/></svg>";
+    auto frame = [&](float x, std::size_t budget) {
+        open(kSide, kSide, *resources);
+        renderer->turned_copies().set_budget(budget);
+        draw([x](Node& root) {
+            Node* leaf = box(root, "Leaf", x, 960, 700, 1050);
+            leaf->rect.rotation.z = 17.3f;
+            leaf->add<Image>(Sprite::named("img/leaf.svg"));
+        });
+        std::vector<Uint32> pixels(std::size_t(kSide) * kSide);
+        for (int y = 0; y < kSide; ++y)
+            std::memcpy(&pixels[std::size_t(y) * kSide], static_cast<const Uint8*>(surface->pixels) + y * surface->pitch,
+                        kSide * 4);
+        return pixels;
+    };
+    std::vector<Uint32> direct = frame(960, 0);
+    EXPECT_EQ(renderer->turned_copies().size(), 0u);
+    std::vector<Uint32> kept = frame(960, TurnedCopies::kDefaultBudget);
+    EXPECT_EQ(renderer->turned_copies().size(), 1u);
+    int worst = 0, differing = 0, painted = 0;
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+        int d = 0;
+        for (int shift : {0, 8, 16}) d = std::max(d, std::abs(int((direct[i] >> shift) & 0xff) - int((kept[i] >> shift) & 0xff)));
+        worst = std::max(worst, d);
+        differing += d > 2;
+        painted += (direct[i] & 0xffffff) != 0;
+    }
+    EXPECT_GT(painted, 1000);
+    EXPECT_LE(worst, 12);
+    EXPECT_LE(differing, painted / 50);
+
+    // The same turn elsewhere on screen reuses the copy.
+    tb.engine.find("R/Leaf")->rect.anchored_position.x -= 100;
+    tb.step();
+    renderer->draw(tb.engine);
+    EXPECT_EQ(renderer->turned_copies().size(), 1u);
+}
+
+TEST_F(RendererTest, AScreensArtworkGoesWhenTheNextScreenHasDrawn) {
+    for (const char* name : {"a", "b"})
+        std::ofstream(dir / "img" / (std::string(name) + ".svg"))
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' "
+               "fill='#80a0c0'/></svg>";
+    draw([](Node& root) {
+        box(root, "A", 960, 960, 800, 800)->add<Image>(Sprite::named("img/a.svg"));
+        box(root, "Label", 960, 300, 1600, 200)->add<Text>("Uno", 120, Color{1, 1, 1, 1});
+    });
+    EXPECT_EQ(renderer->textures().texture_count(), 1u);
+    EXPECT_EQ(renderer->texts().texture_count(), 1u);
+    tb.engine.register_screen("S", [](Node& root) {
+        box(root, "B", 960, 960, 800, 800)->add<Image>(Sprite::named("img/b.svg"));
+    });
+    tb.engine.load_screen("S");
+    tb.step();
+    renderer->draw(tb.engine);
+    EXPECT_EQ(renderer->textures().texture_count(), 1u);  // b's raster alone
+    EXPECT_EQ(renderer->texts().texture_count(), 0u);
 }

@@ -34,7 +34,7 @@ TEST(StartSnapshot, AWarmFirstFrameInAWindowShowsWhatTheColdOneDrew) {
     std::ofstream(dir / "img" / "moon.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
                                               "<circle cx='5' cy='5' r='4' fill='#f8e6b0'/></svg>";
     platform::testing::TestBackend tb;
-    platform::testing::ContentResources resources(dir.string());
+    platform::FileResources resources(dir.string());
     tb.engine.set_screen_size(kSide, kSide);
     tb.engine.register_screen("S", [](Node& root) {
         Node* moon = root.add_child("Moon");

@@ -1,4 +1,4 @@
-#include "platform/desktop/app/file_resources.h"
+#include "platform/file_resources.h"
 
 #include <filesystem>
 #include <fstream>

@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/desktop/app/file_resources.h"
+#include "platform/file_resources.h"
+#include "platform/testing/test_backend.h"
 
 using platform::FileResources;
 
@@ -44,4 +45,12 @@ TEST_F(FileResourcesTest, NamesCannotLeaveTheContentFolder) {
         EXPECT_FALSE(FileResources::safe_relative(bad)) << bad;
     for (const char* good : {"img/logo.svg", "a..b/c", "..hidden", "data/x.json"})
         EXPECT_TRUE(FileResources::safe_relative(good)) << good;
+}
+
+// The testing backend reads the content folder through the same guard.
+TEST(TestBackendResources, KeepTheContentFolderGuard) {
+    platform::testing::TestBackend tb;
+    EXPECT_NE(tb.resources.file_path("img/splash_bg.svg"), "");
+    EXPECT_EQ(tb.resources.file_path("../CMakeLists.txt"), "");
+    EXPECT_FALSE(tb.resources.load_text("../server/theme"));
 }
