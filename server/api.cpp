@@ -7,6 +7,7 @@
 #include "accounts.h"
 #include "base_address.h"
 #include "json_reply.h"
+#include "limited_body.h"
 #include "server_context.h"
 #include "server_log.h"
 
@@ -52,7 +53,7 @@ void add_api_routes(httplib::Server& server, ServerContext& context) {
         reply_data(response, context.content.messages());
     });
 
-    server.Post("/api/user/loginfacebook", [&context](const httplib::Request& request,
+    on_body(server, "POST", "/api/user/loginfacebook", [&context](const httplib::Request& request,
                                                       httplib::Response& response) {
         if (!is_json_body(request)) {
             reply_error(response, 415, "the body must be application/json");

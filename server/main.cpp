@@ -14,9 +14,12 @@
 #include <httplib.h>
 
 #include "api.h"
+#include "guarded_server.h"
 #include "json_reply.h"
+#include "limited_body.h"
 #include "media.h"
 #include "options.h"
+#include "range_scope.h"
 #include "server_context.h"
 #include "server_log.h"
 #include "social_network.h"
@@ -25,14 +28,15 @@
 
 namespace {
 
-// Enough workers that a few stalled test downloads and idle keep-alive
-// connections do not starve the app's own requests.
-constexpr size_t kWorkers = 32;
+// Enough workers that stalled test downloads, idle keep-alive connections and
+// clients dribbling their headers (each held at most the head deadline) do not
+// starve the app's own requests.
+constexpr size_t kWorkers = 160;
 
 void configure(httplib::Server& server, ServerContext& context, SocialNetwork& social, bool test_endpoints) {
     server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     server.set_keep_alive_timeout(2);
-    server.set_payload_max_length(1024 * 1024);
+    server.set_payload_max_length(kMaxRequestBody);
     // The library's default also sets SO_REUSEPORT, which would let a second server
     // share a busy port silently instead of failing to start.
     server.set_socket_options([](socket_t sock) {
@@ -40,6 +44,7 @@ void configure(httplib::Server& server, ServerContext& context, SocialNetwork& s
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     });
 
+    add_range_scope(server);
     add_api_routes(server, context);
     add_media_routes(server, context);
     add_social_routes(server, social);
@@ -101,7 +106,7 @@ int main(int argc, char** argv) {
     }
 
     SocialNetwork social(std::chrono::seconds(options->token_lifetime));
-    httplib::Server server;
+    GuardedServer server;
     configure(server, *context, social, options->test_endpoints);
     stop_on_signals(server, *context);
 

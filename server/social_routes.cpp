@@ -7,6 +7,7 @@
 #include "avatar_png.h"
 #include "base_address.h"
 #include "json_reply.h"
+#include "limited_body.h"
 #include "server_log.h"
 #include "social_network.h"
 
@@ -163,7 +164,7 @@ void add_social_routes(httplib::Server& server, SocialNetwork& network) {
         res.set_content(page("Iniciar sesión", body), kHtml);
     });
 
-    server.Post("/dialog/oauth", [&network](const httplib::Request& req, httplib::Response& res) {
+    on_body(server, "POST", "/dialog/oauth", [&network](const httplib::Request& req, httplib::Response& res) {
         if (!check_dialog(req, res)) return;
         const std::string uri = req.get_param_value("redirect_uri"), state = req.get_param_value("state");
         if (req.has_param("cancel")) {
@@ -183,7 +184,7 @@ void add_social_routes(httplib::Server& server, SocialNetwork& network) {
         redirect(res, with_query(uri, {{"code", code}, {"state", state}}));
     });
 
-    server.Post("/oauth/access_token", [&network](const httplib::Request& req, httplib::Response& res) {
+    on_body(server, "POST", "/oauth/access_token", [&network](const httplib::Request& req, httplib::Response& res) {
         if (req.get_param_value("grant_type") != "authorization_code") {
             oauth_error(res, "unsupported_grant_type", "Only authorization_code is supported");
             return;
@@ -268,7 +269,7 @@ void add_social_routes(httplib::Server& server, SocialNetwork& network) {
         res.set_content(page("Compartir", body), kHtml);
     });
 
-    server.Post("/dialog/share", [](const httplib::Request& req, httplib::Response& res) {
+    on_body(server, "POST", "/dialog/share", [](const httplib::Request& req, httplib::Response& res) {
         if (!check_dialog(req, res)) return;
         const std::string uri = req.get_param_value("redirect_uri"), state = req.get_param_value("state");
         if (req.has_param("cancel")) {
@@ -292,7 +293,7 @@ void add_social_routes(httplib::Server& server, SocialNetwork& network) {
         res.set_content(page("Invitar amigos", body), kHtml);
     });
 
-    server.Post("/dialog/apprequests", [&network](const httplib::Request& req, httplib::Response& res) {
+    on_body(server, "POST", "/dialog/apprequests", [&network](const httplib::Request& req, httplib::Response& res) {
         if (!check_dialog(req, res)) return;
         const std::string uri = req.get_param_value("redirect_uri"), state = req.get_param_value("state");
         if (req.has_param("cancel")) {
@@ -307,7 +308,7 @@ void add_social_routes(httplib::Server& server, SocialNetwork& network) {
         redirect(res, with_query(uri, q));
     });
 
-    server.Post("/activities", [&network](const httplib::Request&, httplib::Response& res) {
+    on_body(server, "POST", "/activities", [&network](const httplib::Request&, httplib::Response& res) {
         network.record_activation();
         reply_json(res, {{"success", true}});
     });

@@ -9,6 +9,7 @@
 
 #include <httplib.h>
 
+#include "byte_ranges.h"
 #include "connection_socket.h"
 #include "json_reply.h"
 
@@ -35,37 +36,6 @@ bool stall(int seconds, int socket, const std::atomic<bool>& stopping) {
     return true;
 }
 
-// The HTTP library (0.11) answers a Range request on a body of known length without
-// clamping the ranges to it: a range running past the end declares bytes that do
-// not exist. So the ranges are made exact here, or dropped when they miss the body;
-// the request object is the library's own, not const, so rewriting it is sound.
-// Returns how many body bytes the answer carries (for several ranges, the whole
-// length, near enough), or nothing when no range fits: the answer is then 416.
-std::optional<size_t> settle_ranges(const httplib::Request& request, size_t length) {
-    auto& ranges = const_cast<httplib::Request&>(request).ranges;
-    if (ranges.empty()) return length;
-    httplib::Ranges exact;
-    size_t total = 0;
-    for (auto [first, last] : ranges) {
-        ssize_t start, end;
-        if (first < 0) {  // the last `last` bytes
-            if (last <= 0 || length == 0) continue;
-            start = static_cast<ssize_t>(length) - std::min<ssize_t>(last, static_cast<ssize_t>(length));
-            end = static_cast<ssize_t>(length) - 1;
-        } else {
-            if (static_cast<size_t>(first) >= length) continue;
-            start = first;
-            end = (last < 0 || static_cast<size_t>(last) >= length) ? static_cast<ssize_t>(length) - 1 : last;
-            if (end < start) continue;
-        }
-        exact.emplace_back(start, end);
-        total += static_cast<size_t>(end - start + 1);
-    }
-    ranges = exact;
-    if (exact.empty()) return std::nullopt;
-    return exact.size() == 1 ? total : length;
-}
-
 }  // namespace
 
 void stream_body(const httplib::Request& request, httplib::Response& response, size_t length,
@@ -85,20 +55,25 @@ void stream_body(const httplib::Request& request, httplib::Response& response, s
     }
     if (faults.ignore_range) const_cast<httplib::Request&>(request).ranges.clear();
     const bool ranged = !request.ranges.empty();
-    const std::optional<size_t> body_length = settle_ranges(request, length);
-    if (!body_length) {
+    // The ranges are answered here, not by the library (0.11): it neither clamps
+    // nor merges them, and its multipart parts declare a total of 0.
+    std::optional<BodyPlan> plan = plan_body(request.ranges, length, content_type, std::move(source));
+    const_cast<httplib::Request&>(request).ranges.clear();
+    if (!plan) {
         response.set_header("Content-Range", "bytes */" + std::to_string(length));
         reply_error(response, 416, "the range lies outside the file");
         return;
     }
-    const size_t reset_at = std::max<size_t>(1, *body_length / 2);
+    const size_t reset_at = std::max<size_t>(1, plan->length / 2);
     std::optional<size_t> truncate_after = faults.truncate_after;
     if (faults.cut_after && !ranged) truncate_after = faults.cut_after;
 
+    response.status = plan->status;
+    if (!plan->content_range.empty()) response.set_header("Content-Range", plan->content_range);
     response.set_header("Accept-Ranges", "bytes");
     response.set_content_provider(
-        length, content_type,
-        [progress, source = std::move(source), faults, reset_at, truncate_after, &stopping](
+        plan->length, plan->content_type,
+        [progress, source = std::move(plan->source), faults, reset_at, truncate_after, &stopping](
             size_t offset, size_t wanted, httplib::DataSink& sink) {
             if (!progress->stalled && faults.stall_seconds > 0) {
                 progress->stalled = true;

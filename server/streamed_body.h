@@ -16,8 +16,8 @@ struct Response;
 using ByteSource = std::function<bool(size_t offset, char* out, size_t length)>;
 
 // Answers with a body of `length` bytes read from `source` on demand, so that a
-// large file is never held whole; the HTTP library then answers Range requests
-// (206 with Content-Range) and sets Content-Length. `faults` make the body
+// large file is never held whole. Range requests get 206 with Content-Range, or
+// a multipart body for several ranges. `faults` make the body
 // misbehave (test downloads only); `stopping` ends a stall when the server stops.
 void stream_body(const httplib::Request& request, httplib::Response& response, size_t length,
                  const std::string& content_type, ByteSource source, const BodyFaults& faults,

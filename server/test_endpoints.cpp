@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include "json_reply.h"
+#include "limited_body.h"
 #include "media.h"
 #include "server_context.h"
 #include "streamed_body.h"
@@ -126,13 +127,13 @@ void add_test_routes(httplib::Server& server, ServerContext& context) {
         }
     };
     server.Get(R"(/test/status/(\d{3}))", status);
-    server.Post(R"(/test/status/(\d{3}))", status);
+    on_body(server, "POST", R"(/test/status/(\d{3}))", status);
 
     server.Get("/test/echo", echo);
-    server.Post("/test/echo", echo);
-    server.Put("/test/echo", echo);
-    server.Patch("/test/echo", echo);
-    server.Delete("/test/echo", echo);
+    on_body(server, "POST", "/test/echo", echo);
+    on_body(server, "PUT", "/test/echo", echo);
+    on_body(server, "PATCH", "/test/echo", echo);
+    on_body(server, "DELETE", "/test/echo", echo);
     server.Options("/test/echo", echo);
 
     server.Get("/test/registrations", [&context](const httplib::Request&, httplib::Response& response) {

@@ -21,90 +21,17 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "server/server_process.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The text form the app gives an identifier: digits for a number, a string as it is.
 std::string text_of(const json& value) {
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
-
-// One run of the server binary; its standard error goes to a file of its own.
-class ServerProcess {
-public:
-    explicit ServerProcess(std::vector<std::string> args) {
-        log_ = fs::temp_directory_path() / ("velunora-server-" + std::to_string(getpid()) + "-" +
-                                            std::to_string(++count_) + ".log");
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive a crashed test
-            dup2(out[1], STDOUT_FILENO);
-            int err = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(err, STDERR_FILENO);
-            close(out[0]);
-            std::vector<char*> argv{const_cast<char*>(VELUNORA_SERVER_BINARY)};
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        port_ = read_port(out[0]);
-        close(out[0]);
-    }
-
-    ~ServerProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        std::error_code ec;
-        fs::remove(log_, ec);
-    }
-
-    int port() const { return port_; }
-    std::string log() const { return read_file(log_); }
-    httplib::Client client() const {
-        httplib::Client client("127.0.0.1", port_);
-        client.set_url_encode(false);
-        client.set_read_timeout(10, 0);
-        return client;
-    }
-
-private:
-    // The first line is "listening on HOST:PORT"; give up after ten seconds.
-    static int read_port(int fd) {
-        std::string line;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until) {
-            pollfd entry{fd, POLLIN, 0};
-            if (poll(&entry, 1, 100) <= 0) continue;
-            char buffer[256];
-            ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n <= 0) break;
-            line.append(buffer, static_cast<size_t>(n));
-        }
-        const std::string prefix = "listening on 127.0.0.1:";
-        if (line.rfind(prefix, 0) != 0) return -1;
-        return std::atoi(line.c_str() + prefix.size());
-    }
-
-    static inline int count_ = 0;
-    pid_t pid_ = -1;
-    int port_ = -1;
-    fs::path log_;
-};
 
 int run_binary(std::vector<std::string> args) {
     pid_t pid = fork();

@@ -1,0 +1,212 @@
+// The local server against requests a well-behaved client would never send,
+// over raw loopback sockets.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "server/server_process.h"
+
+namespace {
+
+class HostileRequests : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = new ServerProcess({"--port", "0", "--test-endpoints", "--content", VELUNORA_CONTENT_DIR,
+                                     "--media", VELUNORA_MEDIA_DIR});
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override { ASSERT_GT(server_->port(), 0) << "the server did not start:\n" << server_->log(); }
+
+    // One request on a fresh connection; the whole answer.
+    static std::string exchange(const std::string& request) {
+        RawConnection connection(server_->port());
+        EXPECT_TRUE(connection.connected());
+        connection.send(request);
+        return connection.receive();
+    }
+
+    static inline ServerProcess* server_ = nullptr;
+};
+
+TEST_F(HostileRequests, HeadersAreLimitedInCountAndSize) {
+    std::string many = "GET /api/message HTTP/1.1\r\nHost: a\r\nConnection: close\r\n";
+    for (int i = 0; i < 500; ++i) many += "X-Filler-" + std::to_string(i) + ": x\r\n";
+    EXPECT_EQ(RawConnection::status_of(exchange(many + "\r\n")), 431);
+
+    std::string large = "GET /api/message HTTP/1.1\r\nHost: a\r\nConnection: close\r\n";
+    for (int i = 0; i < 20; ++i) large += "X-Big-" + std::to_string(i) + ": " + std::string(4000, 'v') + "\r\n";
+    EXPECT_EQ(RawConnection::status_of(exchange(large + "\r\n")), 431);
+
+    // An ordinary request still goes through.
+    EXPECT_EQ(RawConnection::status_of(exchange("GET /api/message HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n")),
+              200);
+}
+
+TEST_F(HostileRequests, ExactlyOneHostHeader) {
+    struct Case {
+        const char* name;
+        const char* request;
+        int status;
+    } cases[] = {
+        {"missing", "GET /api/message HTTP/1.1\r\nConnection: close\r\n\r\n", 400},
+        {"twice", "GET /api/message HTTP/1.1\r\nHost: a\r\nHost: b\r\nConnection: close\r\n\r\n", 400},
+        {"twice on a post", "POST /test/echo HTTP/1.1\r\nHost: a\r\nHost: a\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 400},
+        {"once", "GET /api/message HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n", 200},
+        {"none on HTTP/1.0", "GET /api/message HTTP/1.0\r\n\r\n", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RawConnection::status_of(exchange(c.request)), c.status);
+    }
+}
+
+// The media file the range tests read, and its bytes.
+const std::string kTrack = "/media/test_corta_1.mp3";
+std::string track_bytes() { return read_file(std::filesystem::path(VELUNORA_MEDIA_DIR) / "test_corta_1.mp3"); }
+
+TEST_F(HostileRequests, RangesMergeAndARepeatedWholeRangeSendsTheFileOnce) {
+    const std::string file = track_bytes();
+    ASSERT_GT(file.size(), 100u);
+    const std::string total = "/" + std::to_string(file.size());
+    std::string repeated = "bytes=0-";
+    while (repeated.size() < 8000) repeated += ",0-";
+    struct Case {
+        const char* name;
+        std::string range;
+        std::string content_range;
+        std::string body;
+    } cases[] = {
+        {"repeated whole", repeated, "bytes 0-" + std::to_string(file.size() - 1) + total, file},
+        {"overlapping", "bytes=0-9,5-19", "bytes 0-19" + total, file.substr(0, 20)},
+        {"adjacent and unordered", "bytes=10-19,0-9", "bytes 0-19" + total, file.substr(0, 20)},
+        {"suffix over the start", "bytes=0-4,-" + std::to_string(file.size() + 5), "bytes 0-" + std::to_string(file.size() - 1) + total, file},
+    };
+    auto client = server_->client();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto res = client.Get(kTrack, {{"Range", c.range}});
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 206);
+        EXPECT_EQ(res->get_header_value("Content-Range"), c.content_range);
+        EXPECT_EQ(res->body.size(), c.body.size());
+        EXPECT_TRUE(res->body == c.body);
+    }
+}
+
+TEST_F(HostileRequests, SeveralRangesComeAsPartsWithTheTrueTotal) {
+    const std::string file = track_bytes();
+    auto res = server_->client().Get(kTrack, {{"Range", "bytes=0-1,10-12"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 206);
+    const std::string type = res->get_header_value("Content-Type");
+    ASSERT_EQ(type.rfind("multipart/byteranges; boundary=", 0), 0u) << type;
+    const std::string boundary = type.substr(type.find('=') + 1);
+    const std::string total = "/" + std::to_string(file.size());
+    const std::string expected = "--" + boundary + "\r\nContent-Type: audio/mpeg\r\nContent-Range: bytes 0-1" + total +
+                                 "\r\n\r\n" + file.substr(0, 2) + "\r\n--" + boundary +
+                                 "\r\nContent-Type: audio/mpeg\r\nContent-Range: bytes 10-12" + total + "\r\n\r\n" +
+                                 file.substr(10, 3) + "\r\n--" + boundary + "--\r\n";
+    EXPECT_TRUE(res->body == expected);
+    EXPECT_EQ(res->get_header_value("Content-Length"), std::to_string(expected.size()));
+}
+
+TEST_F(HostileRequests, RangesTheServerDoesNotHonourGetTheWholeBody) {
+    const std::string file = track_bytes();
+    std::string scattered = "bytes=0-0";
+    for (int i = 1; i < 40; ++i) scattered += "," + std::to_string(i * 2) + "-" + std::to_string(i * 2);
+    auto client = server_->client();
+    for (const std::string& range : {std::string("items=0-5"), std::string("garbage"), std::string("bytes=abc"),
+                                      std::string("bytes=9-3"), std::string("bytes=-"), scattered}) {
+        SCOPED_TRACE(range);
+        auto res = client.Get(kTrack, {{"Range", range}});
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_TRUE(res->body == file);
+    }
+    // Outside a GET of a media file Range means nothing.
+    auto list = client.Get("/api/message", {{"Range", "bytes=0-3"}});
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->status, 200);
+    EXPECT_TRUE(nlohmann::json::parse(list->body, nullptr, false).is_object()) << list->body;
+    for (const char* range : {"bytes=0-3", "garbage"}) {
+        SCOPED_TRACE(range);
+        const std::string body = R"({"appversion":"1.0","app_id":7,"tokendevice":"device","accesstoken":"token"})";
+        auto registered = client.Post("/api/user/loginfacebook", {{"Range", range}}, body, "application/json");
+        ASSERT_TRUE(registered);
+        EXPECT_EQ(registered->status, 200);
+        EXPECT_TRUE(nlohmann::json::parse(registered->body, nullptr, false).is_object()) << registered->body;
+    }
+}
+
+TEST_F(HostileRequests, ChunkedBodiesAreLimitedLikeOthers) {
+    auto chunked = [](size_t total) {
+        RawConnection connection(server_->port());
+        connection.send("POST /test/echo HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n"
+                        "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+        const std::string piece(64 * 1024, 'z');
+        char size_line[32];
+        std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece.size());
+        for (size_t sent = 0; sent < total; sent += piece.size()) {
+            if (!connection.send(size_line + piece + "\r\n")) break;
+        }
+        connection.send("0\r\n\r\n");
+        return connection.receive();
+    };
+    const std::string small = chunked(128 * 1024);
+    EXPECT_EQ(RawConnection::status_of(small), 200);
+    EXPECT_NE(small.find("\"body_length\":131072"), std::string::npos) << small.substr(0, 400);
+    EXPECT_EQ(RawConnection::status_of(chunked(3 * 1024 * 1024)), 413);
+}
+
+// Sends one header line every `gap` to each of `connections`, for `lines` lines.
+void dribble(std::vector<std::unique_ptr<RawConnection>>& connections, int lines, std::chrono::milliseconds gap) {
+    for (int line = 0; line < lines; ++line) {
+        bool any = false;
+        for (auto& c : connections) any = c->send("X-Slow-" + std::to_string(line) + ": y\r\n") || any;
+        if (!any) return;  // all closed by the server
+        std::this_thread::sleep_for(gap);
+    }
+}
+
+TEST_F(HostileRequests, SlowClientsDoNotStopOthersBeingAnswered) {
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 64; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(server_->port()));
+        ASSERT_TRUE(slow.back()->connected());
+        slow.back()->send("GET /api/message HTTP/1.1\r\nHost: a\r\n");
+    }
+    std::thread dribbler([&] { dribble(slow, 3, std::chrono::seconds(2)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    httplib::Client client("127.0.0.1", server_->port());
+    client.set_connection_timeout(3, 0);
+    client.set_read_timeout(3, 0);
+    auto res = client.Get("/api/message");
+    dribbler.join();
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, 200);
+}
+
+TEST_F(HostileRequests, HeadersMustArriveWithinTheDeadline) {
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    slow.push_back(std::make_unique<RawConnection>(server_->port()));
+    slow.back()->send("GET /api/message HTTP/1.1\r\nHost: a\r\n");
+    const auto start = std::chrono::steady_clock::now();
+    // One line every two seconds would keep a per-read time-out happy for ever.
+    std::thread dribbler([&] { dribble(slow, 8, std::chrono::seconds(2)); });
+    const std::string answer = slow.back()->receive(std::chrono::seconds(20));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    dribbler.join();
+    EXPECT_EQ(RawConnection::status_of(answer), 408) << answer;
+    EXPECT_LT(waited, std::chrono::seconds(15));
+}
+
+}  // namespace
