@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/keys.h"
 #include "platform/engine/node.h"
 #include "platform/engine/pointer.h"
 
 namespace platform {
 
 class Component;
+class Keyboard;
 
 using ScreenBuilder = std::function<void(Node& root)>;
 using TemplateBuilder = std::function<void(Node& root)>;
@@ -92,6 +94,9 @@ public:
     bool pointer_held() const { return pointer_held_; }
     // Pixels the pointer must travel before a press turns into a drag.
     float drag_threshold_px = 8.0f;
+    // A key, routed with the frame's input (see Keyboard).
+    void key(Key k);
+    Keyboard& keyboard() { return *keyboard_; }
 
     // ---- app lifecycle ------------------------------------------------------
     // Tells every active component, kept ones first, that the app goes to
@@ -160,6 +165,8 @@ private:
     std::vector<PendingPointer> pointer_queue_;
     Vec2 pointer_px_{};
     bool pointer_held_ = false;
+    std::vector<Key> key_queue_;
+    std::unique_ptr<Keyboard> keyboard_;
     struct Press;
     std::unique_ptr<Press> press_;
     bool redraw_ = true;

@@ -1,5 +1,6 @@
 #include "screens/meditation/layout_descarga.h"
 
+#include "platform/engine/button.h"
 #include "platform/engine/image.h"
 #include "platform/engine/node.h"
 #include "platform/engine/slider.h"
@@ -84,6 +85,7 @@ MenuDescarga& ConstruirMenuDescarga(Node& parent) {
     // Takes the bar's place once everything has arrived.
     Node* aceptar = estilo::Boton(*raiz, "BtnAceptar", "Aceptar", Rect::centered(0, abajo + 130, 460, 130),
                                   [&menu] { menu.OnBtnAceptar(); }, "img/icon_check.svg");
+    aceptar->get<Button>()->shortcuts = {Key::Back};
     aceptar->set_active(false);
     menu.btnAceptar = aceptar;
 

@@ -72,7 +72,9 @@ ReproductorMeditacion& ConstruirReproductor(Node& root, ControladorMeditaciones&
                        [&r, &c] {
                            r.OnBtnCerrar();
                            c.OnBtnReproductorRegresar();
-                       });
+                       })
+        ->get<Button>()
+        ->shortcuts = {Key::Back, Key::MediaStop};
 
     estilo::Etiqueta(*panel, "Encabezado", "Meditación guiada", Franja(90, 70, 200, true), 36, estilo::kRosa);
     Node* titulo = estilo::Etiqueta(*panel, "Titulo", "", Franja(250, 190, kMargen, true), 72, estilo::kTinta,
@@ -93,6 +95,7 @@ ReproductorMeditacion& ConstruirReproductor(Node& root, ControladorMeditaciones&
     play->rect = Rect::centered(0, -130, kHalo, kHalo);
     play->add<Image>(Color::rgb(0xF3C969, 0.12f), kHalo * 0.5f);
     r.btnPlayPause = &play->add<Button>([&r] { r.OnPlayPauseClick(); });
+    r.btnPlayPause->shortcuts = {Key::Space, Key::MediaPlayPause};
     Disco(*play, "Aro", kBoton + 40, Color::rgb(0xF3C969, 0.55f));
     Disco(*play, "Cara", kBoton, estilo::kBoton);
     Node* icono = Icono(*play, "Icono", "img/icon_play.svg", Rect::centered(0, 0, kBoton * 0.58f, kBoton * 0.58f));

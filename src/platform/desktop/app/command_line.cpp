@@ -255,6 +255,7 @@ Script commands, one per line ('#' starts a comment line):
   expect-screen NAME           expect-text PATH TEXT
   expect-pref KEY VALUE        set-pref KEY VALUE
   screenshot FILE.png          dump
+  key NAME                     wheel PATH NOTCHES
   pause                        resume
   quit
 PATH is a node path from the screen root, e.g. MainMenu/BtnMeditaciones. TEXT and

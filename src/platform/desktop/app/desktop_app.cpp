@@ -44,6 +44,22 @@ void mark_first_frame() {
     }
 }
 
+// What a key of the keyboard means to the app.
+std::optional<Key> key_of(const SDL_Keysym& k) {
+    switch (k.sym) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK: return Key::Back;
+    case SDLK_TAB: return (k.mod & KMOD_SHIFT) ? Key::FocusPrevious : Key::FocusNext;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Activate;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_AUDIOPLAY: return Key::MediaPlayPause;
+    case SDLK_AUDIOSTOP: return Key::MediaStop;
+    default: return std::nullopt;
+    }
+}
+
 }  // namespace
 
 DesktopApp::DesktopApp(Engine& engine, Resources& resources, DesktopAppConfig config)
@@ -172,6 +188,15 @@ void DesktopApp::handle(const SDL_Event& e) {
         if (!pointer_held_) break;
         engine_.pointer_move(pixel(e.motion.x, e.motion.y));
         woken_ = true;
+        break;
+    case SDL_KEYDOWN:
+        // A held key repeats only to walk the focus; held Space or Escape
+        // would toggle or go back over and over.
+        if (std::optional<Key> k = key_of(e.key.keysym);
+            k && (!e.key.repeat || *k == Key::FocusNext || *k == Key::FocusPrevious)) {
+            engine_.key(*k);
+            woken_ = true;
+        }
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.button != SDL_BUTTON_LEFT || !pointer_held_) break;
