@@ -16,9 +16,11 @@ build: configure
 	@cmake --build --preset default -j $(JOBS)
 
 # With a display, the app opens its window; without one it plays a short demo
-# headless and leaves screenshots behind.
+# headless and leaves screenshots behind. Options go through ARGS, e.g.
+# make run ARGS="--size 720x1280 --verbose".
+ARGS ?=
 run: build
-	@bash scripts/run
+	@bash scripts/run $(ARGS)
 
 test: build
 	@ctest --preset default -j $(JOBS)

@@ -13,6 +13,7 @@
 #include "platform/desktop/app/desktop_system.h"
 #include "platform/desktop/app/offline_http_client.h"
 #include "platform/desktop/app/file_resources.h"
+#include "platform/desktop/app/log_setup.h"
 #include "platform/desktop/loader/late_audio.h"
 #include "platform/desktop/loader/late_credential_store.h"
 #include "platform/desktop/loader/late_http_client.h"
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
         std::cout << platform::usage_text();
         return 0;
     }
-    if (!opts.log_file.empty()) platform::set_log_file(opts.log_file);
+    platform::start_log(opts);
     if (opts.list_reminders) {
         if (platform::DesktopNotifications::print_pending(opts.data_dir, std::cout)) return 0;
         std::cerr << "velunora: cannot read the reminders in " << opts.data_dir << "\n";

@@ -285,7 +285,7 @@ bool Engine::has_screen(const std::string& name) const { return screens_.count(n
 
 void Engine::load_screen(const std::string& name) {
     if (!has_screen(name)) {
-        log("Pantalla desconocida: " + name);
+        warn("Pantalla desconocida: " + name);
         return;
     }
     pending_name_ = name;
@@ -336,7 +336,7 @@ bool Engine::has_template(const std::string& name) const { return templates_.cou
 Node* Engine::instantiate(const std::string& name, Node* parent) {
     auto it = templates_.find(name);
     if (it == templates_.end()) {
-        log("Plantilla desconocida: " + name);
+        warn("Plantilla desconocida: " + name);
         return nullptr;
     }
     Node* n = (parent ? parent : screen_root_.get())->add_child(name);
