@@ -30,7 +30,8 @@ bool open_mixer() { return Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kChunkFram
 bool sound_output_likely() {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+    // A driver asked for by name (the environment or a hint) is tried as asked.
+    if (SDL_GetHint(SDL_HINT_AUDIODRIVER) || std::getenv("PULSE_SERVER")) return true;
     if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
         for (const char* socket : {"/pulse/native", "/pipewire-0"})
             if (fs::exists(std::string(run) + socket, ec)) return true;
