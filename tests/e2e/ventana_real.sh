@@ -182,6 +182,21 @@ key Escape
 key Escape
 wait_log "screen MainMenu" 5
 
+# A window shrunk below the minimum comes back to it; one wider than tall
+# keeps the phone's shape in its middle (the headless listing above shows
+# the same layout the window draws).
+xdotool windowsize "$win" 100 100
+sleep 1
+geometry=$(xwininfo -id "$win" | sed -n 's/^ *\(Width\|Height\): *\([0-9]*\)/\2/p' | tr '\n' x)
+[ "$geometry" = "360x640x" ] || { echo "the window shrank to $geometry" >&2; exit 1; }
+xdotool windowsize "$win" 1200 675
+sleep 1
+kill -0 "$app_pid" || { echo "the app ended on a resize" >&2; exit 1; }
+printf 'set-pref RegistroTutorial 1\nwait-for MainMenu/BtnMeditaciones 4\ndump\nquit\n' > "$out/ancha.script"
+(cd "$out" && "$app" --headless --fixed-dt 0.016 --size 1200x675 --data-dir "$out/data-ancha" --offline \
+  --log "$out/ancha.log" --script "$out/ancha.script" > "$out/ancha.txt")
+grep -q '^MainMenu active @410,0 380x675$' "$out/ancha.txt" || { echo "not letterboxed: $(grep -m1 '^MainMenu ' "$out/ancha.txt")" >&2; exit 1; }
+
 # Asked to end, as the desktop does at log-out, the app closes with status 0.
 kill -TERM "$app_pid"
 status=0

@@ -53,6 +53,10 @@ public:
     float canvas_scale() const { return screen_h_ / kReferenceHeight; }
     Vec2 canvas_size() const;
     Vec2 pixel_to_canvas(Vec2 px) const;
+    // Where the screen's top-left pixel sits in the window (a letterboxed
+    // desktop window), for tools that address the window itself.
+    Vec2 screen_origin() const { return screen_origin_; }
+    void set_screen_origin(Vec2 px) { screen_origin_ = px; }
     Vec2 canvas_to_pixel(Vec2 c) const;
 
     // ---- screens ------------------------------------------------------------
@@ -146,6 +150,7 @@ private:
     int target_frame_rate_ = 60;
     int screen_w_ = 1080;
     int screen_h_ = 1920;
+    Vec2 screen_origin_{};
 
     std::unique_ptr<Node> screen_root_;
     std::unique_ptr<Node> kept_root_;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/desktop/app/node_dump.h"
+#include "platform/desktop/app/phone_shape.h"
 #include "platform/desktop/render/renderer.h"
 #include "platform/desktop/app/script_runner.h"
 #include "platform/engine/engine.h"
@@ -121,6 +122,7 @@ bool DesktopApp::init(std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
+    if (!config_.headless) SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
     if (!config_.headless) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdl_renderer_) {
@@ -134,6 +136,7 @@ bool DesktopApp::init(std::string& error) {
 
     renderer_ = Renderer::create(sdl_renderer_, resources_, error);
     if (!renderer_) return false;
+    renderer_->letterbox = config_.letterbox;
     renderer_->textures().use_disk_cache(RasterCache::default_dir());
     renderer_->texts().use_disk_cache(RasterCache::default_dir());
     renderer_->use_start_snapshot(RasterCache::default_dir());
@@ -148,18 +151,30 @@ void DesktopApp::update_screen_size() {
     if (pw <= 0 || ph <= 0) return;
     pixel_ratio_x_ = ww > 0 ? float(pw) / ww : 1.0f;
     pixel_ratio_y_ = wh > 0 ? float(ph) / wh : 1.0f;
-    if (pw != engine_.screen_width() || ph != engine_.screen_height()) engine_.set_screen_size(pw, ph);
+    // The engine sees the phone-shaped part of the window only.
+    PixelRect v = phone_viewport(pw, ph);
+    viewport_ = v;
+    renderer_->set_viewport(SDL_Rect{v.x, v.y, v.w, v.h});
+    engine_.set_screen_origin({float(v.x) / pixel_ratio_x_, float(v.y) / pixel_ratio_y_});
+    if (v.w != engine_.screen_width() || v.h != engine_.screen_height()) engine_.set_screen_size(v.w, v.h);
     engine_.request_redraw();
 }
 
 void DesktopApp::handle(const SDL_Event& e) {
-    auto pixel = [&](int x, int y) { return Vec2{x * pixel_ratio_x_, y * pixel_ratio_y_}; };
+    auto pixel = [&](int x, int y) {
+        return Vec2{x * pixel_ratio_x_ - float(viewport_.x), y * pixel_ratio_y_ - float(viewport_.y)};
+    };
     switch (e.type) {
     case SDL_QUIT:
         quit_ = true;
         break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+            // Window managers honour the minimum size; without one the X
+            // server lets a window shrink to nothing.
+            if (!config_.headless && (e.window.data1 < kMinWindowWidth || e.window.data2 < kMinWindowHeight))
+                SDL_SetWindowSize(window_, std::max<int>(e.window.data1, kMinWindowWidth),
+                                  std::max<int>(e.window.data2, kMinWindowHeight));
             update_screen_size();
             woken_ = true;
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
