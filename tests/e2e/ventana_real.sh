@@ -182,6 +182,13 @@ key Escape
 key Escape
 wait_log "screen MainMenu" 5
 
+# A second start on the same data folder hands over to this window and leaves.
+timeout 20 "$app" --data-dir "$data" --server "$base" --log "$out/segunda.log" > /dev/null 2> "$out/segunda.err" ||
+  { echo "the second start failed: $(cat "$out/segunda.err")" >&2; exit 1; }
+grep -q "already running" "$out/segunda.err" || { echo "the second start did not say why it left" >&2; exit 1; }
+wait_log "a second start on the same data folder" 5
+[ "$(xdotool search --name '^Velunora$' | wc -l)" -eq 1 ] || { echo "a second window opened" >&2; exit 1; }
+
 # A window shrunk below the minimum comes back to it; one wider than tall
 # keeps the phone's shape in its middle (the headless listing above shows
 # the same layout the window draws).

@@ -256,6 +256,15 @@ void DesktopApp::wait_idle() {
 
 bool DesktopApp::draw() { return renderer_->draw(engine_); }
 
+void DesktopApp::bring_forward() {
+    log("a second start on the same data folder: bringing the window forward");
+    if (!window_) return;
+    SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+    renderer_->refresh_output();
+    woken_ = true;
+}
+
 std::string DesktopApp::screenshot(const std::string& path) {
     draw();
     return renderer_->save_png(path);

@@ -53,6 +53,9 @@ public:
     // ends; returns the process exit status.
     int run(ScriptRunner* script);
 
+    // Restores and raises the window (a second start asked for it).
+    void bring_forward();
+
     // Draws the scene as it stands and saves it (the script's screenshot).
     std::string screenshot(const std::string& path);
 
