@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 
-.PHONY: setup configure build run test test-unit test-sanitize bench clean
+.PHONY: setup configure build run test test-unit test-sanitize bench clean screenshots
 
 setup:
 	@bash scripts/setup
@@ -30,6 +30,10 @@ test-sanitize: setup
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize -j $(JOBS) --target velunora_tests
 	@ctest --preset sanitize -j $(JOBS)
+
+# The README's pictures, from the demo script.
+screenshots: build
+	@bash scripts/screenshots
 
 bench: build
 	@bash bench/run

@@ -155,7 +155,7 @@ TEST_F(Teclas, TheRingSurroundsTheFocusedControlAndGoesWithIt) {
 
 // A vertical list 4000 units long in a 1000-unit viewport, with no wheel
 // step of its own.
-TEST(Rueda, EveryScrollViewTakesTheWheelAndStopsAtItsEnds) {
+TEST(RuedaDelRaton, EveryScrollViewTakesTheWheelAndStopsAtItsEnds) {
     TestBackend tb;
     ScrollView* sv = nullptr;
     tb.engine.register_screen("L", [&](Node& root) {
