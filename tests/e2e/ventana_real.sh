@@ -15,6 +15,8 @@ rm -rf "$out" && mkdir -p "$out"
 data="$out/data"
 size=540x960
 export SDL_AUDIODRIVER=dummy
+# A window would start the reminder agent; a test leaves no process behind.
+export VELUNORA_REMINDER_AGENT=0
 
 for tool in Xvfb xdotool xwd; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup installs it)" >&2; exit 1; }
