@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 
-.PHONY: setup configure build run test test-unit test-sanitize bench clean
+.PHONY: setup configure build run test test-unit test-sanitize bench clean screenshots
 
 setup:
 	@bash scripts/setup
@@ -16,9 +16,11 @@ build: configure
 	@cmake --build --preset default -j $(JOBS)
 
 # With a display, the app opens its window; without one it plays a short demo
-# headless and leaves screenshots behind.
+# headless and leaves screenshots behind. Options go through ARGS, e.g.
+# make run ARGS="--size 720x1280 --verbose".
+ARGS ?=
 run: build
-	@bash scripts/run
+	@bash scripts/run $(ARGS)
 
 test: build
 	@ctest --preset default -j $(JOBS)
@@ -28,6 +30,10 @@ test-sanitize: setup
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize -j $(JOBS) --target velunora_tests
 	@ctest --preset sanitize -j $(JOBS)
+
+# The README's pictures, from the demo script.
+screenshots: build
+	@bash scripts/screenshots
 
 bench: build
 	@bash bench/run

@@ -12,6 +12,8 @@
 #include "platform/desktop/app/desktop_clock.h"
 #include "platform/desktop/app/desktop_system.h"
 #include "platform/desktop/app/offline_http_client.h"
+#include "platform/desktop/app/log_setup.h"
+#include "platform/desktop/app/single_instance.h"
 #include "platform/desktop/loader/late_audio.h"
 #include "platform/desktop/loader/late_credential_store.h"
 #include "platform/desktop/loader/late_http_client.h"
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
         std::cout << platform::usage_text();
         return 0;
     }
-    if (!opts.log_file.empty()) platform::set_log_file(opts.log_file);
+    platform::start_log(opts);
     if (opts.list_reminders) {
         if (platform::DesktopNotifications::print_pending(opts.data_dir, std::cout)) return 0;
         std::cerr << "velunora: cannot read the reminders in " << opts.data_dir << "\n";
@@ -64,6 +66,15 @@ int main(int argc, char** argv) {
         return usage_error("cannot create the data folder " + opts.data_dir + (ec ? ": " + ec.message() : ""));
     if (!std::filesystem::is_directory(opts.content_dir, ec))
         return usage_error("the content folder " + opts.content_dir + " does not exist");
+
+    // A second start on the same folder brings the first window forward.
+    platform::SingleInstance instance(opts.data_dir);
+    if (!instance.first()) {
+        bool shown = instance.hand_over();
+        std::cerr << "velunora: already running on " << opts.data_dir
+                  << (shown ? "; its window was brought forward\n" : "; it did not answer\n");
+        return shown ? 0 : kFailed;
+    }
 
     // Read before anything starts, so a typo costs no window.
     platform::ScriptRunner script(std::cout);
@@ -155,9 +166,14 @@ int main(int argc, char** argv) {
         });
     });
 
+    instance.listen([&engine, &app] {
+        engine.post([&app] { app.bring_forward(); });
+    });
+
     RegistrarPantallas(engine);
     engine.load_screen(kPantallaInicial);
     int status = app.run(opts.script.empty() ? nullptr : &script);
+    instance.stop();
     // The background load posts to the engine: it ends while the engine is there.
     late.wait();
     return status;

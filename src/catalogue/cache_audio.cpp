@@ -74,7 +74,7 @@ bool CacheAudio::Guardar(const std::string& nombre, const std::vector<std::uint8
     }
     std::string error;
     if (!platform::AtomicFile::write_whole(ruta, bytes.data(), bytes.size(), &error)) {
-        platform::log("No se pudo guardar " + nombre + ": " + error);
+        platform::warn("No se pudo guardar " + nombre + ": " + error);
         return false;
     }
     return true;

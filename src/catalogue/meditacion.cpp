@@ -101,7 +101,7 @@ MiServicioData::Peticion Meditacion::DescargarAudio(int index, std::function<voi
                 return;
             }
             if (!error.empty()) {
-                platform::log("DESCARGA ERROR");
+                platform::warn("DESCARGA ERROR");
                 platform::log("Motivo: " + error);
                 if (onError) onError();
                 return;

@@ -95,7 +95,7 @@ void TemaMeditacion::DescargarSiguienteAudio(int index) {
         // A merge has rebuilt the meditations since the list was made; a new
         // DescargarAudios works from the new records.
         if (!siguiente.vigia.alive()) {
-            platform::log("DESCARGA ERROR: el catálogo cambió durante la descarga");
+            platform::warn("DESCARGA ERROR: el catálogo cambió durante la descarga");
             FallarDescarga();
             return;
         }

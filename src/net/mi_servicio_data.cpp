@@ -204,7 +204,7 @@ void MiServicioData::EsperarRespuesta(std::shared_ptr<HttpTransfer> www, AlCompl
             std::string linea = TextoUtf8(cuerpo.substr(0, kCuerpoEnElLog));
             if (cuerpo.size() > kCuerpoEnElLog) linea += "… (" + std::to_string(cuerpo.size()) + " bytes)";
             platform::log(linea);
-            platform::log(w.error());
+            platform::warn(w.error());
             return;
         }
         std::string texto = TextoUtf8(Vista(w.body()));

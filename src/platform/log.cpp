@@ -19,6 +19,7 @@ std::ofstream& log_file() {
     return f;
 }
 void (*g_sink)(const std::string&) = nullptr;
+LogLevel g_stderr_level = LogLevel::Warning;
 
 std::string stamp() {
     using namespace std::chrono;
@@ -76,13 +77,21 @@ std::string printable_line(std::string_view line) {
     return out;
 }
 
-void log(const std::string& raw) {
+void log(const std::string& line) { log(LogLevel::Info, line); }
+
+void log(LogLevel level, const std::string& raw) {
     const std::string line = printable_line(raw);
     std::lock_guard lock(log_mutex());
-    std::string full = stamp() + " " + line + "\n";
-    std::fputs(full.c_str(), stderr);
+    const char* tag = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+    std::string full = stamp() + " " + tag + line + "\n";
+    if (level >= g_stderr_level) std::fputs(full.c_str(), stderr);
     if (log_file().is_open()) log_file() << full << std::flush;
     if (g_sink) g_sink(line);
+}
+
+void set_stderr_level(LogLevel level) {
+    std::lock_guard lock(log_mutex());
+    g_stderr_level = level;
 }
 
 void set_log_file(const std::string& path) {

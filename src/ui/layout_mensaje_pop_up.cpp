@@ -1,5 +1,6 @@
 #include "ui/layout_mensaje_pop_up.h"
 
+#include "platform/engine/button.h"
 #include "platform/engine/image.h"
 #include "platform/engine/node.h"
 #include "platform/engine/text.h"
@@ -55,7 +56,8 @@ Node* ConstruirMensajePopUp(Node& padre, const std::string& nombre, bool conPlum
     }
 
     estilo::Boton(*tarjeta, "BtnAceptar", textoBoton, Rect::at({0.5f, 0}, {0.5f, 0}, 0, 60, 480, 130),
-                  [&popUp] { popUp.Ocultar(); });
+                  [&popUp] { popUp.Ocultar(); })
+        ->get<Button>()->shortcuts = {Key::Back};
 
     // Hidden from the start, so a dialog made in the middle of a frame never
     // shows for one frame before its set-up.

@@ -9,6 +9,12 @@ namespace platform {
 
 bool Button::interactable() const { return is_interactable && groups_allow_interaction(node()); }
 
+bool Button::has_shortcut(Key k) const {
+    for (Key s : shortcuts)
+        if (s == k) return true;
+    return false;
+}
+
 void Button::click() {
     if (!interactable()) return;
     // A handler may destroy this button's screen; copy before calling.

@@ -19,9 +19,13 @@ public:
 
     bool is_interactable = true;
     bool pressed = false;
+    // Keys that click this button while a tap could reach it: Key::Back for
+    // a screen's back control or a pop-up's close.
+    std::vector<Key> shortcuts;
     std::vector<std::function<void()>> on_click_handlers;
 
     bool interactable() const override;
+    bool has_shortcut(Key k) const override;
     unsigned pointer_kinds() const override { return kPress | kClick; }
     void on_pointer_down(const PointerEvent&) override;
     void on_pointer_up(const PointerEvent&) override;

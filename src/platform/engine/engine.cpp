@@ -4,6 +4,7 @@
 
 #include "platform/engine/group.h"
 #include "platform/engine/image.h"
+#include "platform/engine/keyboard.h"
 #include "platform/engine/scroll_view.h"
 #include "platform/engine/text.h"
 #include "platform/log.h"
@@ -83,7 +84,9 @@ Node* hit_in(Node& n, Vec2 canvas) {
 }  // namespace
 
 Engine::Engine()
-    : screen_root_(std::make_unique<Node>("")), kept_root_(std::make_unique<Node>("")) {
+    : screen_root_(std::make_unique<Node>("")),
+      kept_root_(std::make_unique<Node>("")),
+      keyboard_(std::make_unique<Keyboard>(*this)) {
     screen_root_->is_root_ = kept_root_->is_root_ = true;
     set_screen_size(screen_w_, screen_h_);
 }
@@ -118,6 +121,7 @@ void Engine::frame(float dt) {
     process_input();
     run_starts_and_updates();
     destroy_scheduled();
+    keyboard_->place_ring();
     ++frame_count_;
 }
 
@@ -281,7 +285,7 @@ bool Engine::has_screen(const std::string& name) const { return screens_.count(n
 
 void Engine::load_screen(const std::string& name) {
     if (!has_screen(name)) {
-        log("Pantalla desconocida: " + name);
+        warn("Pantalla desconocida: " + name);
         return;
     }
     pending_name_ = name;
@@ -297,6 +301,7 @@ void Engine::apply_pending_load() {
     while (!screen_root_->children_.empty()) screen_root_->children_.pop_back();
     to_destroy_.clear();
     current_name_ = name;
+    keyboard_->reset();
     Node* root = screen_root_->add_child(name);
     root->rect = Rect::stretch();
     screens_[name](*root);
@@ -331,7 +336,7 @@ bool Engine::has_template(const std::string& name) const { return templates_.cou
 Node* Engine::instantiate(const std::string& name, Node* parent) {
     auto it = templates_.find(name);
     if (it == templates_.end()) {
-        log("Plantilla desconocida: " + name);
+        warn("Plantilla desconocida: " + name);
         return nullptr;
     }
     Node* n = (parent ? parent : screen_root_.get())->add_child(name);
@@ -356,10 +361,18 @@ Node* Engine::hit_test(Vec2 px) const {
     return hit_in(*screen_root_, c);
 }
 
+void Engine::key(Key k) {
+    key_queue_.push_back(k);
+    redraw_ = true;
+}
+
 void Engine::process_input() {
     std::vector<PendingPointer> queue;
     queue.swap(pointer_queue_);
     for (auto& p : queue) handle_pointer(p);
+    std::vector<Key> keys;
+    keys.swap(key_queue_);
+    for (Key k : keys) keyboard_->press(k);
 }
 
 void Engine::handle_pointer(const PendingPointer& p) {

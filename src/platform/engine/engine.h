@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/keys.h"
 #include "platform/engine/node.h"
 #include "platform/engine/pointer.h"
 
 namespace platform {
 
 class Component;
+class Keyboard;
 
 using ScreenBuilder = std::function<void(Node& root)>;
 using TemplateBuilder = std::function<void(Node& root)>;
@@ -51,6 +53,10 @@ public:
     float canvas_scale() const { return screen_h_ / kReferenceHeight; }
     Vec2 canvas_size() const;
     Vec2 pixel_to_canvas(Vec2 px) const;
+    // Where the screen's top-left pixel sits in the window (a letterboxed
+    // desktop window), for tools that address the window itself.
+    Vec2 screen_origin() const { return screen_origin_; }
+    void set_screen_origin(Vec2 px) { screen_origin_ = px; }
     Vec2 canvas_to_pixel(Vec2 c) const;
 
     // ---- screens ------------------------------------------------------------
@@ -92,6 +98,9 @@ public:
     bool pointer_held() const { return pointer_held_; }
     // Pixels the pointer must travel before a press turns into a drag.
     float drag_threshold_px = 8.0f;
+    // A key, routed with the frame's input (see Keyboard).
+    void key(Key k);
+    Keyboard& keyboard() { return *keyboard_; }
 
     // ---- app lifecycle ------------------------------------------------------
     // Tells every active component, kept ones first, that the app goes to
@@ -141,6 +150,7 @@ private:
     int target_frame_rate_ = 60;
     int screen_w_ = 1080;
     int screen_h_ = 1920;
+    Vec2 screen_origin_{};
 
     std::unique_ptr<Node> screen_root_;
     std::unique_ptr<Node> kept_root_;
@@ -160,6 +170,8 @@ private:
     std::vector<PendingPointer> pointer_queue_;
     Vec2 pointer_px_{};
     bool pointer_held_ = false;
+    std::vector<Key> key_queue_;
+    std::unique_ptr<Keyboard> keyboard_;
     struct Press;
     std::unique_ptr<Press> press_;
     bool redraw_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/keys.h"
 #include "platform/engine/math.h"
 
 namespace platform {
@@ -33,6 +34,8 @@ public:
     virtual void on_scroll(const PointerEvent&) {}
     // Whether the control would act on input now (scripts check this).
     virtual bool interactable() const { return true; }
+    // Whether this key clicks the control (see Keyboard).
+    virtual bool has_shortcut(Key) const { return false; }
 };
 
 }  // namespace platform

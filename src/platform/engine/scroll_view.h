@@ -19,8 +19,10 @@ public:
     bool horizontal = false;
     bool vertical = true;
     // Layout units the content moves per notch of a mouse wheel; 0 leaves
-    // the wheel to whatever lies under the view.
-    float wheel_step = 0;
+    // the wheel to whatever lies under the view. Every view takes it at a
+    // tenth of the screen's height unless its layout says otherwise.
+    static constexpr float kNaturalWheelStep = 192;
+    float wheel_step = kNaturalWheelStep;
 
     Vec2 normalized_position() const;
     void set_normalized_position(Vec2 p);

@@ -1,6 +1,7 @@
 #include "screens/account/layout_registro_tutorial.h"
 
 #include "platform/apple_sign_in.h"
+#include "platform/engine/button.h"
 #include "platform/engine/group.h"
 #include "platform/engine/image.h"
 #include "platform/engine/scroll_view.h"
@@ -156,7 +157,9 @@ void ConstruirVentanaMensaje(Node& raiz, ControladorRegistroTutorial& c) {
     estilo::Etiqueta(*fila, "NumPlumas", "10", Rect::at({0, 0.5f}, {0, 0.5f}, 160, 0, 170, 140), 96, estilo::kOro,
                      HAlign::Left, true);
     estilo::Boton(*caja, "BtnAceptar", "Aceptar", Rect::at({0.5f, 0}, {0.5f, 0}, 0, 70, 480, 140),
-                  [&c] { c.OnBtnAceptarRecompensa(); });
+                  [&c] { c.OnBtnAceptarRecompensa(); })
+        ->get<Button>()
+        ->shortcuts = {Key::Back};
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ void ControladorMeditaciones::PeticionTerminada(int peticion) {
     if (peticion != peticionTemas || respuestaTemas) return;
     // The request failed; the service has logged why. The catalogue stays
     // as it was, and the screen must not wait for ever.
-    platform::log("Temas sin respuesta");
+    platform::warn("Temas sin respuesta");
     Mostrar(loader, false);
 }
 

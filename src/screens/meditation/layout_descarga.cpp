@@ -1,5 +1,6 @@
 #include "screens/meditation/layout_descarga.h"
 
+#include "platform/engine/button.h"
 #include "platform/engine/image.h"
 #include "platform/engine/node.h"
 #include "platform/engine/slider.h"
@@ -56,7 +57,7 @@ MenuDescarga& ConstruirMenuDescarga(Node& padre) {
     Node* contador = estilo::Etiqueta(*raiz, "TxtContador", "Descargando...", Rect::centered(0, arriba - 318, 720, 70),
                                       46, estilo::kTinta);
     menu.textoProgreso = contador->get<Text>();
-    Node* porcentaje = estilo::Etiqueta(*raiz, "TxtPorcentaje", "0.00 %", Rect::centered(0, arriba - 400, 720, 80), 64,
+    Node* porcentaje = estilo::Etiqueta(*raiz, "TxtPorcentaje", "0,00 %", Rect::centered(0, arriba - 400, 720, 80), 64,
                                         estilo::kOro, HAlign::Center, true);
     menu.textoPorcentajeDescargaAudio = porcentaje->get<Text>();
 
@@ -79,11 +80,13 @@ MenuDescarga& ConstruirMenuDescarga(Node& padre) {
     // the back button.
     Node* cancelar = estilo::Boton(*raiz, "BtnCancelar", "Cancelar", Rect::centered(0, abajo + 85, 360, 110),
                                    [&menu] { menu.OnBtnCancelar(); }, "img/icon_close.svg", estilo::kIndigo);
+    cancelar->get<Button>()->shortcuts = {Key::Back};
     menu.btnCancelar = cancelar;
 
     // Takes the bar's place once everything has arrived.
     Node* aceptar = estilo::Boton(*raiz, "BtnAceptar", "Aceptar", Rect::centered(0, abajo + 130, 460, 130),
                                   [&menu] { menu.OnBtnAceptar(); }, "img/icon_check.svg");
+    aceptar->get<Button>()->shortcuts = {Key::Back};
     aceptar->set_active(false);
     menu.btnAceptar = aceptar;
 

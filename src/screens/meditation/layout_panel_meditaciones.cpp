@@ -94,7 +94,8 @@ MenuMeditaciones& ConstruirPanelMeditaciones(Node& raiz, ControladorMeditaciones
     velo->add<Image>(Color::rgb(0x0B0920, 0.30f));
 
     estilo::BotonIcono(*panel, "BtnRegresar", "img/icon_back.svg", Rect::at({0, 1}, {0, 1}, 40, -64, 124, 124),
-                       [&menu] { menu.OnBtnRegresar(); });
+                       [&menu] { menu.OnBtnRegresar(); })
+        ->get<Button>()->shortcuts = {Key::Back};
 
     // The theme's texts sit on a card of their own: the pictures are bright
     // where the texts go.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/engine/button.h"
 #include "platform/engine/group.h"
 #include "platform/engine/image.h"
 #include "platform/engine/node.h"
@@ -89,7 +90,8 @@ void ConstruirVentanaLevelUp(Node& raiz, ControladorMeditaciones& c) {
     c.txtCantidadPlumas = cant->get<Text>();
 
     estilo::Boton(*ventana, "BtnCerrar", "Continuar", Rect::centered(0, kY - kAlto / 2 - 150, 520, 140),
-                  [&c] { c.OcultarPopUpLevelUp(); });
+                  [&c] { c.OcultarPopUpLevelUp(); })
+        ->get<Button>()->shortcuts = {Key::Back};
 
     // Hidden from the start, so it never shows for a frame before its set-up.
     ventana->set_active(false);
@@ -118,7 +120,8 @@ void ConstruirVentanaRecompensaDiaria(Node& raiz, ControladorMeditaciones& c) {
     // layout's own business.
     estilo::Boton(
         *ventana, "BtnCerrar", "Más tarde", Rect::centered(0, y - 180, 420, 120),
-        [ventana] { ventana->set_active(false); }, "", Color::rgb(0xFFFFFF, 0.16f));
+        [ventana] { ventana->set_active(false); }, "", Color::rgb(0xFFFFFF, 0.16f))
+        ->get<Button>()->shortcuts = {Key::Back};
 
     ventana->set_active(false);
 }

@@ -72,7 +72,9 @@ ReproductorMeditacion& ConstruirReproductor(Node& raiz, ControladorMeditaciones&
                        [&r, &c] {
                            r.OnBtnCerrar();
                            c.OnBtnReproductorRegresar();
-                       });
+                       })
+        ->get<Button>()
+        ->shortcuts = {Key::Back, Key::MediaStop};
 
     estilo::Etiqueta(*panel, "Encabezado", "Meditación guiada", Franja(90, 70, 200, true), 36, estilo::kRosa);
     Node* titulo = estilo::Etiqueta(*panel, "Titulo", "", Franja(250, 190, kMargen, true), 72, estilo::kTinta,
@@ -82,7 +84,7 @@ ReproductorMeditacion& ConstruirReproductor(Node& raiz, ControladorMeditaciones&
     Node* raya = panel->add_child("Separador");
     raya->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, -474, 160, 6);
     raya->add<Image>(estilo::kRosa, 3).raycast_target = false;
-    Node* desc = estilo::Etiqueta(*panel, "Descripcion", "", Franja(512, 330, kMargen + 20, true), 44,
+    Node* desc = estilo::Etiqueta(*panel, "Descripcion", "", Franja(512, 250, kMargen + 20, true), 44,
                                   estilo::kTintaSuave);
     desc->get<Text>()->valign = VAlign::Top;
     r.descripcion = desc->get<Text>();
@@ -93,12 +95,35 @@ ReproductorMeditacion& ConstruirReproductor(Node& raiz, ControladorMeditaciones&
     play->rect = Rect::centered(0, -130, kHalo, kHalo);
     play->add<Image>(Color::rgb(0xF3C969, 0.12f), kHalo * 0.5f);
     r.btnPlayPause = &play->add<Button>([&r] { r.OnPlayPauseClick(); });
+    r.btnPlayPause->shortcuts = {Key::Space, Key::MediaPlayPause};
     Disco(*play, "Aro", kBoton + 40, Color::rgb(0xF3C969, 0.55f));
     Disco(*play, "Cara", kBoton, estilo::kBoton);
     Node* icono = Icono(*play, "Icono", "img/icon_play.svg", Rect::centered(0, 0, kBoton * 0.58f, kBoton * 0.58f));
     r.iconoPlayPause = icono->get<Image>();
     r.spPlay = Sprite::named("img/icon_play.svg");
     r.spPause = Sprite::named("img/icon_pause.svg");
+
+    // Fifteen seconds back and on, either side of play.
+    struct Salto {
+        const char* nombre;
+        const char* icono;
+        float x, segundos;
+    };
+    for (const Salto& s : {Salto{"BtnAtras15", "img/icon_atras_15.svg", -1, -15},
+                           Salto{"BtnAdelante15", "img/icon_adelante_15.svg", 1, 15}}) {
+        Node* b = estilo::BotonIcono(*panel, s.nombre, s.icono, Rect::centered(s.x * (kHalo / 2 + 105), -130, 150, 150),
+                                     [&r, segundos = s.segundos] { r.OnSaltar(segundos); });
+        estilo::Etiqueta(*b, "Texto", "15", Rect::stretch(), 36, estilo::kTinta, HAlign::Center, true)
+            ->get<Text>()
+            ->wrap = false;
+    }
+
+    // Shown when the meditation was left midway: one click goes on from there.
+    Node* continuar = estilo::Boton(*panel, "BtnContinuar", "Continuar", Franja(770, 96, 180, true),
+                                    [&r] { r.OnBtnContinuar(); }, "", Color::rgb(0xFFFFFF, 0.16f));
+    r.btnContinuar = continuar;
+    r.txtContinuar = continuar->find("Texto") ? continuar->find("Texto")->get<Text>() : nullptr;
+    continuar->set_active(false);
 
     // The time bar fills from the left as the track plays.
     Node* barra = panel->add_child("BarraTiempo");
@@ -110,6 +135,14 @@ ReproductorMeditacion& ConstruirReproductor(Node& raiz, ControladorMeditaciones&
     relleno.raycast_target = false;
     relleno.fill_amount = 0;
     r.sliderTiempo = &relleno;
+    // A band taller than the bar takes the clicks and drags that seek.
+    Node* buscar = barra->add_child("Buscar");
+    buscar->rect = Rect::stretch();
+    buscar->rect.size_delta = {0, 90};
+    buscar->add<Image>(Color{0, 0, 0, 0});
+    auto& buscador = buscar->add<Slider>();
+    buscador.on_value_changed = [&r](float v) { r.OnBuscar(v); };
+    r.sliderBuscar = &buscador;
 
     Node* tiempo = estilo::Etiqueta(*panel, "TxtTiempo", "00:00", Franja(430, 90, kMargen, false), 72, estilo::kTinta,
                                     HAlign::Center, true);

@@ -80,8 +80,9 @@ std::string MenuDescarga::FormatoN2(double valor) {
     bool negativo = centesimas < 0;
     unsigned long long a = static_cast<unsigned long long>(std::llabs(centesimas));
     std::string entero = std::to_string(a / 100);
-    for (int i = int(entero.size()) - 3; i > 0; i -= 3) entero.insert(std::size_t(i), ",");
+    // Spanish form: points between thousands, a decimal comma.
+    for (int i = int(entero.size()) - 3; i > 0; i -= 3) entero.insert(std::size_t(i), ".");
     unsigned long long c = a % 100;
     std::string decimales = (c < 10 ? "0" : "") + std::to_string(c);
-    return (negativo ? "-" : "") + entero + "." + decimales;
+    return (negativo ? "-" : "") + entero + "," + decimales;
 }

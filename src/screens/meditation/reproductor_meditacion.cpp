@@ -11,6 +11,7 @@
 #include "platform/engine/slider.h"
 #include "platform/engine/text.h"
 #include "platform/log.h"
+#include "platform/preference_store.h"
 #include "platform/services.h"
 #include "screens/meditation/controlador_meditaciones.h"
 #include "screens/meditation/menu_meditaciones.h"
@@ -33,11 +34,22 @@ void ReproductorMeditacion::start() {
 
 void ReproductorMeditacion::update() {
     if (!tocandoAudio) return;
+    const float p = Reproducido();
+    MostrarTiempo(p);
+    if (int s = int(p); s / kCadaSegundos != guardado_ / kCadaSegundos) GuardarPosicion(s);
+}
+
+float ReproductorMeditacion::Reproducido() {
     platform::MusicPlayer* musica = Musica();
     const float ms = musica ? float(musica->position_ms(audioId)) : 0.0f;
-    const float p = std::clamp(ms / 1000.0f, 0.0f, std::max(duracion, 0.0f));
-    if (sliderTiempo) sliderTiempo->fill_amount = duracion > 0 ? p / duracion : 0.0f;
+    return std::clamp(ms / 1000.0f, 0.0f, std::max(duracion, 0.0f));
+}
+
+void ReproductorMeditacion::MostrarTiempo(float p) {
+    const float fraccion = duracion > 0 ? p / duracion : 0.0f;
+    if (sliderTiempo) sliderTiempo->fill_amount = fraccion;
     if (tiempoTranscurrido) tiempoTranscurrido->content = UtilUI::FormatearTiempo(duracion - p);
+    if (sliderBuscar) sliderBuscar->set_value_without_notify(fraccion);
 }
 
 void ReproductorMeditacion::Mostrar(TemaMeditacion* pTema, const Meditacion* pMeditacion) {
@@ -56,6 +68,13 @@ void ReproductorMeditacion::Mostrar(TemaMeditacion* pTema, const Meditacion* pMe
     if (platform::MusicPlayer* musica = Musica()) musica->seek(audioId, 0);
     duracion = meditacion.audioDuracion;
     if (tiempoTranscurrido) tiempoTranscurrido->content = UtilUI::FormatearTiempo(duracion);
+    if (sliderBuscar) sliderBuscar->set_value_without_notify(0);
+
+    // Opening rewinds, as always; where it was left is one click away.
+    guardado_ = PosicionGuardada(meditacion);
+    const bool continuar = guardado_ > 0 && float(guardado_) < duracion;
+    if (txtContinuar && continuar) txtContinuar->content = "Continuar en " + UtilUI::FormatearTiempo(float(guardado_));
+    if (btnContinuar) btnContinuar->set_active(continuar);
 
     // The slider's event applies the level only when the value changes; the
     // track must get it even when the slider already stands at one half.
@@ -79,6 +98,8 @@ void ReproductorMeditacion::OnPlayPauseClick() {
     }
     MostrarImagen(tocandoAudio ? spPlay : spPause);
     tocandoAudio = !tocandoAudio;
+    if (tocandoAudio && btnContinuar) btnContinuar->set_active(false);
+    if (!tocandoAudio) GuardarPosicion(int(Reproducido()));
 }
 
 void ReproductorMeditacion::OnVolumenChange() {
@@ -87,6 +108,8 @@ void ReproductorMeditacion::OnVolumenChange() {
 }
 
 void ReproductorMeditacion::OnBtnCerrar() {
+    // Kept before the rewind, so the next opening can offer to go on.
+    if (tocandoAudio || Reproducido() > 0) GuardarPosicion(int(Reproducido()));
     if (platform::MusicPlayer* musica = Musica()) {
         if (musica->is_playing(audioId)) musica->pause(audioId);
         musica->seek(audioId, 0);
@@ -125,9 +148,67 @@ void ReproductorMeditacion::OnTerminarReproduccion(int val) {
     if (platform::MusicPlayer* musica = Musica(); musica && musica->is_playing(audioId)) musica->pause(audioId);
     MostrarImagen(spPause);
     tocandoAudio = false;
+    // Played to its end: the next opening has nothing to go on from.
+    GuardarPosicion(0);
     if (controlador) controlador->OnBtnReproductorRegresar();
 }
 
 void ReproductorMeditacion::MostrarImagen(const platform::Sprite& sprite) {
     if (iconoPlayPause) iconoPlayPause->sprite = sprite;
+}
+
+// ---- seeking and picking up where it was left ---------------------------------
+
+namespace {
+
+// Never quite at the end: a track played from its very end would finish at
+// once and count as listened.
+constexpr float kMargenFinal = 1.0f;
+
+}  // namespace
+
+std::string ReproductorMeditacion::ClavePosicion(const Meditacion& m) {
+    return "VLA_Meditacion_Posicion" + m.temaID + m.id;
+}
+
+int ReproductorMeditacion::PosicionGuardada(const Meditacion& m) {
+    return std::max(0, platform::preferences().get_int(ClavePosicion(m), 0));
+}
+
+void ReproductorMeditacion::GuardarPosicion(int segundos) {
+    // At its end there is nothing to go on with.
+    if (duracion > 0 && float(segundos) >= duracion) segundos = 0;
+    if (segundos == guardado_ || meditacion.id.empty()) return;
+    guardado_ = segundos;
+    platform::PreferenceStore& prefs = platform::preferences();
+    if (segundos > 0)
+        prefs.set_int(ClavePosicion(meditacion), segundos);
+    else
+        prefs.delete_key(ClavePosicion(meditacion));
+    prefs.save();
+}
+
+void ReproductorMeditacion::OnBuscar(float fraccion) {
+    if (duracion <= 0) return;
+    const float p = std::clamp(fraccion * duracion, 0.0f, std::max(0.0f, duracion - kMargenFinal));
+    if (platform::MusicPlayer* musica = Musica()) musica->seek(audioId, std::int32_t(p * 1000.0f));
+    // Paused, nothing else would show the new place.
+    MostrarTiempo(p);
+    GuardarPosicion(int(p));
+}
+
+void ReproductorMeditacion::OnSaltar(float segundos) {
+    if (duracion <= 0) return;
+    OnBuscar((Reproducido() + segundos) / duracion);
+}
+
+void ReproductorMeditacion::OnBtnContinuar() {
+    const int donde = PosicionGuardada(meditacion);
+    if (btnContinuar) btnContinuar->set_active(false);
+    if (duracion > 0) OnBuscar(float(donde) / duracion);
+    if (!tocandoAudio) OnPlayPauseClick();
+}
+
+void ReproductorMeditacion::on_application_pause(bool pausada) {
+    if (pausada && tocandoAudio) GuardarPosicion(int(Reproducido()));
 }

@@ -39,6 +39,12 @@ public:
     platform::Text* descripcion = nullptr;
     // The time left, "mm:ss", counting down.
     platform::Text* tiempoTranscurrido = nullptr;
+    // Over the time bar, 0 to 1: a click or a drag seeks (OnBuscar).
+    platform::Slider* sliderBuscar = nullptr;
+    // "Continuar en mm:ss": shown by Mostrar when the meditation was left
+    // midway; its click is bound to OnBtnContinuar.
+    platform::Node* btnContinuar = nullptr;
+    platform::Text* txtContinuar = nullptr;
 
     // ---- state ----------------------------------------------------------------
     bool tocandoAudio = false;
@@ -73,6 +79,27 @@ public:
     // controller's OnBtnReproductorRegresar.
     void OnBtnCerrar();
 
+    // ---- beyond the phone: seeking and picking up where it was left --------
+    // Moves the track to this fraction of its length, playing or not.
+    void OnBuscar(float fraccion);
+    // Moves the track by this many seconds (the ±15 s buttons).
+    void OnSaltar(float segundos);
+    // Seeks to where the meditation was left and plays from there.
+    void OnBtnContinuar();
+    // Where the meditation was left, in whole seconds; 0 when it was never
+    // left midway or was played to its end. Kept under ClavePosicion().
+    static int PosicionGuardada(const Meditacion& m);
+    static std::string ClavePosicion(const Meditacion& m);
+    // How often a playing track's place is kept, in seconds of playback, so
+    // a closed window loses no more than that.
+    static constexpr int kCadaSegundos = 5;
+    void on_application_pause(bool pausada) override;
+
 private:
     void MostrarImagen(const platform::Sprite& sprite);
+    // Seconds played, as the native player reports them, within the track.
+    float Reproducido();
+    void MostrarTiempo(float p);
+    void GuardarPosicion(int segundos);
+    int guardado_ = -1;  // the last place written, so a second is written once
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/engine/button.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/group.h"
 #include "platform/engine/image.h"
@@ -186,7 +187,9 @@ Node* ConstruirVistaMensaje(Node& raiz, ControladorMenuMensaje& c) {
 
 
     estilo::Boton(*tarjeta, "BtnCerrar", "Cerrar", Rect::at({0.5f, 0}, {0.5f, 0}, 0, 55, 440, 125),
-                  [&c] { c.OnBtnCerrar(); }, "img/icon_close.svg");
+                  [&c] { c.OnBtnCerrar(); }, "img/icon_close.svg")
+        ->get<Button>()
+        ->shortcuts = {Key::Back};
     return vista;
 }
 
@@ -222,7 +225,9 @@ void ConstruirMensajeAngelical(Node& raiz) {
     auto& c = raiz.add<ControladorMenuMensaje>();
 
     estilo::BotonIcono(raiz, "BtnRegresar", "img/icon_back.svg", Rect::at({0, 1}, {0, 1}, 50, -70, 140, 140),
-                       [&c] { c.OnBtnRegresar(); });
+                       [&c] { c.OnBtnRegresar(); })
+        ->get<Button>()
+        ->shortcuts = {Key::Back};
     ConstruirPlumas(raiz, c);
     estilo::Etiqueta(raiz, "Titulo", "Mensaje angelical", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -240, 800, 110), 76,
                      estilo::kTinta, HAlign::Center, true);

@@ -61,7 +61,9 @@ Node* Hueco(Node& lista, const std::string& nombre) {
 // A back button and a title at the top of a page.
 Text* Cabecera(Node& page, const std::string& titulo, std::function<void()> al_volver) {
     estilo::BotonIcono(page, "BtnRegresar", "img/icon_back.svg", Rect::at({0, 1}, {0, 1}, 50, -70, 140, 140),
-                       std::move(al_volver));
+                       std::move(al_volver))
+        ->get<Button>()
+        ->shortcuts = {Key::Back};
     Node* t = estilo::Etiqueta(page, "Titulo", titulo, Rect::at({0.5f, 1}, {0.5f, 1}, 0, -80, 600, 130), 68,
                                estilo::kTinta, HAlign::Center, true);
     t->get<Text>()->wrap = false;

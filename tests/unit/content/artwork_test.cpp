@@ -74,6 +74,8 @@ const Expected kExpected[] = {
     {"icon_pluma.svg", 128, 128, Backdrop::Clear},
     {"icon_play.svg", 128, 128, Backdrop::Clear},
     {"icon_pause.svg", 128, 128, Backdrop::Clear},
+    {"icon_atras_15.svg", 128, 128, Backdrop::Clear},
+    {"icon_adelante_15.svg", 128, 128, Backdrop::Clear},
     {"icon_close.svg", 128, 128, Backdrop::Clear},
     {"icon_candado.svg", 128, 128, Backdrop::Clear},
     {"icon_check.svg", 128, 128, Backdrop::Clear},

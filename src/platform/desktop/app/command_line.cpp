@@ -9,7 +9,7 @@ namespace {
 
 enum class Opt {
     Help, DataDir, Server, Size, Headless, FixedDt, Frames, Script, ListNodes, Log, Content, Offline, QuitAfter,
-    ListReminders, Social, Browser
+    ListReminders, Social, Browser, Verbose
 };
 
 struct OptionInfo {
@@ -26,6 +26,7 @@ constexpr OptionInfo kOptions[] = {
     {"--offline", Opt::Offline, false},   {"--quit-after", Opt::QuitAfter, true},
     {"--list-reminders", Opt::ListReminders, false},
     {"--social", Opt::Social, true},      {"--browser", Opt::Browser, true},
+    {"--verbose", Opt::Verbose, false},
 };
 
 constexpr int kMaxSide = 16384;
@@ -57,6 +58,15 @@ bool valid_host(std::string_view host) {
     return host.front() != '.' && host.front() != '-';
 }
 
+// The base directory rules' state folder: what should outlive a run but is
+// not worth a backup (logs, the window's place).
+std::string default_state_dir(const EnvironmentLookup& env) {
+    const char* xdg = env("XDG_STATE_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/velunora";
+    const char* home = env("HOME");
+    if (home && home[0] != '\0') return std::string(home) + "/.local/state/velunora";
+    return {};
+}
 }  // namespace
 
 std::string default_data_dir(const EnvironmentLookup& env, std::string& error) {
@@ -213,6 +223,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args, const
             }
             break;
         }
+        case Opt::Verbose: o.verbose = true; break;
         }
     }
     if (o.help) return out;
@@ -221,6 +232,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args, const
         return out;
     }
     if (!data_dir_given) o.data_dir = default_data_dir(env, out.error);
+    o.state_dir = default_state_dir(env);
     return out;
 }
 
@@ -241,7 +253,9 @@ Options:
   --quit-after SECONDS quit after this much wall-clock time, idle or not
   --script FILE        run an automation script (see below)
   --list-nodes         print the node tree of the first screen and exit
-  --log FILE           append the diagnostic log to FILE as well
+  --log FILE           append the diagnostic log to FILE (default: velunora.log in
+                       $XDG_STATE_HOME/velunora or ~/.local/state/velunora)
+  --verbose            show the whole log on standard error, not only warnings
   --offline            behave as a device without a network: no request goes out
   --list-reminders     print the pending reminders (id, local date and time,
                        title) and exit
@@ -255,6 +269,7 @@ Script commands, one per line ('#' starts a comment line):
   expect-screen NAME           expect-text PATH TEXT
   expect-pref KEY VALUE        set-pref KEY VALUE
   screenshot FILE.png          dump
+  key NAME                     wheel PATH NOTCHES
   pause                        resume
   quit
 PATH is a node path from the screen root, e.g. MainMenu/BtnMeditaciones. TEXT and

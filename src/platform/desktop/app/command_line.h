@@ -21,7 +21,11 @@ struct CommandLine {
     std::optional<double> quit_after;
     std::string script;
     bool list_nodes = false;
-    std::string log_file;
+    std::string log_file;  // empty: velunora.log in the state folder
+    bool verbose = false;
+    // Where the log and the window's size and place are kept:
+    // $XDG_STATE_HOME/velunora, else ~/.local/state/velunora.
+    std::string state_dir;
     std::string content_dir;
     bool offline = false;
     bool list_reminders = false;

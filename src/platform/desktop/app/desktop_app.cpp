@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/desktop/app/node_dump.h"
+#include "platform/desktop/app/phone_shape.h"
 #include "platform/desktop/render/renderer.h"
 #include "platform/desktop/app/script_runner.h"
 #include "platform/engine/engine.h"
@@ -41,6 +42,22 @@ void mark_first_frame() {
     if (std::FILE* f = std::fopen(path, "w")) {
         std::fprintf(f, "%lld\n", static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec);
         std::fclose(f);
+    }
+}
+
+// What a key of the keyboard means to the app.
+std::optional<Key> key_of(const SDL_Keysym& k) {
+    switch (k.sym) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK: return Key::Back;
+    case SDLK_TAB: return (k.mod & KMOD_SHIFT) ? Key::FocusPrevious : Key::FocusNext;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Activate;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_AUDIOPLAY: return Key::MediaPlayPause;
+    case SDLK_AUDIOSTOP: return Key::MediaStop;
+    default: return std::nullopt;
     }
 }
 
@@ -105,6 +122,7 @@ bool DesktopApp::init(std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
+    if (!config_.headless) SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
     if (!config_.headless) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdl_renderer_) {
@@ -118,6 +136,7 @@ bool DesktopApp::init(std::string& error) {
 
     renderer_ = Renderer::create(sdl_renderer_, resources_, error);
     if (!renderer_) return false;
+    renderer_->letterbox = config_.letterbox;
     renderer_->textures().use_disk_cache(RasterCache::default_dir());
     renderer_->texts().use_disk_cache(RasterCache::default_dir());
     renderer_->use_start_snapshot(RasterCache::default_dir());
@@ -132,18 +151,30 @@ void DesktopApp::update_screen_size() {
     if (pw <= 0 || ph <= 0) return;
     pixel_ratio_x_ = ww > 0 ? float(pw) / ww : 1.0f;
     pixel_ratio_y_ = wh > 0 ? float(ph) / wh : 1.0f;
-    if (pw != engine_.screen_width() || ph != engine_.screen_height()) engine_.set_screen_size(pw, ph);
+    // The engine sees the phone-shaped part of the window only.
+    PixelRect v = phone_viewport(pw, ph);
+    viewport_ = v;
+    renderer_->set_viewport(SDL_Rect{v.x, v.y, v.w, v.h});
+    engine_.set_screen_origin({float(v.x) / pixel_ratio_x_, float(v.y) / pixel_ratio_y_});
+    if (v.w != engine_.screen_width() || v.h != engine_.screen_height()) engine_.set_screen_size(v.w, v.h);
     engine_.request_redraw();
 }
 
 void DesktopApp::handle(const SDL_Event& e) {
-    auto pixel = [&](int x, int y) { return Vec2{x * pixel_ratio_x_, y * pixel_ratio_y_}; };
+    auto pixel = [&](int x, int y) {
+        return Vec2{x * pixel_ratio_x_ - float(viewport_.x), y * pixel_ratio_y_ - float(viewport_.y)};
+    };
     switch (e.type) {
     case SDL_QUIT:
         quit_ = true;
         break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+            // Window managers honour the minimum size; without one the X
+            // server lets a window shrink to nothing.
+            if (!config_.headless && (e.window.data1 < kMinWindowWidth || e.window.data2 < kMinWindowHeight))
+                SDL_SetWindowSize(window_, std::max<int>(e.window.data1, kMinWindowWidth),
+                                  std::max<int>(e.window.data2, kMinWindowHeight));
             update_screen_size();
             woken_ = true;
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
@@ -172,6 +203,15 @@ void DesktopApp::handle(const SDL_Event& e) {
         if (!pointer_held_) break;
         engine_.pointer_move(pixel(e.motion.x, e.motion.y));
         woken_ = true;
+        break;
+    case SDL_KEYDOWN:
+        // A held key repeats only to walk the focus; held Space or Escape
+        // would toggle or go back over and over.
+        if (std::optional<Key> k = key_of(e.key.keysym);
+            k && (!e.key.repeat || *k == Key::FocusNext || *k == Key::FocusPrevious)) {
+            engine_.key(*k);
+            woken_ = true;
+        }
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.button != SDL_BUTTON_LEFT || !pointer_held_) break;
@@ -215,6 +255,15 @@ void DesktopApp::wait_idle() {
 }
 
 bool DesktopApp::draw() { return renderer_->draw(engine_); }
+
+void DesktopApp::bring_forward() {
+    log("a second start on the same data folder: bringing the window forward");
+    if (!window_) return;
+    SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+    renderer_->refresh_output();
+    woken_ = true;
+}
 
 std::string DesktopApp::screenshot(const std::string& path) {
     draw();

@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/desktop/app/phone_shape.h"
+#include "platform/engine/math.h"
+
 struct SDL_Window;
 struct SDL_Renderer;
 union SDL_Event;
@@ -29,6 +32,8 @@ struct DesktopAppConfig {
     // Wall-clock seconds after which the run ends, idle or not; unlike a
     // frame count it keeps the idle loop as a user meets it.
     std::optional<double> quit_after;
+    // Around the phone-shaped screen in a window of another shape.
+    Color letterbox = Color::rgb(0x151233);
 };
 
 // The desktop frame loop: an SDL window and renderer, mouse input into the
@@ -47,6 +52,9 @@ public:
     // Runs until the window closes, the frame count is reached or the script
     // ends; returns the process exit status.
     int run(ScriptRunner* script);
+
+    // Restores and raises the window (a second start asked for it).
+    void bring_forward();
 
     // Draws the scene as it stands and saves it (the script's screenshot).
     std::string screenshot(const std::string& path);
@@ -75,6 +83,7 @@ private:
     bool woken_ = true;        // input or a window change since the last frame
     bool pointer_held_ = false;
     std::string logged_screen_;
+    PixelRect viewport_;  // the engine's screen in the window, in drawable pixels
     bool paused_ = false;      // minimised or hidden
     float pixel_ratio_x_ = 1;  // drawable pixels per window coordinate
     float pixel_ratio_y_ = 1;

@@ -62,7 +62,7 @@ std::string DesktopSystem::device_id() {
         std::ofstream(tmp, std::ios::trunc) << id << "\n";
         std::error_code ec;
         std::filesystem::rename(tmp, file, ec);
-        if (ec) log("cannot store the device id in " + file.string() + ": " + ec.message());
+        if (ec) warn("cannot store the device id in " + file.string() + ": " + ec.message());
     }
     device_id_ = id;
     return id;
@@ -88,7 +88,7 @@ void DesktopSystem::open_url(const std::string& url) {
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (rc != 0) {
-        log("cannot start xdg-open: " + std::string(std::strerror(rc)));
+        warn("cannot start xdg-open: " + std::string(std::strerror(rc)));
         return;
     }
     // Reap the helper when it ends so it does not linger as a zombie.

@@ -23,6 +23,11 @@ void rectangle(const Engine& engine, const Node& n, std::ostream& out) {
         x1 = std::max(x1, p.x);
         y1 = std::max(y1, p.y);
     }
+    Vec2 o = engine.screen_origin();
+    x0 += o.x;
+    x1 += o.x;
+    y0 += o.y;
+    y1 += o.y;
     long left = std::lround(x0), top = std::lround(y0);
     out << " @" << left << ',' << top << ' ' << std::lround(x1) - left << 'x' << std::lround(y1) - top;
 }

@@ -11,7 +11,7 @@ class Engine;
 // One line per node of the current screen, then of the kept objects:
 // its path (as Engine::find takes it), "active" or "inactive" (in the
 // hierarchy), its rectangle on screen in pixels as "@X,Y WxH" (from the
-// top-left corner, so a test can click a real window at it) and, for a
+// window's top-left corner, so a test can click a real window at it) and, for a
 // text, its content quoted.
 void dump_nodes(Engine& engine, std::ostream& out);
 

@@ -21,6 +21,19 @@
 namespace platform {
 namespace {
 
+// The keys a script can press, by the names the usage lists.
+constexpr const char* kKeyNames = "back, tab, shift-tab, return, space, play-pause, stop";
+std::optional<Key> key_named(const std::string& name) {
+    static const std::pair<const char*, Key> names[] = {
+        {"back", Key::Back},          {"tab", Key::FocusNext},           {"shift-tab", Key::FocusPrevious},
+        {"return", Key::Activate},    {"space", Key::Space},             {"play-pause", Key::MediaPlayPause},
+        {"stop", Key::MediaStop},
+    };
+    for (const auto& [n, k] : names)
+        if (name == n) return k;
+    return std::nullopt;
+}
+
 // Frame times are floats; summing them must still reach a round number.
 constexpr double kTimeSlack = 1e-6;
 
@@ -219,6 +232,10 @@ bool ScriptRunner::parse_line(const std::string& text, int n) {
         if (!need_word(c.path, "FILE.png")) return false;
     } else if (name == "dump") {
         c.kind = Kind::Dump;
+    } else if (name == "key") {
+        c.kind = Kind::Key;
+        if (!need_word(c.path, "NAME")) return false;
+        if (!key_named(c.path)) return bad("unknown key '" + c.path + "'; keys: " + kKeyNames);
     } else if (name == "pause" || name == "resume") {
         c.kind = name == "pause" ? Kind::Pause : Kind::Resume;
     } else if (name == "quit") {
@@ -330,6 +347,10 @@ ScriptRunner::Step ScriptRunner::run(const Command& c, Engine& engine, float dt)
     case Kind::Dump:
         dump_nodes(engine, out_);
         return Step::Next;
+
+    case Kind::Key:
+        engine.key(*key_named(c.path));
+        return Step::NextFrame;
 
     case Kind::Pause:
     case Kind::Resume:

@@ -44,7 +44,7 @@ public:
 private:
     enum class Kind {
         Wait, WaitFor, Tap, Drag, Wheel, Circle, ExpectScreen, ExpectText, ExpectPref, SetPref, Screenshot, Dump,
-        Pause, Resume, Quit
+        Pause, Resume, Key, Quit
     };
     struct Command {
         Kind kind = Kind::Quit;

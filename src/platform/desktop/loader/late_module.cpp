@@ -70,7 +70,7 @@ void LateModule::load() {
     std::string error;
     backends_ = open_ ? open_(error) : nullptr;
     if (!backends_)
-        log("cannot load the module of network, keyring and audio backends (" +
+        warn("cannot load the module of network, keyring and audio backends (" +
             (error.empty() ? std::string("no module") : error) +
             "): requests fail, secrets are kept for this run only and the app plays silently");
 }

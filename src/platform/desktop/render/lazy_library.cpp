@@ -21,7 +21,7 @@ void* LazyLibrary::handle() {
             handle_ = dlopen(file_, RTLD_NOW | RTLD_LOCAL);
             if (!handle_) {
                 const char* why = dlerror();
-                log(std::string("cannot open ") + what_ + ": " + (why ? why : file_));
+                warn(std::string("cannot open ") + what_ + ": " + (why ? why : file_));
             }
             opened = handle_ != nullptr;
         }

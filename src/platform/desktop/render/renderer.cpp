@@ -165,8 +165,15 @@ bool Renderer::draw(Engine& engine) {
     canvas_scale_ = engine.canvas_scale();
     SDL_SetRenderTarget(sdl_, nullptr);
     if (SDL_GetRendererOutputSize(sdl_, &output_w_, &output_h_) != 0) output_w_ = output_h_ = 0;
+    letterboxed_ = viewport_ && (viewport_->x != 0 || viewport_->y != 0 || viewport_->w != output_w_ ||
+                                 viewport_->h != output_h_);
+    if (letterboxed_) {
+        output_w_ = viewport_->w;
+        output_h_ = viewport_->h;
+    }
 
-    if (!drawn_before_ && snapshot_) {
+    // The kept first frame fills a whole window; a letterboxed one is drawn.
+    if (!drawn_before_ && snapshot_ && !letterboxed_) {
         snapshot_key_ = snapshot_->key(engine, output_w_, output_h_, background);
         if (snapshot_->show(sdl_, snapshot_key_, output_w_, output_h_)) {
             // The textures come with the second frame, which paints all.
@@ -220,15 +227,32 @@ bool Renderer::draw(Engine& engine) {
             turned_.make(op.turned, op.texture, op.src, int(op.dst.w), int(op.dst.h), op.angle);
 
     if (canvas_) SDL_SetRenderTarget(sdl_, canvas_);
+    else if (letterboxed_) SDL_RenderSetViewport(sdl_, &*viewport_);
     for (const SDL_Rect& a : areas) paint(a);
     if (canvas_) {
         SDL_SetRenderTarget(sdl_, nullptr);
         SDL_RenderSetClipRect(sdl_, nullptr);
         SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(sdl_, canvas_, nullptr, nullptr);
+        SDL_RenderCopy(sdl_, canvas_, nullptr, letterboxed_ ? &*viewport_ : nullptr);
     }
     SDL_RenderSetClipRect(sdl_, nullptr);
+    if (letterboxed_) paint_letterbox();
     return true;
+}
+
+void Renderer::paint_letterbox() {
+    SDL_RenderSetViewport(sdl_, nullptr);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0) return;
+    const SDL_Rect& v = *viewport_;
+    const SDL_Rect bars[] = {
+        {0, 0, v.x, h}, {v.x + v.w, 0, w - v.x - v.w, h}, {v.x, 0, v.w, v.y}, {v.x, v.y + v.h, v.w, h - v.y - v.h}};
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_Color c = to_sdl(letterbox, 1);
+    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+    for (const SDL_Rect& b : bars)
+        if (b.w > 0 && b.h > 0) SDL_RenderFillRect(sdl_, &b);
 }
 
 void Renderer::use_start_snapshot(std::string dir) {
@@ -700,6 +724,11 @@ std::string Renderer::save_png(const std::string& path) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w <= 0 || h <= 0)
         return std::string("cannot read the frame size: ") + SDL_GetError();
+    // The screen only, without the bars around it.
+    SDL_Rect area{0, 0, w, h};
+    if (letterboxed_ && !canvas_) area = *viewport_;
+    w = area.w;
+    h = area.h;
     if (canvas_) {
         if (SDL_QueryTexture(canvas_, nullptr, nullptr, &w, &h) != 0) return SDL_GetError();
         SDL_SetRenderTarget(sdl_, canvas_);
@@ -708,7 +737,7 @@ std::string Renderer::save_png(const std::string& path) {
     std::string error;
     if (!s)
         error = std::string("out of memory for a screenshot: ") + SDL_GetError();
-    else if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) != 0)
+    else if (SDL_RenderReadPixels(sdl_, canvas_ ? nullptr : &area, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) != 0)
         error = std::string("cannot read the frame: ") + SDL_GetError();
     else if (IMG_SavePNG(s, path.c_str()) != 0)
         error = "cannot write " + path + ": " + IMG_GetError();

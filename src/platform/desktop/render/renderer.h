@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,12 +69,22 @@ public:
     std::string save_png(const std::string& path);
 
     Color background{0, 0, 0, 1};
+    // Where the screen goes in the target, in pixels; the rest is painted
+    // `letterbox`. Unset: the whole target.
+    void set_viewport(std::optional<SDL_Rect> viewport) {
+        viewport_ = viewport;
+        repaint_ = true;
+    }
+    Color letterbox{0, 0, 0, 1};
 
     TextureCache& textures() { return textures_; }
     TextRenderer& texts() { return *texts_; }
     TurnedCopies& turned_copies() { return turned_; }
 
 private:
+    void paint_letterbox();
+    std::optional<SDL_Rect> viewport_;
+    bool letterboxed_ = false;
     // `to_canvas` and `size` are the node's local_to_canvas() and size(),
     // carried down the tree instead of recomputed from the root per node.
     void draw_node(const Node& node, const Affine& to_canvas, Vec2 size, float alpha);

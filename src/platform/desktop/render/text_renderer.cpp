@@ -82,7 +82,7 @@ bool TextRenderer::load_fonts() {
     if (fonts_tried_) return !regular_.empty();
     fonts_tried_ = true;
     if (!read_file(files_.regular, regular_)) {
-        log("cannot read the font " + files_.regular);
+        warn("cannot read the font " + files_.regular);
         regular_.clear();
         return false;
     }

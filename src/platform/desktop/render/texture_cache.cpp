@@ -183,7 +183,7 @@ void TextureCache::load(std::string_view resource, Picture& p) {
     }
     if (p.natural_w <= 0 || p.natural_h <= 0) {
         p.failed = true;
-        log("cannot read picture " + p.path + ": " + IMG_GetError());
+        warn("cannot read picture " + p.path + ": " + IMG_GetError());
     }
 }
 
@@ -290,7 +290,7 @@ SpriteTexture TextureCache::rasterise(Picture& p, int width) {
         tex = upload(surface);
     }
     if (!tex) {
-        log("cannot rasterise " + p.path + ": " + IMG_GetError());
+        warn("cannot rasterise " + p.path + ": " + IMG_GetError());
         p.failed = true;
         return {};
     }

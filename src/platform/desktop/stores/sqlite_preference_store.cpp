@@ -69,7 +69,7 @@ void SqlitePreferenceStore::open_and_load() {
     close();
     values_.clear();
     if (damaged && recover(why)) return;
-    log("preferences: cannot " + what + " " + path_ + " (" + why + "); settings are kept in memory for this run only");
+    warn("preferences: cannot " + what + " " + path_ + " (" + why + "); settings are kept in memory for this run only");
 }
 
 bool SqlitePreferenceStore::failed(const char* what, int rc) {
@@ -104,7 +104,7 @@ bool SqlitePreferenceStore::recover(const std::string& why) {
     std::error_code ec;
     std::filesystem::rename(path_, aside, ec);
     if (ec) {
-        log("preferences: " + path_ + " is damaged (" + why + ") and cannot be moved aside (" + ec.message() + ")");
+        warn("preferences: " + path_ + " is damaged (" + why + ") and cannot be moved aside (" + ec.message() + ")");
         return false;
     }
     for (const char* side : {"-wal", "-shm"}) {
@@ -123,7 +123,7 @@ bool SqlitePreferenceStore::recover(const std::string& why) {
     }
     if (!flush_pending()) report_write_failure("write to");
     reset_ = true;
-    log("preferences: " + path_ + " was damaged (" + why + "); kept as " + aside + ", " +
+    warn("preferences: " + path_ + " was damaged (" + why + "); kept as " + aside + ", " +
         std::to_string(salvaged.size()) + " values recovered into a fresh one");
     return true;
 }
@@ -183,7 +183,7 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
     std::lock_guard lock(mutex_);
     ensure_open();
     if (db_ && !flush_pending())
-        log("preferences: some changes could not be written to " + path_ + " and are lost");
+        warn("preferences: some changes could not be written to " + path_ + " and are lost");
     close();
 }
 
@@ -279,7 +279,7 @@ void SqlitePreferenceStore::persist(const std::string& key, const char* what) {
 void SqlitePreferenceStore::report_write_failure(const char* what) {
     if (failing_) return;  // one line per spell of failures, not one per write
     failing_ = true;
-    log(std::string("preferences: cannot ") + what + " " + path_ + " (" + sqlite3_errmsg(db_) +
+    warn(std::string("preferences: cannot ") + what + " " + path_ + " (" + sqlite3_errmsg(db_) +
         "); changes are kept in memory and retried on save");
 }
 

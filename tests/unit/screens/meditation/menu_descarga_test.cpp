@@ -65,7 +65,7 @@ TEST_F(DialogoDescarga, ASingleFileCompletesOnceWhicheverOfTheLastTwoReportsCome
         menu->ActualizarProgresoTotal(0, 1);
         EXPECT_EQ(contador(), "Descargando... 0/1");
         menu->ActualizarProgresoAudio(0.5f);
-        EXPECT_EQ(porcentaje(), "50.00 %");
+        EXPECT_EQ(porcentaje(), "50,00 %");
         EXPECT_FLOAT_EQ(menu->sliderProgreso->value(), 0.5f);
         EXPECT_FALSE(completo());
 
@@ -82,7 +82,7 @@ TEST_F(DialogoDescarga, ASingleFileCompletesOnceWhicheverOfTheLastTwoReportsCome
         EXPECT_TRUE(menu->mostrandoDescargaCompleta);
         // The texts stay as the last reports left them.
         EXPECT_EQ(contador(), "Descargando... 1/1");
-        EXPECT_EQ(porcentaje(), "100.00 %");
+        EXPECT_EQ(porcentaje(), "100,00 %");
 
         // Both conditions hold now; more reports change nothing.
         menu->ActualizarProgresoTotal(1, 1);
@@ -164,13 +164,14 @@ TEST_F(DialogoDescarga, CancelIsThereOnlyWhileDownloadingAndClosesOnce) {
     EXPECT_TRUE(abierto());
 }
 
-TEST_F(DialogoDescarga, PercentagesReadWithTwoDecimals) {
+TEST_F(DialogoDescarga, PercentagesReadWithTwoDecimalsInSpanishForm) {
     struct Caso {
         float porcentaje;
         const char* texto;
     };
     const Caso casos[] = {
-        {0.0f, "0.00 %"}, {0.5f, "50.00 %"}, {1.0f, "100.00 %"}, {0.12345f, "12.35 %"}, {0.0004f, "0.04 %"},
+        {0.0f, "0,00 %"},   {0.5f, "50,00 %"},  {1.0f, "100,00 %"}, {0.12345f, "12,35 %"},
+        {0.0004f, "0,04 %"}, {0.6168f, "61,68 %"},
     };
     menu->Mostrar();
     for (const Caso& c : casos) {
@@ -179,14 +180,14 @@ TEST_F(DialogoDescarga, PercentagesReadWithTwoDecimals) {
     }
 }
 
-TEST(FormatoN2, RoundsHalvesAwayFromZeroAndGroupsThousands) {
+TEST(FormatoN2, RoundsHalvesAwayFromZeroAndGroupsThousandsTheSpanishWay) {
     struct Caso {
         double valor;
         const char* texto;
     };
     const Caso casos[] = {
-        {0.125, "0.13"}, {2.5, "2.50"}, {999.999, "1,000.00"}, {1234567.891, "1,234,567.89"}, {-0.125, "-0.13"},
-        {-1500, "-1,500.00"},
+        {0.125, "0,13"}, {2.5, "2,50"}, {999.999, "1.000,00"}, {1234567.891, "1.234.567,89"}, {-0.125, "-0,13"},
+        {-1500, "-1.500,00"},
     };
     for (const Caso& c : casos) EXPECT_EQ(MenuDescarga::FormatoN2(c.valor), c.texto) << c.valor;
 }

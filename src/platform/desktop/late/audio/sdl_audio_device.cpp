@@ -4,6 +4,8 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <string>
 
@@ -22,6 +24,23 @@ std::atomic<SdlAudioDevice*> g_open_device{nullptr};
 
 bool open_mixer() { return Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kChunkFrames) == 0; }
 
+// Whether a sound server or a sound card is there to try. Without either,
+// SDL's drivers fail one after another and the ALSA library prints its
+// errors to standard error on the way; the dummy driver is the answer then.
+bool sound_output_likely() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // A driver asked for by name (the environment or a hint) is tried as asked.
+    if (SDL_GetHint(SDL_HINT_AUDIODRIVER) || std::getenv("PULSE_SERVER")) return true;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+        for (const char* socket : {"/pulse/native", "/pipewire-0"})
+            if (fs::exists(std::string(run) + socket, ec)) return true;
+    }
+    for (const auto& e : fs::directory_iterator("/dev/snd", ec))
+        if (e.path().filename().string().rfind("pcm", 0) == 0) return true;
+    return false;
+}
+
 Sint16 scaled(Sint16 sample, float gain) { return static_cast<Sint16>(std::lround(sample * gain)); }
 
 }  // namespace
@@ -33,6 +52,10 @@ bool SdlAudioDevice::open() {
     if (g_open_device.load()) {
         log("the audio output is already open");
         return false;
+    }
+    if (!sound_output_likely()) {
+        log("no sound card and no sound server: playing silently on the dummy driver");
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     }
     bool subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     std::string why = subsystem ? std::string() : SDL_GetError();
@@ -51,14 +74,14 @@ bool SdlAudioDevice::open() {
             opened = subsystem && open_mixer();
         }
         if (!opened) {
-            log("audio is unavailable: " + why + "; the dummy driver failed too: " + SDL_GetError());
+            warn("audio is unavailable: " + why + "; the dummy driver failed too: " + SDL_GetError());
             if (decoders) Mix_Quit();
             if (subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
         log("no usable audio output (" + why + "); playing silently on the dummy driver");
     }
-    if (!(decoders & MIX_INIT_MP3)) log("no MP3 decoder: meditation tracks will not load");
+    if (!(decoders & MIX_INIT_MP3)) warn("no MP3 decoder: meditation tracks will not load");
     if (!(decoders & MIX_INIT_OGG)) log("no Ogg Vorbis decoder");
 
     Mix_QuerySpec(&frequency_, &format_, &channels_);

@@ -52,7 +52,7 @@ bool SdlAudioSource::load(const std::string& name) {
     if (!device_->is_open()) return false;
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     if (!chunk) {
-        log("cannot read audio clip " + name + ": " + Mix_GetError());
+        warn("cannot read audio clip " + name + ": " + Mix_GetError());
         return false;
     }
     std::size_t frame_bytes = device_->frame_bytes();

@@ -44,12 +44,12 @@ TrackId SdlMusicPlayer::load(const std::string& file_name) {
     }
     const std::string& dir = services().settings.data_dir;
     if (dir.empty() || !device_->is_open()) {
-        log("cannot load track " + file_name + ": no data folder or no audio output");
+        warn("cannot load track " + file_name + ": no data folder or no audio output");
         return kNoTrack;
     }
     Mix_Music* music = Mix_LoadMUS((dir + "/" + file_name).c_str());
     if (!music) {
-        log("cannot load track " + file_name + ": " + Mix_GetError());
+        warn("cannot load track " + file_name + ": " + Mix_GetError());
         return kNoTrack;
     }
     Track t;
@@ -122,7 +122,7 @@ void SdlMusicPlayer::play(TrackId track, Completion on_end) {
     ++generation_;
     started_ = track;
     if (Mix_FadeInMusicPos(t->music, 0, 0, start) != 0) {
-        log(std::string("cannot play a track: ") + Mix_GetError());
+        warn(std::string("cannot play a track: ") + Mix_GetError());
         started_ = kNoTrack;
         return;
     }

@@ -177,7 +177,7 @@ bool SecretCredentialStore::use_keyring() {
 void SecretCredentialStore::fall_back(const std::string& reason) {
     if (state_ == State::memory) return;
     state_ = State::memory;
-    log("credential store unavailable; " + reason + "; secrets are kept for this run only");
+    warn("credential store unavailable; " + reason + "; secrets are kept for this run only");
 }
 
 // memory_ mirrors what this run knows, so a keyring that fails mid-run

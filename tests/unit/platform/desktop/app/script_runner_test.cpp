@@ -360,6 +360,17 @@ TEST_F(ScriptRunnerTest, PauseAndResumeReachEveryComponentKeptOnesToo) {
     EXPECT_EQ(s.seen, k.seen);
 }
 
+TEST_F(ScriptRunnerTest, KeysGoThroughTheEngine) {
+    tb.engine.find("Test/Btn")->get<Button>()->shortcuts = {Key::Back};
+    Outcome o = run("key back\nkey tab\nkey return\n");
+    EXPECT_EQ(o.status, 0) << o.error;
+    // Back clicks the back control; Tab then focuses the first control, the same button.
+    EXPECT_EQ(clicks, 2);
+
+    EXPECT_EQ(run("key escape").error, "script line 1: unknown key 'escape'; keys: back, tab, shift-tab, return, space, "
+                                       "play-pause, stop");
+}
+
 TEST_F(ScriptRunnerTest, QuitEndsTheScript) {
     Outcome o = run("quit\ntap Test/Nope\n");
     EXPECT_EQ(o.status, 0);
