@@ -19,26 +19,8 @@ grep -qF "$mensaje" "$repo/content/server/message.json" || { echo "the message i
 cp "$repo/content/server/theme.json" "$repo/content/server/level.json" "$out/contenido/server/"
 printf '[{"id": 41, "message": "%s"}]\n' "$mensaje" > "$out/contenido/server/message.json"
 
-pid=
-stop_server() {
-  if [ -n "$pid" ]; then
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    pid=
-  fi
-}
-trap stop_server EXIT
-
-"$server" --port 0 --content "$out/contenido" > "$out/server.out" 2> "$out/server.log" &
-pid=$!
-for _ in $(seq 100); do
-  [ -s "$out/server.out" ] && break
-  kill -0 "$pid" 2>/dev/null || { echo "the server did not start" >&2; cat "$out/server.log" >&2; exit 1; }
-  sleep 0.1
-done
-port=$(sed -n '1s/^listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$out/server.out")
-[ -n "$port" ] || { echo "no port in the server's first line: $(head -n 1 "$out/server.out")" >&2; exit 1; }
-base="http://127.0.0.1:$port"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/servidor.sh"
+start_server --content "$out/contenido"
 
 m=MensajeAngelical
 texto=$m/VistaMensaje/Tarjeta/Scroll/Contenido/Mensaje
