@@ -84,7 +84,8 @@ TEST_F(ReproductorEnElBucle, APlayingTrackCountsDownWithNoInputAndAPausedOneStan
     const float jugado = r->sliderTiempo->fill_amount * 600.0f;
     EXPECT_GE(jugado, 2.0f);
     EXPECT_EQ(Texto("Reproductor/TxtTiempo"), UtilUI::FormatearTiempo(600.0f - jugado));
-    EXPECT_GT(tb.engine.frame_count() - antes, 30);
+    // Frozen, the loop drew one frame in all; a slow machine still draws many more.
+    EXPECT_GT(tb.engine.frame_count() - antes, 5);
 
     Tocar("Reproductor/BtnPlay");
     ASSERT_FALSE(r->tocandoAudio);
