@@ -1,6 +1,10 @@
 #include "accounts.h"
 
+#include <cstdint>
 #include <regex>
+#include <stdexcept>
+
+#include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
 
@@ -8,43 +12,106 @@
 
 using json = nlohmann::ordered_json;
 
+namespace {
+
+// Far above what the app sends; a field longer than this is refused, not cut.
+constexpr size_t kMaxVersion = 64;
+constexpr size_t kMaxDevice = 512;
+constexpr size_t kMaxToken = 4096;
+
+struct Statement {
+    sqlite3_stmt* handle = nullptr;
+    Statement(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &handle, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(std::string("registrations store: ") + sqlite3_errmsg(db));
+        }
+    }
+    ~Statement() { sqlite3_finalize(handle); }
+};
+
+}  // namespace
+
+Accounts::Accounts(const std::filesystem::path& database) {
+    std::error_code ec;
+    std::filesystem::create_directories(database.parent_path(), ec);
+    if (sqlite3_open(database.c_str(), &db_) != SQLITE_OK) {
+        const std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw std::runtime_error("cannot open the registrations store " + database.string() + ": " + reason);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    char* message = nullptr;
+    const int made = sqlite3_exec(db_,
+                                  "PRAGMA journal_mode=WAL;"
+                                  "CREATE TABLE IF NOT EXISTS registrations ("
+                                  " user_id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                  " appversion TEXT NOT NULL, app_id INTEGER NOT NULL, tokendevice TEXT NOT NULL)",
+                                  nullptr, nullptr, &message);
+    if (made != SQLITE_OK) {
+        const std::string reason = message ? message : "unknown error";
+        sqlite3_free(message);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw std::runtime_error("cannot set up the registrations store " + database.string() + ": " + reason);
+    }
+}
+
+Accounts::~Accounts() { sqlite3_close(db_); }
+
 std::optional<Accounts::Registration> Accounts::register_player(const std::string& body, std::string& error) {
     const json data = json::parse(body, nullptr, /*allow_exceptions=*/false);
     if (!data.is_object()) {
         error = "the body is not a JSON object";
         return std::nullopt;
     }
-    auto text_member = [&](const char* name) -> const json* {
+    auto text_member = [&](const char* name, size_t longest) -> const json* {
         auto it = data.find(name);
         if (it == data.end() || !it->is_string()) {
             error = std::string("\"") + name + "\" is missing or not a string";
             return nullptr;
         }
+        if (it->get_ref<const std::string&>().size() > longest) {
+            error = std::string("\"") + name + "\" is longer than " + std::to_string(longest) + " bytes";
+            return nullptr;
+        }
         return &*it;
     };
-    const json* version = text_member("appversion");
+    const json* version = text_member("appversion", kMaxVersion);
     if (!version) return std::nullopt;
-    const json* device = text_member("tokendevice");
+    const json* device = text_member("tokendevice", kMaxDevice);
     if (!device) return std::nullopt;
-    const json* token = text_member("accesstoken");
+    const json* token = text_member("accesstoken", kMaxToken);
     if (!token) return std::nullopt;
     if (token->get_ref<const std::string&>().empty()) {
         error = "\"accesstoken\" is empty";
         return std::nullopt;
     }
     auto app_id = data.find("app_id");
-    if (app_id == data.end() || !app_id->is_number_integer()) {
-        error = "\"app_id\" is missing or not an integer";
+    // An unsigned JSON number above the int64 range would wrap to a negative id.
+    if (app_id == data.end() || !app_id->is_number_integer() ||
+        (app_id->is_number_unsigned() && app_id->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))) {
+        error = "\"app_id\" is missing, not an integer or out of range";
         return std::nullopt;
     }
 
-    std::lock_guard lock(mutex_);
     Registration registration;
-    registration.user_id = static_cast<int64_t>(registrations_.size()) + 1;
     registration.app_version = version->get<std::string>();
     registration.app_id = app_id->get<int64_t>();
     registration.device = device->get<std::string>();
-    registrations_.push_back(registration);
+
+    std::lock_guard lock(mutex_);
+    Statement insert(db_, "INSERT INTO registrations (appversion, app_id, tokendevice) VALUES (?, ?, ?)");
+    sqlite3_bind_text(insert.handle, 1, registration.app_version.data(),
+                      static_cast<int>(registration.app_version.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(insert.handle, 2, registration.app_id);
+    sqlite3_bind_text(insert.handle, 3, registration.device.data(), static_cast<int>(registration.device.size()),
+                      SQLITE_TRANSIENT);
+    if (sqlite3_step(insert.handle) != SQLITE_DONE) {
+        error = std::string("the registration could not be stored: ") + sqlite3_errmsg(db_);
+        return std::nullopt;
+    }
+    registration.user_id = sqlite3_last_insert_rowid(db_);
     return registration;
 }
 
@@ -53,9 +120,22 @@ void Accounts::record_logout() {
     ++logouts_;
 }
 
-std::vector<Accounts::Registration> Accounts::registrations() const {
+std::vector<Accounts::Registration> Accounts::registrations(size_t limit) const {
     std::lock_guard lock(mutex_);
-    return registrations_;
+    Statement select(db_,
+                     "SELECT user_id, appversion, app_id, tokendevice FROM "
+                     "(SELECT * FROM registrations ORDER BY user_id DESC LIMIT ?) ORDER BY user_id");
+    sqlite3_bind_int64(select.handle, 1, static_cast<sqlite3_int64>(limit));
+    std::vector<Registration> list;
+    while (sqlite3_step(select.handle) == SQLITE_ROW) {
+        Registration r;
+        r.user_id = sqlite3_column_int64(select.handle, 0);
+        r.app_version = reinterpret_cast<const char*>(sqlite3_column_text(select.handle, 1));
+        r.app_id = sqlite3_column_int64(select.handle, 2);
+        r.device = reinterpret_cast<const char*>(sqlite3_column_text(select.handle, 3));
+        list.push_back(std::move(r));
+    }
+    return list;
 }
 
 int Accounts::logouts() const {

@@ -1,18 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+struct sqlite3;
 
 namespace httplib {
 struct Request;
 }
 
-// Players registered after a social sign-in, kept in memory for the run. The
-// access token is checked for presence and never kept or logged.
+// Players registered after a social sign-in, kept in an SQLite file so that
+// they neither fill the memory nor vanish with the run. The access token is
+// checked for presence and never kept or logged.
 class Accounts {
 public:
     struct Registration {
@@ -22,17 +25,24 @@ public:
         std::string device;
     };
 
+    // Opens (or makes) the store at `database`; throws when it cannot.
+    explicit Accounts(const std::filesystem::path& database);
+    ~Accounts();
+    Accounts(const Accounts&) = delete;
+    Accounts& operator=(const Accounts&) = delete;
+
     // Records the JSON body of a registration. On a malformed body, returns
     // nothing and puts the reason in `error`.
     std::optional<Registration> register_player(const std::string& body, std::string& error);
     void record_logout();
 
-    std::vector<Registration> registrations() const;
+    // The latest registrations, oldest first, at most `limit`.
+    std::vector<Registration> registrations(size_t limit = 1000) const;
     int logouts() const;
 
 private:
     mutable std::mutex mutex_;
-    std::vector<Registration> registrations_;
+    sqlite3* db_ = nullptr;
     int logouts_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<ServerContext> context;
     try {
         context.reset(new ServerContext{ContentStore::load(options->content_dir), MediaLibrary(options->media_dir),
-                                        {}, {}});
+                                        Accounts(std::filesystem::path(options->data_dir) / "registrations.sqlite"),
+                                        {}});
     } catch (const std::exception& e) {
         std::cerr << "velunora-server: " << e.what() << "\n";
         return 1;
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
     std::cout << "listening on " << (v6 ? "[" : "") << options->host << (v6 ? "]" : "") << ":" << port
               << std::endl;
     log_line("content from " + options->content_dir + ", media from " + context->media.root().string() +
+             ", data in " + options->data_dir +
              (options->test_endpoints ? ", test endpoints on" : ""));
 
     return server.listen_after_bind() ? 0 : 1;

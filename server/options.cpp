@@ -8,6 +8,9 @@
 #ifndef VELUNORA_SERVER_MEDIA_DIR
 #define VELUNORA_SERVER_MEDIA_DIR "media"
 #endif
+#ifndef VELUNORA_SERVER_DATA_DIR
+#define VELUNORA_SERVER_DATA_DIR "server-data"
+#endif
 
 namespace {
 
@@ -25,6 +28,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     Options options;
     options.content_dir = VELUNORA_SERVER_CONTENT_DIR;
     options.media_dir = VELUNORA_SERVER_MEDIA_DIR;
+    options.data_dir = VELUNORA_SERVER_DATA_DIR;
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -68,6 +72,14 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             const std::string* v = value();
             if (!v) return std::nullopt;
             options.content_dir = *v;
+        } else if (arg == "--data") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--data wants a folder";
+                return std::nullopt;
+            }
+            options.data_dir = *v;
         } else if (arg == "--media") {
             const std::string* v = value();
             if (!v) return std::nullopt;
@@ -92,6 +104,8 @@ std::string usage_text() {
            "                     (default " VELUNORA_SERVER_CONTENT_DIR ")\n"
            "  --media DIR        folder of the generated MP3 files\n"
            "                     (default " VELUNORA_SERVER_MEDIA_DIR ")\n"
+           "  --data DIR         folder of the server's own files (the registrations)\n"
+           "                     (default " VELUNORA_SERVER_DATA_DIR ")\n"
            "  --test-endpoints   also serve /test/... (misbehaving downloads, echo, status codes)\n"
            "  --help             show this text\n"
            "\n"

@@ -10,6 +10,7 @@ struct Options {
     int port = 8080;
     std::string content_dir;
     std::string media_dir;
+    std::string data_dir;  // where the registrations are kept
     bool test_endpoints = false;
     int token_lifetime = 3600;  // seconds an access token of the social network lasts
     bool help = false;

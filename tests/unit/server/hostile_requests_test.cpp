@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -207,6 +208,74 @@ TEST_F(HostileRequests, HeadersMustArriveWithinTheDeadline) {
     dribbler.join();
     EXPECT_EQ(RawConnection::status_of(answer), 408) << answer;
     EXPECT_LT(waited, std::chrono::seconds(15));
+}
+
+std::string registration(const std::string& version, const std::string& app_id, const std::string& device) {
+    return R"({"appversion":)" + nlohmann::json(version).dump() + R"(,"app_id":)" + app_id +
+           R"(,"tokendevice":)" + nlohmann::json(device).dump() + R"(,"accesstoken":"token"})";
+}
+
+TEST_F(HostileRequests, RegistrationFieldsAreBounded) {
+    struct Case {
+        const char* name;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"app_id past the int64 range", registration("1.0", "18446744073709551615", "d"), 400},
+        {"app_id at the int64 limit", registration("1.0", "9223372036854775807", "d"), 200},
+        {"a huge version", registration(std::string(100000, '9'), "1", "d"), 400},
+        {"a huge device", registration("1.0", "1", std::string(100000, 'd')), 400},
+    };
+    auto client = server_->client();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto res = client.Post("/api/user/loginfacebook", c.body, "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+    }
+    const nlohmann::json recorded = nlohmann::json::parse(client.Get("/test/registrations")->body);
+    for (const auto& r : recorded["data"]) EXPECT_GE(r["app_id"].get<int64_t>(), 0) << r.dump();
+}
+
+TEST_F(HostileRequests, LoggedTextIsEscapedAndCapped) {
+    auto client = server_->client();
+    const std::string forged = "1.0\nregistered player 1: app 1 version \"x\x1b[2J";
+    auto res = client.Post("/api/user/loginfacebook", registration(forged, "1", "device"), "application/json");
+    ASSERT_TRUE(res);
+    auto long_path = client.Get("/api/" + std::string(6000, 'p'));
+    ASSERT_TRUE(long_path);
+    const std::string log = server_->log();
+    EXPECT_EQ(log.find("\nregistered player 1: app 1 version \"x"), std::string::npos) << "a forged line reached the log";
+    EXPECT_EQ(log.find('\x1b'), std::string::npos);
+    EXPECT_NE(log.find("\\x0aregistered player"), std::string::npos) << log;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 600u);
+}
+
+TEST(ServerRegistrations, AreKeptInTheDataFolderAcrossRuns) {
+    const auto data = std::filesystem::temp_directory_path() / ("velunora-registrations-" + std::to_string(getpid()));
+    std::filesystem::remove_all(data);
+    const std::vector<std::string> args{"--port", "0", "--test-endpoints", "--content", VELUNORA_CONTENT_DIR,
+                                        "--media", VELUNORA_MEDIA_DIR, "--data", data.string()};
+    {
+        ServerProcess first(args);
+        ASSERT_GT(first.port(), 0) << first.log();
+        auto res = first.client().Post("/api/user/loginfacebook", registration("2.5", "3", "kept"), "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+    }
+    ServerProcess second(args);
+    ASSERT_GT(second.port(), 0) << second.log();
+    auto res = second.client().Get("/test/registrations");
+    ASSERT_TRUE(res);
+    const nlohmann::json recorded = nlohmann::json::parse(res->body);
+    ASSERT_EQ(recorded["data"].size(), 1u) << res->body;
+    EXPECT_EQ(recorded["data"][0]["appversion"], "2.5");
+    EXPECT_EQ(recorded["data"][0]["tokendevice"], "kept");
+    auto next = second.client().Post("/api/user/loginfacebook", registration("2.5", "3", "new"), "application/json");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(nlohmann::json::parse(next->body)["data"]["user_id"], 2) << "ids go on from the stored ones";
+    std::filesystem::remove_all(data);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,8 +30,14 @@ inline std::string read_file(const std::filesystem::path& path) {
 class ServerProcess {
 public:
     explicit ServerProcess(std::vector<std::string> args) {
-        log_ = std::filesystem::temp_directory_path() / ("velunora-server-" + std::to_string(getpid()) + "-" +
-                                            std::to_string(++count_) + ".log");
+        const std::string name = "velunora-server-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
+        log_ = std::filesystem::temp_directory_path() / (name + ".log");
+        // A data folder of its own, so no run sees another's registrations.
+        data_ = std::filesystem::temp_directory_path() / (name + "-data");
+        if (std::find(args.begin(), args.end(), "--data") == args.end()) {
+            args.push_back("--data");
+            args.push_back(data_.string());
+        }
         int out[2];
         if (pipe(out) != 0) return;
         pid_ = fork();
@@ -58,6 +65,7 @@ public:
         }
         std::error_code ec;
         std::filesystem::remove(log_, ec);
+        std::filesystem::remove_all(data_, ec);
     }
 
     int port() const { return port_; }
@@ -91,6 +99,7 @@ private:
     pid_t pid_ = -1;
     int port_ = -1;
     std::filesystem::path log_;
+    std::filesystem::path data_;
 };
 
 
