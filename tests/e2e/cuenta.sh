@@ -17,7 +17,7 @@ rm -rf "$out" && mkdir -p "$out"
 data="$out/data"
 
 server="$(dirname "$app")/velunora-server"
-"$server" --port 0 > "$out/server.out" 2> "$out/server.log" &
+"$server" --port 0 --data "$out/server-data" > "$out/server.out" 2> "$out/server.log" &
 server_pid=$!
 trap 'kill $server_pid 2>/dev/null || true' EXIT
 for _ in $(seq 100); do grep -q listening "$out/server.out" 2>/dev/null && break; sleep 0.05; done

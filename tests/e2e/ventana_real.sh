@@ -31,7 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$server" --port 0 > "$out/server.out" 2> "$out/server.log" &
+"$server" --port 0 --data "$out/server-data" > "$out/server.out" 2> "$out/server.log" &
 server_pid=$!
 for _ in $(seq 100); do
   [ -s "$out/server.out" ] && break

@@ -13,7 +13,7 @@ stop_server() {
 trap stop_server EXIT
 
 start_server() {
-  "$server" --port 0 "$@" > "$out/server.out" 2> "$out/server.log" &
+  "$server" --port 0 --data "$out/server-data" "$@" > "$out/server.out" 2> "$out/server.log" &
   pid=$!
   for _ in $(seq 100); do
     [ -s "$out/server.out" ] && break
