@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 
-.PHONY: setup configure build run test test-unit test-sanitize bench clean screenshots
+.PHONY: setup configure build run test test-unit test-sanitize bench clean install screenshots
 
 setup:
 	@bash scripts/setup
@@ -34,6 +34,11 @@ test-sanitize: setup
 # The README's pictures, from the demo script.
 screenshots: build
 	@bash scripts/screenshots
+
+# The menu entry and icon, under PREFIX (default ~/.local).
+PREFIX ?= $(HOME)/.local
+install: build
+	@bash scripts/install "$(PREFIX)" "$(CURDIR)/$(BUILD)"
 
 bench: build
 	@bash bench/run

@@ -16,6 +16,7 @@
 #include "platform/desktop/render/renderer.h"
 #include "platform/desktop/app/script_runner.h"
 #include "platform/engine/engine.h"
+#include "platform/resources.h"
 #include "platform/log.h"
 
 namespace platform {
@@ -76,6 +77,24 @@ DesktopApp::~DesktopApp() {
         IMG_Quit();
         SDL_Quit();
     }
+}
+
+// The logo as the window's icon. Rasterising it costs a few milliseconds,
+// so it waits until the first frame is on screen.
+void DesktopApp::set_window_icon() {
+    if (config_.headless || !window_) return;
+    const std::string path = resources_.file_path("img/logo.svg");
+    if (path.empty()) return;
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) return;
+    SDL_Surface* icon = IMG_LoadSizedSVG_RW(file, 128, 128);
+    SDL_RWclose(file);
+    if (!icon) {
+        warn(std::string("no window icon: ") + IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 bool DesktopApp::init(std::string& error) {
@@ -339,7 +358,10 @@ int DesktopApp::run(ScriptRunner* script) {
             }
         }
         if (config_.frames && frames >= *config_.frames) break;
-        if (frames == 1 && after_first_frame_) after_first_frame_();
+        if (frames == 1) {
+            set_window_icon();
+            if (after_first_frame_) after_first_frame_();
+        }
 
         next_due += frame_period();
         auto after = SteadyClock::now();

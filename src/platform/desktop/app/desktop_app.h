@@ -66,6 +66,7 @@ public:
 
 private:
     void handle(const SDL_Event& e);
+    void set_window_icon();
     // Sends the app's pause event when the state changes.
     void set_paused(bool paused);
     void update_screen_size();
