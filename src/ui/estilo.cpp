@@ -1,9 +1,29 @@
 #include "ui/estilo.h"
 
+#include <cmath>
+
 #include "platform/engine/button.h"
+#include "platform/engine/component.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/image.h"
+#include "platform/services.h"
 
 using namespace platform;
+
+namespace {
+
+// Turns its node steadily while it is shown.
+class Giro : public Component {
+public:
+    float gradosPorSegundo = -300;
+    void update() override {
+        node().rect.rotation.z = std::fmod(node().rect.rotation.z + gradosPorSegundo * engine().delta_time(), 360.0f);
+        engine().request_redraw();
+    }
+    bool animating() const override { return active_and_enabled(); }
+};
+
+}  // namespace
 
 namespace estilo {
 
@@ -59,6 +79,21 @@ Node* BotonIcono(Node& padre, const std::string& nombre, const std::string& icon
     auto& img = i->add<Image>(Sprite::named(icono));
     img.raycast_target = false;
     return n;
+}
+
+Node* AnilloCarga(Node& padre, const Rect& rect, float radio, float punto) {
+    Node* anillo = padre.add_child("Anillo");
+    anillo->rect = rect;
+    anillo->add<Giro>();
+    constexpr int kPuntos = 8;
+    for (int i = 0; i < kPuntos; ++i) {
+        float a = float(i) * 2.0f * 3.14159265f / kPuntos;
+        Node* p = anillo->add_child("Punto" + std::to_string(i));
+        p->rect = Rect::centered(radio * std::cos(a), radio * std::sin(a), punto, punto);
+        // A fading tail shows which way the ring turns.
+        p->add<Image>(Color::rgb(0xF3C969, 1.0f - 0.1f * float(i)), punto / 2).raycast_target = false;
+    }
+    return anillo;
 }
 
 }  // namespace estilo

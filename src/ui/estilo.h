@@ -34,4 +34,8 @@ platform::Node* Boton(platform::Node& padre, const std::string& nombre, const st
 platform::Node* BotonIcono(platform::Node& padre, const std::string& nombre, const std::string& icono,
                            const platform::Rect& rect, std::function<void()> alPulsar);
 
+// The busy indicator: eight gold dots with a fading tail, turning while shown.
+// `radio` is the ring's radius and `punto` a dot's size, in layout units.
+platform::Node* AnilloCarga(platform::Node& padre, const platform::Rect& rect, float radio, float punto);
+
 }  // namespace estilo

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "net/al_soltar.h"
 #include "net/lista_sincronizada.h"
 #include "net/mi_servicio_data.h"
 #include "platform/engine/engine.h"
@@ -35,22 +36,6 @@ constexpr float kDuracionDeslizamiento = 0.25f;
 // canvas width; the slides then move by the real width.
 constexpr float kPosFueraDerecha = 1080.0f;
 
-// Runs its function when the last copy of it goes. The request service
-// keeps the answer's callback until the request has ended, answered or not,
-// and never calls it after a failure: the callback's release is therefore
-// the one sure sign that the request is over.
-class AlSoltar {
-public:
-    explicit AlSoltar(std::function<void()> f) : f_(std::move(f)) {}
-    ~AlSoltar() {
-        if (f_) f_();
-    }
-    AlSoltar(const AlSoltar&) = delete;
-    AlSoltar& operator=(const AlSoltar&) = delete;
-
-private:
-    std::function<void()> f_;
-};
 
 void Mostrar(Node* n, bool valor) {
     if (n) n->set_active(valor);

@@ -1,6 +1,5 @@
 #include "screens/meditation/layout_menu_meditaciones.h"
 
-#include <cmath>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -25,16 +24,6 @@ using namespace platform;
 
 namespace {
 
-// Turns its node steadily while it is shown.
-class Giro : public Component {
-public:
-    float gradosPorSegundo = -300;
-    void update() override {
-        node().rect.rotation.z = std::fmod(node().rect.rotation.z + gradosPorSegundo * engine().delta_time(), 360.0f);
-        engine().request_redraw();
-    }
-    bool animating() const override { return active_and_enabled(); }
-};
 
 // The panels that slide take their input switch from a group of their own.
 void ConGrupo(Node& panel) {
@@ -59,17 +48,7 @@ Node* ConstruirLoader(Node& raiz) {
     tarjeta->rect = Rect::at({0.5f, 0}, {0.5f, 0}, 0, 180, 700, 150);
     tarjeta->add<Image>(Color::rgb(0x151233, 0.9f), 75).raycast_target = false;
 
-    Node* anillo = tarjeta->add_child("Anillo");
-    anillo->rect = Rect::at({0, 0.5f}, {0.5f, 0.5f}, 100, 0, 96, 96);
-    anillo->add<Giro>();
-    constexpr int kPuntos = 8;
-    for (int i = 0; i < kPuntos; ++i) {
-        float a = float(i) * 2.0f * 3.14159265f / kPuntos;
-        Node* p = anillo->add_child("Punto" + std::to_string(i));
-        p->rect = Rect::centered(38 * std::cos(a), 38 * std::sin(a), 18, 18);
-        // A fading tail shows which way the ring turns.
-        p->add<Image>(Color::rgb(0xF3C969, 1.0f - 0.1f * float(i)), 9).raycast_target = false;
-    }
+    estilo::AnilloCarga(*tarjeta, Rect::at({0, 0.5f}, {0.5f, 0.5f}, 100, 0, 96, 96), 38, 18);
     Node* texto =
         estilo::Etiqueta(*tarjeta, "Texto", "Actualizando temas…", Rect::at({0, 0.5f}, {0, 0.5f}, 180, 0, 490, 100), 44,
                          estilo::kTintaSuave, HAlign::Left);

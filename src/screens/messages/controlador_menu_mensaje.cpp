@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "net/al_soltar.h"
 #include "net/lista_sincronizada.h"
 #include "net/mi_servicio_data.h"
 #include "net/texto_utf8.h"
@@ -25,22 +26,6 @@ using platform::Color;
 
 namespace {
 
-// Runs its function when the last copy of it goes. The request service
-// keeps the answer's callback until the request has ended and never calls
-// it after a failure, so the callback's release is the sure sign that the
-// request is over, answered or not.
-class AlSoltar {
-public:
-    explicit AlSoltar(std::function<void()> f) : f_(std::move(f)) {}
-    ~AlSoltar() {
-        if (f_) f_();
-    }
-    AlSoltar(const AlSoltar&) = delete;
-    AlSoltar& operator=(const AlSoltar&) = delete;
-
-private:
-    std::function<void()> f_;
-};
 
 void Mostrar(platform::Node* n, bool valor) {
     if (n) n->set_active(valor);

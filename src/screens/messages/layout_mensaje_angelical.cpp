@@ -26,16 +26,6 @@ const Color kBorde = Color::rgb(0xF3C969, 0.40f);
 // Height of the sphere's centre over the screen's middle.
 constexpr float kAlturaEsfera = 0;
 
-// Turns its node steadily while it is shown (the sync indicator's dots).
-class Giro : public Component {
-public:
-    float gradosPorSegundo = -300;
-    void update() override {
-        node().rect.rotation.z = std::fmod(node().rect.rotation.z + gradosPorSegundo * engine().delta_time(), 360.0f);
-        engine().request_redraw();
-    }
-    bool animating() const override { return active_and_enabled(); }
-};
 
 Node* Imagen(Node& padre, const std::string& nombre, const std::string& sprite, const Rect& rect) {
     Node* n = padre.add_child(nombre);
@@ -201,16 +191,7 @@ Node* ConstruirLoader(Node& raiz) {
     loader->add<Group>().blocks_input = false;
     loader->add<Image>(Color::rgb(0x151233, 0.85f), 55).raycast_target = false;
 
-    Node* anillo = loader->add_child("Anillo");
-    anillo->rect = Rect::at({0, 0.5f}, {0.5f, 0.5f}, 70, 0, 70, 70);
-    anillo->add<Giro>();
-    constexpr int kPuntos = 8;
-    for (int i = 0; i < kPuntos; ++i) {
-        float a = float(i) * 2.0f * 3.14159265f / kPuntos;
-        Node* p = anillo->add_child("Punto" + std::to_string(i));
-        p->rect = Rect::centered(28 * std::cos(a), 28 * std::sin(a), 13, 13);
-        p->add<Image>(Color::rgb(0xF3C969, 1.0f - 0.1f * float(i)), 6.5f).raycast_target = false;
-    }
+    estilo::AnilloCarga(*loader, Rect::at({0, 0.5f}, {0.5f, 0.5f}, 70, 0, 70, 70), 28, 13);
     Node* texto = estilo::Etiqueta(*loader, "Texto", "Recibiendo mensajes…",
                                    Rect::at({0, 0.5f}, {0, 0.5f}, 130, 0, 450, 90), 40, estilo::kTintaSuave,
                                    HAlign::Left);
