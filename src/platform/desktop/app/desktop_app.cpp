@@ -158,7 +158,10 @@ bool DesktopApp::init(std::string& error) {
     renderer_->letterbox = config_.letterbox;
     renderer_->textures().use_disk_cache(RasterCache::default_dir());
     renderer_->texts().use_disk_cache(RasterCache::default_dir());
-    renderer_->use_start_snapshot(RasterCache::default_dir());
+    // The build's launch images sit beside the program; VELUNORA_LAUNCH_DIR
+    // names another folder, or none when empty.
+    const char* launch = std::getenv("VELUNORA_LAUNCH_DIR");
+    renderer_->use_start_snapshot(RasterCache::default_dir(), launch ? launch : StartSnapshot::default_launch_dir());
     update_screen_size();
     return true;
 }

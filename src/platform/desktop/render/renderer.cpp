@@ -172,13 +172,20 @@ bool Renderer::draw(Engine& engine) {
         output_h_ = viewport_->h;
     }
 
-    // The kept first frame fills a whole window; a letterboxed one is drawn.
-    if (!drawn_before_ && snapshot_ && !letterboxed_) {
-        snapshot_key_ = snapshot_->key(engine, output_w_, output_h_, background);
-        if (snapshot_->show(sdl_, snapshot_key_, output_w_, output_h_)) {
+    // The first frame from a picture: this run's size kept by the last run
+    // (it fills a whole window), else the build's launch image.
+    if (!drawn_before_ && snapshot_) {
+        snapshot_keys_ = snapshot_->key(engine, output_w_, output_h_, background);
+        bool shown = !letterboxed_ && snapshot_->show(sdl_, snapshot_keys_, output_w_, output_h_);
+        if (!shown) {
+            shown = snapshot_->show_launch(sdl_, snapshot_keys_,
+                                           letterboxed_ ? *viewport_ : SDL_Rect{0, 0, output_w_, output_h_});
+            if (shown && letterboxed_) paint_letterbox();
+        }
+        if (shown) {
             // The textures come with the second frame, which paints all.
             drawn_before_ = true;
-            snapshot_key_ = 0;
+            snapshot_keys_ = {};
             repaint_ = true;
             return true;
         }
@@ -255,13 +262,19 @@ void Renderer::paint_letterbox() {
         if (b.w > 0 && b.h > 0) SDL_RenderFillRect(sdl_, &b);
 }
 
-void Renderer::use_start_snapshot(std::string dir) {
-    snapshot_ = dir.empty() ? nullptr : std::make_unique<StartSnapshot>(std::move(dir), texts_->identity(), resources_);
+void Renderer::use_start_snapshot(std::string dir, std::string launch_dir) {
+    if (dir.empty() && launch_dir.empty()) {
+        snapshot_ = nullptr;
+        return;
+    }
+    snapshot_ = std::make_unique<StartSnapshot>(std::move(dir), texts_->identity(), resources_);
+    snapshot_->use_launch_images(std::move(launch_dir));
 }
 
 void Renderer::after_first_present() {
-    if (snapshot_ && snapshot_key_ && !canvas_) snapshot_->store(sdl_, snapshot_key_, output_w_, output_h_);
-    snapshot_key_ = 0;
+    if (snapshot_ && snapshot_keys_.frame && !canvas_ && !letterboxed_)
+        snapshot_->store(sdl_, snapshot_keys_, output_w_, output_h_);
+    snapshot_keys_ = {};
 }
 
 bool Renderer::ensure_canvas() {

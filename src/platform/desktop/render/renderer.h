@@ -60,8 +60,9 @@ public:
     // changed (the window was uncovered).
     void refresh_output() { recopy_ = true; }
     // Shows the first frame from a picture kept in `dir` by the last run
-    // when it would be the same (start_snapshot.h).
-    void use_start_snapshot(std::string dir);
+    // when it would be the same, else from a launch image of the build in
+    // `launch_dir` (start_snapshot.h). Either may be empty.
+    void use_start_snapshot(std::string dir, std::string launch_dir = {});
     // Call once the first frame is presented: keeps its picture.
     void after_first_present();
     // Writes the picture, as last drawn, to a PNG file; returns the reason
@@ -178,7 +179,7 @@ private:
     bool targets_ = false;  // the SDL renderer can draw into textures
     bool drawn_before_ = false;
     std::unique_ptr<StartSnapshot> snapshot_;
-    std::uint64_t snapshot_key_ = 0;  // the first frame's, until it is kept
+    StartSnapshot::Keys snapshot_keys_;  // the first frame's, until it is kept
     bool repaint_ = true;
     bool recopy_ = false;
     std::string drawn_screen_;  // the screen the last draw showed

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,11 +25,11 @@ namespace platform {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr char kMagic[4] = {'V', 'L', 'S', '1'};
+constexpr char kMagic[4] = {'V', 'L', 'S', '2'};
 
 struct Header {
     char magic[4];
-    std::uint64_t key;
+    std::uint64_t frame, scene;
     std::int32_t w, h;
 };
 
@@ -96,48 +98,26 @@ SDL_Surface* window_frame(SDL_Renderer* sdl, int w, int h) {
     return frame;
 }
 
-}  // namespace
-
-StartSnapshot::StartSnapshot(std::string dir, std::string fonts, Resources& resources)
-    : dir_(std::move(dir)), fonts_(std::move(fonts)), resources_(resources) {}
-
-std::uint64_t StartSnapshot::key(Engine& engine, int w, int h, const Color& background) const {
-    if (dir_.empty() || w <= 0 || h <= 0) return 0;
-    FnvHash hash;
-    hash.add(w);
-    hash.add(h);
-    hash.add(background);
-    hash.add(engine.canvas_scale());
-    hash.text(fonts_);
-    // Another build of the program may draw the same scene otherwise.
-    add_file(hash, fs::read_symlink("/proc/self/exe").string());
-    Walk walk{hash, resources_};
-    for (const Node* root : {&engine.screen_root(), &engine.kept_root()})
-        walk.node(*root, root->local_to_canvas(), root->size());
-    return walk.usable && hash.h ? hash.h : 0;
-}
-
-bool StartSnapshot::show(SDL_Renderer* sdl, std::uint64_t key, int w, int h) const {
-    if (!key) return false;
-    std::FILE* f = std::fopen(path().c_str(), "rb");
-    if (!f) return false;
-    Header head{};
-    bool ok = std::fread(&head, sizeof head, 1, f) == 1 && std::memcmp(head.magic, kMagic, 4) == 0 && head.key == key &&
-              head.w == w && head.h == h;
+// Reads a w x h picture, the rest of `f`, into `dst` of the target, scaled
+// when the sizes differ; closes `f`.
+bool paint_picture(SDL_Renderer* sdl, std::FILE* f, int w, int h, const SDL_Rect& dst) {
     std::size_t row = std::size_t(w) * 4;
-    if (ok)
+    bool ok = true;
+    if (dst.x == 0 && dst.y == 0 && dst.w == w && dst.h == h)
         if (SDL_Surface* frame = window_frame(sdl, w, h)) {
             // Straight into the window's own pixels, which the software
             // renderer draws into too.
             if (SDL_MUSTLOCK(frame)) SDL_LockSurface(frame);
-            for (int y = 0; ok && y < h; ++y)
+            if (std::size_t(frame->pitch) == row)
+                ok = std::fread(frame->pixels, 1, row * std::size_t(h), f) == row * std::size_t(h);
+            for (int y = 0; ok && std::size_t(frame->pitch) != row && y < h; ++y)
                 ok = std::fread(static_cast<char*>(frame->pixels) + std::size_t(y) * frame->pitch, 1, row, f) == row;
             if (SDL_MUSTLOCK(frame)) SDL_UnlockSurface(frame);
             ok = ok && std::fgetc(f) == EOF;
             std::fclose(f);
             return ok;
         }
-    SDL_Texture* t = ok ? SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
+    SDL_Texture* t = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
     void* pixels = nullptr;
     int pitch = 0;
     ok = t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0;
@@ -151,7 +131,10 @@ bool StartSnapshot::show(SDL_Renderer* sdl, std::uint64_t key, int w, int h) con
         SDL_UnlockTexture(t);
         if (ok) {
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-            ok = SDL_RenderCopy(sdl, t, nullptr, nullptr) == 0;
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+            SDL_RenderSetViewport(sdl, nullptr);
+            SDL_RenderSetClipRect(sdl, nullptr);
+            ok = SDL_RenderCopy(sdl, t, nullptr, &dst) == 0;
             // The copy is queued: it must run before the texture goes.
             SDL_RenderFlush(sdl);
         }
@@ -160,8 +143,101 @@ bool StartSnapshot::show(SDL_Renderer* sdl, std::uint64_t key, int w, int h) con
     return ok;
 }
 
-void StartSnapshot::store(SDL_Renderer* sdl, std::uint64_t key, int w, int h) const {
-    if (!key) return;
+// Opens a kept picture and reads its header; nullptr when it is not one.
+std::FILE* open_picture(const std::string& path, Header& head) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return nullptr;
+    if (std::fread(&head, sizeof head, 1, f) == 1 && std::memcmp(head.magic, kMagic, 4) == 0 && head.w > 0 &&
+        head.h > 0 && head.w <= 16384 && head.h <= 16384)
+        return f;
+    std::fclose(f);
+    return nullptr;
+}
+
+}  // namespace
+
+StartSnapshot::StartSnapshot(std::string dir, std::string fonts, Resources& resources)
+    : dir_(std::move(dir)), fonts_(std::move(fonts)), resources_(resources) {}
+
+std::string StartSnapshot::default_launch_dir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : (exe.parent_path() / "launch").string();
+}
+
+std::string StartSnapshot::launch_path(int w, int h) const {
+    return launch_dir_ + "/launch-" + std::to_string(w) + "x" + std::to_string(h) + ".snapshot";
+}
+
+StartSnapshot::Keys StartSnapshot::key(Engine& engine, int w, int h, const Color& background) const {
+    if ((dir_.empty() && launch_dir_.empty()) || w <= 0 || h <= 0) return {};
+    FnvHash hash;
+    hash.add(background);
+    hash.text(fonts_);
+    // Another build of the program may draw the same scene otherwise.
+    add_file(hash, fs::read_symlink("/proc/self/exe").string());
+    // The scene is laid out on a canvas as tall as always and as wide as
+    // this one rounded to 8 units, so windows of nearly the same shape
+    // (a phone's, give or take a pixel) share one launch image.
+    Vec2 canvas = engine.canvas_size();
+    Vec2 snapped{std::max(8.0f, std::round(canvas.x / 8) * 8), canvas.y};
+    Walk walk{hash, resources_};
+    for (const Node* root : {&engine.screen_root(), &engine.kept_root()})
+        walk.node(*root, Affine::translate(snapped.x * root->rect.pivot.x, snapped.y * root->rect.pivot.y), snapped);
+    if (!walk.usable || !hash.h) return {};
+    Keys keys{hash.h, 0};
+    hash.add(w);
+    hash.add(h);
+    hash.add(engine.canvas_scale());
+    keys.frame = hash.h;
+    return keys;
+}
+
+bool StartSnapshot::show(SDL_Renderer* sdl, Keys keys, int w, int h) const {
+    if (!keys.frame || dir_.empty()) return false;
+    Header head{};
+    std::FILE* f = open_picture(path(), head);
+    if (!f) return false;
+    if (head.frame != keys.frame || head.w != w || head.h != h) {
+        std::fclose(f);
+        return false;
+    }
+    return paint_picture(sdl, f, w, h, SDL_Rect{0, 0, w, h});
+}
+
+bool StartSnapshot::show_launch(SDL_Renderer* sdl, Keys keys, const SDL_Rect& dst) const {
+    if (!keys.scene || launch_dir_.empty() || dst.w <= 0 || dst.h <= 0) return false;
+    // This very size if it was made, else the smallest that is not smaller,
+    // else the largest: scaling down blurs less than scaling up.
+    std::string best = launch_path(dst.w, dst.h);
+    std::error_code ec;
+    if (!fs::exists(best, ec)) {
+        best.clear();
+        int best_w = 0;
+        for (const auto& entry : fs::directory_iterator(launch_dir_, ec)) {
+            int w = 0, h = 0;
+            std::string name = entry.path().filename().string();
+            if (std::sscanf(name.c_str(), "launch-%dx%d.snapshot", &w, &h) != 2 || w <= 0 || h <= 0) continue;
+            bool better = best.empty() || (best_w < dst.w ? w > best_w : (w >= dst.w && w < best_w));
+            if (better) {
+                best = entry.path().string();
+                best_w = w;
+            }
+        }
+        if (best.empty()) return false;
+    }
+    Header head{};
+    std::FILE* f = open_picture(best, head);
+    if (!f) return false;
+    if (head.scene != keys.scene) {
+        std::fclose(f);
+        return false;
+    }
+    return paint_picture(sdl, f, head.w, head.h, dst);
+}
+
+void StartSnapshot::store(SDL_Renderer* sdl, Keys keys, int w, int h) const {
+    if (!keys.frame || dir_.empty()) return;
     std::vector<char> pixels(std::size_t(w) * h * 4);
     if (SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), w * 4) != 0) return;
     std::error_code ec;
@@ -169,7 +245,7 @@ void StartSnapshot::store(SDL_Renderer* sdl, std::uint64_t key, int w, int h) co
     std::string temp = path() + ".tmp" + std::to_string(getpid());
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) return;
-    Header head{{kMagic[0], kMagic[1], kMagic[2], kMagic[3]}, key, w, h};
+    Header head{{kMagic[0], kMagic[1], kMagic[2], kMagic[3]}, keys.frame, keys.scene, w, h};
     bool ok = std::fwrite(&head, sizeof head, 1, f) == 1 && std::fwrite(pixels.data(), 1, pixels.size(), f) == pixels.size();
     ok = std::fclose(f) == 0 && ok;
     if (ok) fs::rename(temp, path(), ec);

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,110 @@ TEST(StartSnapshot, AWarmFirstFrameInAWindowShowsWhatTheColdOneDrew) {
     EXPECT_EQ(wrong, 0);
 
     SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    fs::remove_all(dir);
+}
+
+// A start with an empty cache shows the build's launch image of the same
+// scene, scaled to whatever size the window has, letterboxed or not; a scene
+// that differs draws itself.
+TEST(StartSnapshot, AnEmptyCacheShowsTheLaunchImageOfTheSameSceneAtAnySize) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("launch_image_test_" + std::to_string(getpid()));
+    fs::create_directories(dir / "img");
+    fs::create_directories(dir / "launch");
+    std::ofstream(dir / "img" / "sky.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                                             "<rect width='10' height='5' fill='#2a2270'/>"
+                                             "<rect y='5' width='10' height='5' fill='#e8a6b4'/></svg>";
+    platform::FileResources resources(dir.string());
+    std::string words = "Buenos días";
+    platform::testing::TestBackend tb;
+    tb.engine.register_screen("S", [&](Node& root) {
+        Node* sky = root.add_child("Sky");
+        sky->rect = Rect::stretch();
+        sky->add<Image>(Sprite::named("img/sky.svg"));
+        Node* text = root.add_child("Words");
+        text->rect = Rect::at({0, 0}, {0.5f, 0.5f}, 960, 400, 1600, 300);
+        text->add<Text>(words, 160, Color{1, 1, 1, 1});
+    });
+
+    struct Frame {
+        std::vector<Uint32> pixels;
+        std::size_t textures = 0;
+    };
+    // The first frame of a new renderer in a w x h window, the screen in
+    // `viewport` (the whole window when empty).
+    auto first_frame = [&](int w, int h, std::optional<SDL_Rect> viewport, const std::string& kept,
+                           const std::string& launch) {
+        Frame f;
+        int sw = viewport ? viewport->w : w, sh = viewport ? viewport->h : h;
+        tb.engine.set_screen_size(sw, sh);
+        tb.engine.load_screen("S");
+        tb.step();
+        SDL_Window* window = SDL_CreateWindow("t", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+        SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+        EXPECT_TRUE(sdl) << SDL_GetError();
+        if (!sdl) return f;
+        f.pixels.resize(std::size_t(w) * h);
+        {
+            SDL_SetRenderDrawColor(sdl, 255, 0, 0, 255);
+            SDL_RenderClear(sdl);
+            SDL_RenderPresent(sdl);
+            std::string error;
+            auto renderer = Renderer::create(sdl, resources, error);
+            EXPECT_TRUE(renderer) << error;
+            if (renderer) {
+                renderer->background = Color::rgb(0x1b1440);
+                renderer->letterbox = Color::rgb(0x0000ff);
+                renderer->set_viewport(viewport);
+                renderer->use_start_snapshot(kept, launch);
+                EXPECT_TRUE(renderer->draw(tb.engine));
+                f.textures = renderer->textures().texture_count() + renderer->texts().texture_count();
+                SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGB888, f.pixels.data(), w * 4);
+                SDL_RenderPresent(sdl);
+                renderer->after_first_present();
+            }
+        }
+        SDL_DestroyRenderer(sdl);
+        SDL_DestroyWindow(window);
+        return f;
+    };
+    // Mean difference per channel of the w x h area at (x, y) of `a`
+    // against all of `b`.
+    auto mean_difference = [](const Frame& a, int aw, int x, int y, const Frame& b, int w, int h) {
+        double sum = 0;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                Uint32 p = a.pixels[std::size_t(y + j) * aw + x + i], q = b.pixels[std::size_t(j) * w + i];
+                for (int shift : {0, 8, 16}) sum += std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff));
+            }
+        return sum / (3.0 * w * h);
+    };
+
+    // The build's picture: the scene drawn at 160 x 160 and kept.
+    Frame baked = first_frame(160, 160, std::nullopt, (dir / "bake").string(), "");
+    ASSERT_GT(baked.textures, 0u);
+    fs::rename(dir / "bake" / "first-frame.snapshot", dir / "launch" / "launch-160x160.snapshot");
+    std::string launch = (dir / "launch").string();
+
+    Frame drawn = first_frame(80, 80, std::nullopt, "", "");
+    Frame shown = first_frame(80, 80, std::nullopt, "", launch);
+    EXPECT_GT(drawn.textures, 0u);
+    EXPECT_EQ(shown.textures, 0u) << "nothing rasterised for a frame shown from the launch image";
+    EXPECT_LT(mean_difference(shown, 80, 0, 0, drawn, 80, 80), 12.0);
+
+    Frame boxed = first_frame(140, 80, SDL_Rect{30, 0, 80, 80}, "", launch);
+    EXPECT_EQ(boxed.textures, 0u);
+    EXPECT_LT(mean_difference(boxed, 140, 30, 0, drawn, 80, 80), 12.0);
+    for (int x : {0, 29, 110, 139}) EXPECT_EQ(boxed.pixels[std::size_t(40) * 140 + x] & 0xffffff, 0x0000ffu) << x;
+
+    words = "Buenas tardes";
+    Frame other = first_frame(80, 80, std::nullopt, "", launch);
+    EXPECT_GT(other.textures, 0u) << "another scene draws itself";
+
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     fs::remove_all(dir);
 }
