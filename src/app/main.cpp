@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
     platform::DesktopNotifications notifications(
         {opts.data_dir, start_agent ? platform::DesktopNotifications::agent_beside_executable() : std::string(),
          std::filesystem::absolute(opts.content_dir + "/img/logo.svg").string(), std::string(VELUNORA_MEDIA_DIR) + "/audio",
-         std::filesystem::absolute(opts.content_dir + "/img").string()});
+         std::filesystem::absolute(opts.content_dir + "/img").string()},
+        &engine);
     const std::string api_host = opts.server.empty() ? std::string(VELUNORA_API_HOST) : opts.server;
     platform::SocialConfig social_config;
     social_config.base_url = opts.social.empty() ? api_host : opts.social;

@@ -4,12 +4,28 @@
 #include <ostream>
 
 #include "platform/desktop/notifications/agent_lock.h"
+#include "platform/engine/engine.h"
 #include "platform/log.h"
 
 namespace platform {
 
-DesktopNotifications::DesktopNotifications(DesktopNotificationsConfig config)
-    : config_(std::move(config)), set_(PendingSet::path_in(config_.data_dir)) {}
+DesktopNotifications::DesktopNotifications(DesktopNotificationsConfig config, Engine* engine)
+    : config_(std::move(config)), set_(PendingSet::path_in(config_.data_dir)), engine_(engine) {}
+
+DesktopNotifications::~DesktopNotifications() { flush(); }
+
+void DesktopNotifications::changing() {
+    if (!engine_ || set_.in_batch() || !set_.begin()) return;
+    engine_->post([this, alive = std::weak_ptr<char>(alive_)] {
+        if (alive.lock()) flush();
+    });
+}
+
+void DesktopNotifications::flush() {
+    bool committed = set_.commit();
+    if (agent_wanted_ && committed && !config_.agent.empty()) start_agent(config_.agent, config_.data_dir);
+    agent_wanted_ = false;
+}
 
 int DesktopNotifications::urgency(int importance) {
     if (importance <= 2) return 0;
@@ -40,10 +56,18 @@ void DesktopNotifications::schedule(const Notification& n) {
     p.sound_file = resource(config_.sound_dir, sound, ".ogg");
     p.picture_file = resource(config_.picture_dir, n.large_picture, ".png");
     p.icon_file = config_.icon_file;
-    if (set_.put(p) && !config_.agent.empty()) start_agent(config_.agent, config_.data_dir);
+    changing();
+    if (!set_.put(p) || config_.agent.empty()) return;
+    if (set_.in_batch())
+        agent_wanted_ = true;
+    else
+        start_agent(config_.agent, config_.data_dir);
 }
 
-void DesktopNotifications::cancel(int id) { set_.remove(id); }
+void DesktopNotifications::cancel(int id) {
+    changing();
+    set_.remove(id);
+}
 
 std::vector<Notification> DesktopNotifications::pending() {
     std::vector<Notification> out;

@@ -2,12 +2,15 @@
 
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/desktop/notifications/pending_set.h"
 #include "platform/notifications.h"
 
 namespace platform {
+
+class Engine;
 
 struct DesktopNotificationsConfig {
     std::string data_dir;     // where the pending set and the agent's lock live
@@ -22,9 +25,17 @@ struct DesktopNotificationsConfig {
 // the desktop at its time whether the app runs or not. Channels only shape
 // what is scheduled on them, so they are kept in memory. The file opens on
 // first use: start-up creates channels and nothing else.
+//
+// With an engine, the changes made in one frame are one transaction,
+// committed as the next frame begins: a reminder batch (fourteen cancels and
+// fourteen schedules) is one disk sync on the main thread instead of 28, and
+// the agent never sees half of it. Without one, each change stands alone.
 class DesktopNotifications : public Notifications {
 public:
-    explicit DesktopNotifications(DesktopNotificationsConfig config);
+    explicit DesktopNotifications(DesktopNotificationsConfig config, Engine* engine = nullptr);
+    ~DesktopNotifications() override;
+    DesktopNotifications(const DesktopNotifications&) = delete;
+    DesktopNotifications& operator=(const DesktopNotifications&) = delete;
 
     void create_channel(const NotificationChannel& channel) override;
     void schedule(const Notification& notification) override;
@@ -44,12 +55,19 @@ public:
     // date and time, title. False when the file cannot be read.
     static bool print_pending(const std::string& data_dir, std::ostream& out);
 
+    // Commits the changes made since the last frame began.
+    void flush();
+
 private:
+    void changing();
     std::string resource(const std::string& dir, const std::string& name, const char* extension) const;
 
     DesktopNotificationsConfig config_;
     PendingSet set_;
     std::map<std::string, NotificationChannel> channels_;
+    Engine* engine_;
+    bool agent_wanted_ = false;  // something was scheduled in the open batch
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 }  // namespace platform

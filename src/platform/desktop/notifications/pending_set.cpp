@@ -77,6 +77,7 @@ PendingSet::PendingSet(std::string path, bool create) : path_(std::move(path)), 
 PendingSet::~PendingSet() { close(); }
 
 void PendingSet::close() {
+    commit();
     sqlite3_close(db_);
     db_ = nullptr;
 }
@@ -104,6 +105,21 @@ bool PendingSet::open() {
     broken_ = true;
     return false;
 }
+
+bool PendingSet::begin() {
+    if (!open()) return false;
+    return in_batch() || exec("BEGIN IMMEDIATE") || fail("write to");
+}
+
+bool PendingSet::commit() {
+    if (!in_batch()) return true;
+    if (exec("COMMIT")) return true;
+    fail("write to");
+    exec("ROLLBACK");
+    return false;
+}
+
+bool PendingSet::in_batch() const { return db_ && !sqlite3_get_autocommit(db_); }
 
 bool PendingSet::put(const PendingNotification& n) {
     if (!open()) return false;
@@ -142,14 +158,19 @@ std::optional<std::vector<PendingNotification>> PendingSet::list() {
     // The agent is woken by the first write of the app's transaction; taking
     // the write lock waits until that transaction has committed, so what is
     // read is never the state just before a change it was woken for.
-    if (!exec("BEGIN IMMEDIATE")) {
+    // Inside a batch this reads its own changes.
+    bool own = !in_batch();
+    if (own && !exec("BEGIN IMMEDIATE")) {
         fail("read");
         return std::nullopt;
     }
     struct End {
         PendingSet* set;
-        ~End() { set->exec("COMMIT"); }
-    } end{this};
+        bool own;
+        ~End() {
+            if (own) set->exec("COMMIT");
+        }
+    } end{this, own};
     Statement st;
     std::string sql = std::string("SELECT ") + kColumns + " FROM pending ORDER BY fire, id";
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK) {

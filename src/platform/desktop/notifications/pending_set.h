@@ -24,7 +24,9 @@ struct PendingNotification {
 
 // The pending notifications of one data folder, in SQLite, shared by the app
 // and the reminder agent. Every change is its own durable transaction, so a
-// change that has returned survives a kill or a power cut.
+// change that has returned survives a kill or a power cut; between begin()
+// and commit() the changes are one transaction instead, seen by the other
+// process all at once.
 class PendingSet {
 public:
     // `create`: make the file when it is missing (the app); without it a
@@ -43,6 +45,11 @@ public:
     // Removes the notification only if it is still pending exactly as given
     // (the app may have replaced it meanwhile); true when it did.
     bool remove_if_unchanged(const PendingNotification& n);
+    // One transaction for the changes until commit(); false when it cannot
+    // be had (each change then stands alone).
+    bool begin();
+    bool commit();
+    bool in_batch() const;
     // Lets go of the file; the next call opens it again (it was replaced).
     void close();
     // In fire order; nullopt when the file cannot be read.

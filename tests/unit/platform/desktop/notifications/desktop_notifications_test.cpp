@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <ctime>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "platform/desktop/notifications/desktop_notifications.h"
 #include "platform/desktop/notifications/local_time.h"
 #include "platform/desktop/notifications/reminder_fixture.h"
+#include "platform/engine/engine.h"
 #include "platform/testing/test_backend.h"
 #include "shell/services/controlador_notificaciones.h"
 #include "state/datos_juego.h"
@@ -79,6 +81,47 @@ TEST_F(NotificacionesEscritorio, PendingSurvivesTheProcessAndListsForTheCommandL
     std::ostringstream empty;
     EXPECT_TRUE(DesktopNotifications::print_pending(carpeta.dir + "/nunca", empty));
     EXPECT_EQ(empty.str(), "");
+}
+
+// A frame's changes reach the file as one transaction when the next frame
+// begins, and whatever is left goes with the app; the app reads its own
+// changes at once.
+TEST_F(NotificacionesEscritorio, AFramesChangesAreOneTransactionCommittedAsTheNextFrameBegins) {
+    Engine engine;
+    {
+        DesktopNotifications n(Config(), &engine);
+        n.schedule({0, "c", "Viejo", "x", {2026, 3, 16, 7, 5, 0}, "", ""});
+        engine.frame(0.016f);
+        ASSERT_EQ(Guardadas().size(), 1u);
+
+        // A batch as the reminder panel saves one: everything cancelled, then
+        // scheduled again.
+        for (int id = 0; id < 14; ++id) n.cancel(id);
+        for (int id = 0; id < 14; ++id) n.schedule({id, "c", "Nuevo", "x", {2026, 3, 16 + id, 7, 5, 0}, "", ""});
+        EXPECT_EQ(n.pending().size(), 14u);
+        // What another process reads meanwhile (its usual read waits for
+        // the commit, so this one looks without taking the write lock).
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(PendingSet::path_in(carpeta.dir).c_str(), &other, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        std::string seen;
+        sqlite3_exec(
+            other, "SELECT title FROM pending ORDER BY id",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) += std::string(values[0]) + ";";
+                return 0;
+            },
+            &seen, nullptr);
+        sqlite3_close(other);
+        EXPECT_EQ(seen, "Viejo;");
+        engine.frame(0.016f);
+        std::vector<PendingNotification> after = Guardadas();
+        ASSERT_EQ(after.size(), 14u);
+        EXPECT_EQ(after[13].notification.title, "Nuevo");
+
+        n.cancel(13);
+    }
+    EXPECT_EQ(Guardadas().size(), 13u);
 }
 
 TEST_F(NotificacionesEscritorio, WithoutAnAgentProgramNoneIsStarted) {
