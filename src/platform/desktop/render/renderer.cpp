@@ -165,6 +165,7 @@ bool Renderer::draw(Engine& engine) {
     canvas_scale_ = engine.canvas_scale();
     SDL_SetRenderTarget(sdl_, nullptr);
     if (SDL_GetRendererOutputSize(sdl_, &output_w_, &output_h_) != 0) output_w_ = output_h_ = 0;
+    const int target_w = output_w_, target_h = output_h_;
     letterboxed_ = viewport_ && (viewport_->x != 0 || viewport_->y != 0 || viewport_->w != output_w_ ||
                                  viewport_->h != output_h_);
     if (letterboxed_) {
@@ -219,11 +220,16 @@ bool Renderer::draw(Engine& engine) {
     std::vector<DamageTracker::Drawn> frame;
     frame.reserve(ops_.size());
     for (const Op& op : ops_) frame.push_back({op.hash, op.bounds, op.whole});
-    std::vector<SDL_Rect> areas = damage_.advance(std::move(frame), output_w_, output_h_, fresh || repaint_ || !canvas_);
+    bool everything = fresh || repaint_ || !canvas_;
+    std::vector<SDL_Rect> areas = damage_.advance(std::move(frame), output_w_, output_h_, everything);
     repaint_ = false;
 
     turned_.end_frame();
     if (areas.empty() && !recopy_) return false;
+    // The software renderer's target is the window's own surface, which
+    // keeps what was copied to it; there the canvas goes over only where it
+    // changed. Other renderers present a back buffer that is lost each frame.
+    bool copy_all = everything || recopy_ || !software_ || target_w != copied_w_ || target_h != copied_h_;
     recopy_ = false;
 
     // Rotated copies the areas need are turned before painting: making one
@@ -240,10 +246,20 @@ bool Renderer::draw(Engine& engine) {
         SDL_SetRenderTarget(sdl_, nullptr);
         SDL_RenderSetClipRect(sdl_, nullptr);
         SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(sdl_, canvas_, nullptr, letterboxed_ ? &*viewport_ : nullptr);
+        if (copy_all) {
+            SDL_RenderCopy(sdl_, canvas_, nullptr, letterboxed_ ? &*viewport_ : nullptr);
+        } else {
+            SDL_Point at = letterboxed_ ? SDL_Point{viewport_->x, viewport_->y} : SDL_Point{0, 0};
+            for (const SDL_Rect& a : areas) {
+                SDL_Rect dst{a.x + at.x, a.y + at.y, a.w, a.h};
+                SDL_RenderCopy(sdl_, canvas_, &a, &dst);
+            }
+        }
     }
     SDL_RenderSetClipRect(sdl_, nullptr);
-    if (letterboxed_) paint_letterbox();
+    if (letterboxed_ && copy_all) paint_letterbox();
+    copied_w_ = target_w;
+    copied_h_ = target_h;
     return true;
 }
 

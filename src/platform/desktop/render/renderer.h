@@ -182,6 +182,7 @@ private:
     StartSnapshot::Keys snapshot_keys_;  // the first frame's, until it is kept
     bool repaint_ = true;
     bool recopy_ = false;
+    int copied_w_ = 0, copied_h_ = 0;  // the target's size at the last copy to it
     std::string drawn_screen_;  // the screen the last draw showed
 };
 
