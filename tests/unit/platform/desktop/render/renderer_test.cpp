@@ -8,8 +8,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/render/renderer.h"
 #include "platform/engine/armature.h"
@@ -683,6 +685,115 @@ TEST_F(RendererTest, RepaintingOnlyWhatChangedMatchesAFullPaint) {
         SDL_FreeSurface(fresh_surface);
     }
 }
+
+namespace {
+
+// The target's pixels, without alpha.
+std::vector<Uint32> pixels_of(const SDL_Surface* s) {
+    std::vector<Uint32> out;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            out.push_back(static_cast<const Uint32*>(s->pixels)[y * s->pitch / 4 + x] & 0xffffff);
+    return out;
+}
+
+struct TargetCase {
+    const char* name;
+    int w, h;                      // the target
+    std::optional<SDL_Rect> view;  // where the screen goes in it
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
+
+class LookUpFrames : public RendererTest, public ::testing::WithParamInterface<TargetCase> {};
+
+}  // namespace
+
+TEST_P(LookUpFrames, EachFrameOnTheTargetEqualsAFullRepaint) {
+    // The angel looking up on a menu, frame by frame: the software target
+    // gets only what changed from the canvas, so anything left stale on it
+    // shows against a renderer that paints and copies everything each frame.
+    const TargetCase& t = GetParam();
+    SDL_Rect screen = t.view.value_or(SDL_Rect{0, 0, t.w, t.h});
+    tb.engine.set_screen_size(screen.w, screen.h);
+    close();
+    surface = SDL_CreateRGBSurfaceWithFormat(0, t.w, t.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    sdl = SDL_CreateSoftwareRenderer(surface);
+    SDL_Surface* full_surface = SDL_CreateRGBSurfaceWithFormat(0, t.w, t.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* full_sdl = SDL_CreateSoftwareRenderer(full_surface);
+    std::string error;
+    renderer = Renderer::create(sdl, tb.resources, error);
+    ASSERT_TRUE(renderer) << error;
+    auto full = Renderer::create(full_sdl, tb.resources, error);
+    ASSERT_TRUE(full) << error;
+    for (Renderer* r : {renderer.get(), full.get()}) {
+        r->background = Color::rgb(0x281e50);
+        r->letterbox = Color::rgb(0x101010);
+        r->set_viewport(t.view);
+    }
+
+    Node* angel = nullptr;
+    tb.engine.register_screen("Menu", [&](Node& root) {
+        box(root, "Back", 540, 960, 1080, 1920)->add<Image>(Color::rgb(0x3a2f6b));
+        box(root, "Title", 540, 1750, 900, 200)->add<Text>("Velunora", 120, Color{1, 1, 1, 1});
+        angel = box(root, "Angel", 540, 1000, 900, 1200);
+        angel->add<Armature>().resource = "AngelArmature";
+    });
+    tb.engine.load_screen("Menu");
+    tb.set_frame_time(1.0f / 15);
+    tb.step();
+    // The first frame goes straight to the target, the second fills the
+    // canvas; both renderers see every frame, so they keep the same rasters.
+    for (int frame = 0; frame < 2; ++frame) {
+        if (frame) tb.step();
+        ASSERT_TRUE(renderer->draw(tb.engine));
+        full->invalidate();
+        ASSERT_TRUE(full->draw(tb.engine));
+    }
+    Armature* armature = angel->get<Armature>();
+    ASSERT_TRUE(armature);
+    ASSERT_TRUE(armature->fade_in("look-up"));
+    int turned = 0, painted = 0;
+    for (int frame = 0; frame < 22; ++frame) {
+        SCOPED_TRACE("look-up frame " + std::to_string(frame));
+        tb.step();
+        turned += armature->part("cabeza")->rect.rotation.z != 0;
+        painted += renderer->draw(tb.engine);
+        full->invalidate();
+        ASSERT_TRUE(full->draw(tb.engine));
+        std::vector<Uint32> a = pixels_of(surface), b = pixels_of(full_surface);
+        int wrong = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) wrong += a[i] != b[i];
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_GT(turned, 10);
+    EXPECT_GT(painted, 10);
+
+    // A frame copies only what changed: a pixel far from the angel, spoilt
+    // on the target, stays spoilt until the whole picture is asked for
+    // again (as when the window is uncovered).
+    auto corner = [&]() -> Uint32& {
+        return static_cast<Uint32*>(surface->pixels)[(screen.y + 2) * surface->pitch / 4 + screen.x + 2];
+    };
+    Uint32 shown = corner() & 0xffffff;
+    corner() = 0xff00ff;
+    ASSERT_TRUE(armature->fade_in("look-up"));
+    tb.step();
+    ASSERT_TRUE(renderer->draw(tb.engine));
+    EXPECT_EQ(corner() & 0xffffff, 0xff00ffu);
+    renderer->refresh_output();
+    renderer->draw(tb.engine);
+    EXPECT_EQ(corner() & 0xffffff, shown);
+
+    full.reset();
+    SDL_DestroyRenderer(full_sdl);
+    SDL_FreeSurface(full_surface);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, LookUpFrames,
+                         ::testing::Values(TargetCase{"WholeTarget", 270, 480, std::nullopt},
+                                           TargetCase{"Letterboxed", 330, 500, SDL_Rect{30, 10, 270, 480}}),
+                         [](const ::testing::TestParamInfo<TargetCase>& i) { return std::string(i.param.name); });
 
 TEST_F(RendererTest, AWarmStartDrawsFromTheDiskCacheWhatAColdOneRendered) {
     // Pictures and texts of the first frames are kept on disk; the next run
