@@ -39,7 +39,8 @@ class Resources;
 // scene becomes a list of draw operations; compared with the list the
 // canvas shows (damage_tracker.h), only the areas where an operation came,
 // went or changed are painted again, and a frame where nothing changed
-// touches nothing.
+// touches nothing. On the software renderer, whose target keeps its pixels,
+// only those areas are copied from the canvas to the target.
 class Renderer {
 public:
     // Finds the fonts (VELUNORA_FONT_DIR overrides the system ones); nullptr
@@ -56,8 +57,8 @@ public:
     bool draw(Engine& engine);
     // The next draw paints everything anew (the canvas may have been lost).
     void invalidate() { repaint_ = true; }
-    // The next draw copies the picture to the target even if nothing
-    // changed (the window was uncovered).
+    // The next draw copies the whole picture to the target even if nothing
+    // changed (the window was uncovered, or its pixels were lost).
     void refresh_output() { recopy_ = true; }
     // Shows the first frame from a picture kept in `dir` by the last run
     // when it would be the same, else from a launch image of the build in
