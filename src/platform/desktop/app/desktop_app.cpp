@@ -164,12 +164,13 @@ bool DesktopApp::init(std::string& error) {
         return false;
     }
     if (keep_geometry) {
-        last_normal_rect_ = {x, y, w, h};
-        if (x == int(SDL_WINDOWPOS_CENTERED)) SDL_GetWindowPosition(window_, &last_normal_rect_.x, &last_normal_rect_.y);
+        PixelRect opened{x, y, w, h};
+        if (x == int(SDL_WINDOWPOS_CENTERED)) SDL_GetWindowPosition(window_, &opened.x, &opened.y);
         // A size from the command line is for this run: only what the user
         // changes after the window opened replaces the kept geometry.
-        if (config_.size_given) kept = WindowGeometry{last_normal_rect_, false};
-        window_keeper_ = std::make_unique<WindowGeometryKeeper>(config_.window_file, kept, SteadyClock::now());
+        if (config_.size_given) kept = WindowGeometry{opened, false};
+        window_keeper_ =
+            std::make_unique<WindowGeometryKeeper>(config_.window_file, kept, opened, SteadyClock::now());
     }
     if (!config_.headless) SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
     if (!config_.headless) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -218,17 +219,10 @@ void DesktopApp::note_window_geometry() {
     // The app has no fullscreen mode of its own; a minimised window keeps
     // the place it will come back to.
     if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN)) return;
-    WindowGeometry g;
-    g.maximised = (flags & SDL_WINDOW_MAXIMIZED) != 0;
-    if (g.maximised) {
-        // Kept as the size it goes back to when restored.
-        g.rect = last_normal_rect_;
-    } else {
-        SDL_GetWindowPosition(window_, &g.rect.x, &g.rect.y);
-        SDL_GetWindowSize(window_, &g.rect.w, &g.rect.h);
-        last_normal_rect_ = g.rect;
-    }
-    if (g.rect.w > 0 && g.rect.h > 0) window_keeper_->note(g);
+    PixelRect r;
+    SDL_GetWindowPosition(window_, &r.x, &r.y);
+    SDL_GetWindowSize(window_, &r.w, &r.h);
+    if (r.w > 0 && r.h > 0) window_keeper_->note(r, (flags & SDL_WINDOW_MAXIMIZED) != 0, SteadyClock::now());
 }
 
 void DesktopApp::handle(const SDL_Event& e) {

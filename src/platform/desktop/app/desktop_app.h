@@ -88,7 +88,6 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::function<void()> after_first_frame_;
     std::unique_ptr<WindowGeometryKeeper> window_keeper_;
-    PixelRect last_normal_rect_;  // the window's place before it was maximised
     bool sdl_started_ = false;
     bool quit_ = false;
     bool woken_ = true;        // input or a window change since the last frame

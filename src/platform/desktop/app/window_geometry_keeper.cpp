@@ -5,14 +5,24 @@
 namespace platform {
 
 WindowGeometryKeeper::WindowGeometryKeeper(std::string path, std::optional<WindowGeometry> on_disk,
-                                           Clock::time_point now)
-    : path_(std::move(path)), written_(on_disk), last_write_(now) {
-    if (on_disk) current_ = *on_disk;
-}
+                                           PixelRect opened, Clock::time_point now)
+    : path_(std::move(path)),
+      written_(on_disk),
+      current_{opened, false},
+      previous_normal_(opened),
+      normal_changed_at_(now - kMaximiseSettles),
+      last_write_(now) {}
 
-void WindowGeometryKeeper::note(const WindowGeometry& geometry) {
-    current_ = geometry;
-    pending_ = !written_ || *written_ != geometry;
+void WindowGeometryKeeper::note(const PixelRect& window, bool maximised, Clock::time_point now) {
+    if (!maximised && window != current_.rect) {
+        previous_normal_ = current_.rect;
+        current_.rect = window;
+        normal_changed_at_ = now;
+    } else if (maximised && !current_.maximised && now - normal_changed_at_ < kMaximiseSettles) {
+        current_.rect = previous_normal_;
+    }
+    current_.maximised = maximised;
+    pending_ = !written_ || *written_ != current_;
 }
 
 void WindowGeometryKeeper::tick(Clock::time_point now) {

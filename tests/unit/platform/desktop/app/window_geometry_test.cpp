@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/app/window_geometry_keeper.h"
@@ -133,15 +134,17 @@ TEST(PlaceWindow, AWindowAcrossTwoDisplaysGoesToTheOneHoldingMostOfIt) {
               (WindowGeometry{{1320, 100, 600, 900}, false}));
 }
 
+using Clock = platform::WindowGeometryKeeper::Clock;
+using namespace std::chrono_literals;
+const Clock::time_point t0{};
+const PixelRect kOpened{690, 73, 540, 960};
+
 // A drag sends a move per pointer step: the file is written at most once a
 // second, with the last place, and what is left at close.
 TEST_F(StateFolder, KeeperWritesAtMostOnceASecondAndAtClose) {
-    using namespace std::chrono_literals;
-    using Clock = platform::WindowGeometryKeeper::Clock;
-    const Clock::time_point t0{};
-    platform::WindowGeometryKeeper keeper(file().string(), std::nullopt, t0);
+    platform::WindowGeometryKeeper keeper(file().string(), std::nullopt, kOpened, t0);
     for (int i = 0; i < 50; ++i) {
-        keeper.note({{i, 10, 540, 960}, false});
+        keeper.note({i, 10, 540, 960}, false, t0 + i * 10ms);
         keeper.tick(t0 + i * 10ms);
     }
     EXPECT_EQ(keeper.writes(), 0) << "nothing within the first second";
@@ -149,7 +152,7 @@ TEST_F(StateFolder, KeeperWritesAtMostOnceASecondAndAtClose) {
     keeper.tick(t0 + 1s);
     EXPECT_EQ(keeper.writes(), 1);
     EXPECT_EQ(platform::read_window_geometry(file().string()), (WindowGeometry{{49, 10, 540, 960}, false}));
-    keeper.note({{60, 10, 540, 960}, false});
+    keeper.note({60, 10, 540, 960}, false, t0 + 1400ms);
     keeper.tick(t0 + 1500ms);
     EXPECT_EQ(keeper.writes(), 1);
     keeper.flush();
@@ -161,16 +164,48 @@ TEST_F(StateFolder, KeeperWritesAtMostOnceASecondAndAtClose) {
 
 TEST_F(StateFolder, KeeperWritesNothingWhileTheWindowIsAsTheFileSays) {
     const WindowGeometry g{{100, 200, 600, 1000}, false};
-    platform::WindowGeometryKeeper keeper(file().string(), g, {});
-    keeper.note(g);
-    keeper.tick(platform::WindowGeometryKeeper::Clock::time_point{} + std::chrono::seconds(5));
+    platform::WindowGeometryKeeper keeper(file().string(), g, g.rect, t0);
+    keeper.note(g.rect, false, t0 + 10ms);
+    keeper.tick(t0 + 5s);
     keeper.flush();
     EXPECT_EQ(keeper.writes(), 0);
     // Moved and moved back before the write: nothing either.
-    keeper.note({{300, 200, 600, 1000}, false});
-    keeper.note(g);
+    keeper.note({300, 200, 600, 1000}, false, t0 + 6s);
+    keeper.note(g.rect, false, t0 + 7s);
     keeper.flush();
     EXPECT_EQ(keeper.writes(), 0);
+    EXPECT_FALSE(fs::exists(file()));
+}
+
+// Maximised, the window keeps the rectangle it is restored to, whether the
+// window manager says so before resizing it or a moment after.
+TEST_F(StateFolder, AMaximisedWindowKeepsItsNormalRectangle) {
+    const PixelRect normal{100, 200, 600, 800}, full{0, 27, 1920, 1053};
+    struct Case {
+        const char* order;
+        std::vector<std::pair<PixelRect, bool>> events;  // each 100 ms after the last
+    } cases[] = {
+        {"state first", {{normal, true}, {full, true}}},
+        {"size first", {{full, false}, {full, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        platform::WindowGeometryKeeper keeper(file().string(), std::nullopt, kOpened, t0);
+        keeper.note(normal, false, t0 + 1s);  // the user's own resize
+        Clock::time_point t = t0 + 5s;
+        for (const auto& [rect, maximised] : c.events) keeper.note(rect, maximised, t += 100ms);
+        EXPECT_EQ(keeper.current(), (WindowGeometry{normal, true}));
+        // Restored: the normal rectangle again, no longer maximised.
+        keeper.note(full, false, t += 100ms);
+        keeper.note(normal, false, t += 100ms);
+        keeper.flush();
+        EXPECT_EQ(platform::read_window_geometry(file().string()), (WindowGeometry{normal, false}));
+    }
+    // A resize well before the maximise is the user's own.
+    platform::WindowGeometryKeeper keeper(file().string(), std::nullopt, kOpened, t0);
+    keeper.note(normal, false, t0 + 5s);
+    keeper.note(normal, true, t0 + 8s);
+    EXPECT_EQ(keeper.current(), (WindowGeometry{normal, true}));
 }
 
 }  // namespace
