@@ -142,6 +142,8 @@ int main(int argc, char** argv) {
     config.frames = opts.frames;
     config.quit_after = opts.quit_after;
     config.list_nodes = opts.list_nodes;
+    if (!opts.state_dir.empty()) config.window_file = opts.state_dir + "/" + platform::kWindowGeometryFile;
+    config.size_given = opts.size_given;
     platform::DesktopApp app(engine, resources, config);
     std::string error;
     if (!app.init(error)) {

@@ -9,6 +9,8 @@ app=$(realpath "$1")
 out=$(realpath -m "$2")/recordatorios
 rm -rf "$out" && mkdir -p "$out"
 data="$out/data"
+# Its window's kept size and place stay in this run's folder.
+export XDG_STATE_HOME="$out/state"
 
 # Monday to Friday at 07:05.
 cat > "$out/ajustes.script" <<'S'

@@ -12,6 +12,8 @@ rm -rf "$out" && mkdir -p "$out"
 size=540x960
 export SDL_AUDIODRIVER=dummy
 export XDG_CACHE_HOME="$out/cache"
+# The window opens at --size; what it keeps of its place stays in this run's folder.
+export XDG_STATE_HOME="$out/state"
 for tool in Xvfb xdotool xwd; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup installs it)" >&2; exit 1; }
 done

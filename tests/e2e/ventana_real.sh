@@ -17,6 +17,8 @@ size=540x960
 export SDL_AUDIODRIVER=dummy
 # A window would start the reminder agent; a test leaves no process behind.
 export VELUNORA_REMINDER_AGENT=0
+# The window is resized here: its kept size and place stay in this run's folder.
+export XDG_STATE_HOME="$out/state"
 
 for tool in Xvfb xdotool xwd; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup installs it)" >&2; exit 1; }

@@ -161,6 +161,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args, const
                 fail("expected WIDTHxHEIGHT in pixels, each 1 to " + std::to_string(kMaxSide));
                 return out;
             }
+            o.size_given = true;
             break;
         case Opt::Headless: o.headless = true; break;
         case Opt::FixedDt: {
@@ -245,7 +246,8 @@ Options:
                        (default: $XDG_DATA_HOME/velunora or ~/.local/share/velunora)
   --server URL         the app's server, http://HOST[:PORT] or https://HOST[:PORT]
   --content DIR        the content folder (pictures, data sets, music)
-  --size WxH           window size in pixels (default 540x960)
+  --size WxH           window size in pixels (default: the size and place the
+                       window had when it last closed, else 540x960)
   --headless           no visible window, no sound card, no reminder agent
                        started; for scripts and tests
   --fixed-dt SECONDS   every frame advances by this much time, so runs repeat exactly

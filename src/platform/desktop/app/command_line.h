@@ -15,6 +15,7 @@ struct CommandLine {
     std::string server;  // scheme and host without trailing slash; empty: the build's
     int width = 540;
     int height = 960;
+    bool size_given = false;  // --size: the window does not open at its kept size
     bool headless = false;
     std::optional<double> fixed_dt;
     std::optional<long> frames;

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 #include "platform/desktop/app/node_dump.h"
 #include "platform/desktop/app/phone_shape.h"
@@ -60,6 +61,16 @@ std::optional<Key> key_of(const SDL_Keysym& k) {
     case SDLK_AUDIOSTOP: return Key::MediaStop;
     default: return std::nullopt;
     }
+}
+
+// The parts of each display that panels and docks leave to windows.
+std::vector<PixelRect> usable_displays() {
+    std::vector<PixelRect> out;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
 }
 
 }  // namespace
@@ -135,11 +146,31 @@ bool DesktopApp::init(std::string& error) {
     }
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (config_.headless ? SDL_WINDOW_HIDDEN : 0);
-    window_ = SDL_CreateWindow("Velunora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
-                               config_.height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = config_.width, h = config_.height;
+    const bool keep_geometry = !config_.headless && !config_.window_file.empty();
+    std::optional<WindowGeometry> kept;
+    if (keep_geometry && !config_.size_given) {
+        kept = read_window_geometry(config_.window_file);
+        // Whatever the file holds, the window opens where it can be seen.
+        if (std::vector<PixelRect> displays = usable_displays(); !displays.empty()) {
+            WindowGeometry g = place_window(kept, displays, w, h);
+            x = g.rect.x, y = g.rect.y, w = g.rect.w, h = g.rect.h;
+            if (g.maximised) flags |= SDL_WINDOW_MAXIMIZED;
+        }
+    }
+    window_ = SDL_CreateWindow("Velunora", x, y, w, h, flags);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
+    }
+    if (keep_geometry) {
+        PixelRect opened{x, y, w, h};
+        if (x == int(SDL_WINDOWPOS_CENTERED)) SDL_GetWindowPosition(window_, &opened.x, &opened.y);
+        // A size from the command line is for this run: only what the user
+        // changes after the window opened replaces the kept geometry.
+        if (config_.size_given) kept = WindowGeometry{opened, false};
+        window_keeper_ =
+            std::make_unique<WindowGeometryKeeper>(config_.window_file, kept, opened, SteadyClock::now());
     }
     if (!config_.headless) SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
     if (!config_.headless) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -182,6 +213,18 @@ void DesktopApp::update_screen_size() {
     engine_.request_redraw();
 }
 
+void DesktopApp::note_window_geometry() {
+    if (!window_keeper_) return;
+    Uint32 flags = SDL_GetWindowFlags(window_);
+    // The app has no fullscreen mode of its own; a minimised window keeps
+    // the place it will come back to.
+    if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN)) return;
+    PixelRect r;
+    SDL_GetWindowPosition(window_, &r.x, &r.y);
+    SDL_GetWindowSize(window_, &r.w, &r.h);
+    if (r.w > 0 && r.h > 0) window_keeper_->note(r, (flags & SDL_WINDOW_MAXIMIZED) != 0, SteadyClock::now());
+}
+
 void DesktopApp::handle(const SDL_Event& e) {
     auto pixel = [&](int x, int y) {
         return Vec2{x * pixel_ratio_x_ - float(viewport_.x), y * pixel_ratio_y_ - float(viewport_.y)};
@@ -198,7 +241,10 @@ void DesktopApp::handle(const SDL_Event& e) {
                 SDL_SetWindowSize(window_, std::max<int>(e.window.data1, kMinWindowWidth),
                                   std::max<int>(e.window.data2, kMinWindowHeight));
             update_screen_size();
+            note_window_geometry();
             woken_ = true;
+        } else if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+            note_window_geometry();
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
             renderer_->refresh_output();
             woken_ = true;
@@ -206,6 +252,7 @@ void DesktopApp::handle(const SDL_Event& e) {
             set_paused(true);
         } else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
             set_paused(false);
+            note_window_geometry();
         }
         break;
     case SDL_RENDER_TARGETS_RESET:
@@ -313,6 +360,8 @@ int DesktopApp::run(ScriptRunner* script) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
         if (quit_ || (deadline && SteadyClock::now() >= *deadline)) break;
+        // The idle wait wakes at least every kIdleWaitMs, so this comes round.
+        if (window_keeper_) window_keeper_->tick(SteadyClock::now());
 
         bool redraw = engine_.take_redraw();
         if (!always_run && !woken_ && !redraw && !engine_.busy()) {
@@ -376,6 +425,7 @@ int DesktopApp::run(ScriptRunner* script) {
     // Closing goes to the background for good: what must happen while the
     // app is away (the reminders) is set up before the process ends.
     set_paused(true);
+    if (window_keeper_) window_keeper_->flush();
     return status;
 }
 

@@ -11,6 +11,8 @@
 #include "platform/desktop/app/phone_shape.h"
 #include "platform/engine/math.h"
 
+#include "platform/desktop/app/window_geometry_keeper.h"
+
 struct SDL_Window;
 struct SDL_Renderer;
 union SDL_Event;
@@ -34,6 +36,10 @@ struct DesktopAppConfig {
     std::optional<double> quit_after;
     // Around the phone-shaped screen in a window of another shape.
     Color letterbox = Color::rgb(0x151233);
+    // Where a real window keeps its size and place between runs; empty: not
+    // kept. With `size_given` the window opens at width × height, centred.
+    std::string window_file;
+    bool size_given = false;
 };
 
 // The desktop frame loop: an SDL window and renderer, mouse input into the
@@ -70,6 +76,8 @@ private:
     // Sends the app's pause event when the state changes.
     void set_paused(bool paused);
     void update_screen_size();
+    // Tells the keeper where the window is, unless it is minimised.
+    void note_window_geometry();
     bool draw();
 
     Engine& engine_;
@@ -79,6 +87,7 @@ private:
     SDL_Renderer* sdl_renderer_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     std::function<void()> after_first_frame_;
+    std::unique_ptr<WindowGeometryKeeper> window_keeper_;
     bool sdl_started_ = false;
     bool quit_ = false;
     bool woken_ = true;        // input or a window change since the last frame

@@ -32,6 +32,7 @@ TEST(CommandLine, DefaultsWithoutArguments) {
     EXPECT_EQ(p.options.data_dir, "/home/ana/.local/share/velunora");
     EXPECT_EQ(p.options.width, 540);
     EXPECT_EQ(p.options.height, 960);
+    EXPECT_FALSE(p.options.size_given) << "the window may open at its kept size";
     EXPECT_TRUE(p.options.server.empty());
     EXPECT_FALSE(p.options.headless || p.options.offline || p.options.list_nodes || p.options.list_reminders);
     EXPECT_FALSE(p.options.fixed_dt || p.options.frames);
@@ -59,6 +60,25 @@ TEST(CommandLine, DataFolderFollowsXdgRules) {
     EXPECT_TRUE(parse({"--data-dir", "/srv/velunora"}, no_home).ok());
 }
 
+// The log and the window's kept size and place live there.
+TEST(CommandLine, StateFolderFollowsXdgRules) {
+    struct Case {
+        std::map<std::string, std::string> vars;
+        std::string expected;
+    } cases[] = {
+        {{{"HOME", "/home/ana"}, {"XDG_STATE_HOME", "/estado"}}, "/estado/velunora"},
+        {{{"HOME", "/home/ana"}, {"XDG_STATE_HOME", "estado"}}, "/home/ana/.local/state/velunora"},
+        {{{"HOME", "/home/ana"}}, "/home/ana/.local/state/velunora"},
+        // Nowhere to keep it: the window is simply not kept.
+        {{{"XDG_DATA_HOME", "/datos"}}, ""},
+    };
+    for (const Case& c : cases) {
+        ParsedCommandLine p = parse({}, Env{c.vars});
+        ASSERT_TRUE(p.ok()) << p.error;
+        EXPECT_EQ(p.options.state_dir, c.expected);
+    }
+}
+
 TEST(CommandLine, AcceptsEveryOptionInBothForms) {
     ParsedCommandLine p = parse({"--data-dir", "/d", "--server=https://api.example.org:8443/", "--size", "1080x1920",
                                  "--headless", "--fixed-dt=0.016", "--frames", "30", "--script", "s.txt", "--log",
@@ -69,6 +89,7 @@ TEST(CommandLine, AcceptsEveryOptionInBothForms) {
     EXPECT_EQ(o.server, "https://api.example.org:8443");
     EXPECT_EQ(o.width, 1080);
     EXPECT_EQ(o.height, 1920);
+    EXPECT_TRUE(o.size_given);
     EXPECT_TRUE(o.headless);
     ASSERT_TRUE(o.fixed_dt);
     EXPECT_DOUBLE_EQ(*o.fixed_dt, 0.016);
