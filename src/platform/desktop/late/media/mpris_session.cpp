@@ -125,7 +125,7 @@ public:
           thread_([this] { run(); }) {}
 
     ~Bus() {
-        g_main_context_invoke(context_, [](gpointer loop) {
+        later([](gpointer loop) {
             g_main_loop_quit(static_cast<GMainLoop*>(loop));
             return G_SOURCE_REMOVE;
         }, loop_);
@@ -238,10 +238,19 @@ private:
     void wake_locked() {
         if (!serving_ || flush_queued_) return;
         flush_queued_ = true;
-        g_main_context_invoke(context_, [](gpointer self) {
+        later([](gpointer self) {
             static_cast<Bus*>(self)->flush();
             return G_SOURCE_REMOVE;
         }, this);
+    }
+
+    // Runs `f` on the bus thread's next turn. Never at once, as
+    // g_main_context_invoke would on the bus thread, under the caller's lock.
+    void later(GSourceFunc f, gpointer data) {
+        GSource* idle = g_idle_source_new();
+        g_source_set_callback(idle, f, data, nullptr);
+        g_source_attach(idle, context_);
+        g_source_unref(idle);
     }
 
     void flush() {
