@@ -77,7 +77,7 @@ TEST_F(ReproductorSesion, PublishesTheMeditationItsLengthPlaceAndState) {
     EXPECT_FALSE(sesion().handler);
 }
 
-TEST_F(ReproductorSesion, PlayPauseAndPlayPauseDriveThePlayerAsItsButtonDoes) {
+TEST_F(ReproductorSesion, PlayPauseAndTheToggleDriveThePlayerAsItsButtonDoes) {
     AbrirReproductor();
     struct Paso {
         Command orden;
