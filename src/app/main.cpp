@@ -17,6 +17,7 @@
 #include "platform/desktop/loader/late_audio.h"
 #include "platform/desktop/loader/late_credential_store.h"
 #include "platform/desktop/loader/late_http_client.h"
+#include "platform/desktop/loader/late_media_session.h"
 #include "platform/desktop/loader/late_module.h"
 #include "platform/desktop/notifications/desktop_notifications.h"
 #include "platform/desktop/loader/late_social_sdk.h"
@@ -152,11 +153,14 @@ int main(int argc, char** argv) {
     }
     // After SDL has started, and gone before the app shuts SDL down.
     platform::LateAudio audio(s, late, {VELUNORA_MEDIA_DIR});
+    // The desktop's media controls, on the session bus once the module is in.
+    platform::LateMediaSession media(late, engine, [&app] { app.bring_forward(); });
+    s.media_session = &media;
     script.set_screenshot([&app](const std::string& path) { return app.screenshot(path); });
-    app.after_first_frame([&late, &engine, &audio, &notifications, &social] {
+    app.after_first_frame([&late, &engine, &audio, &notifications, &social, &media] {
         // Reminders left pending by the last run arrive while this one runs.
         notifications.start_agent_if_pending();
-        late.load_in_background([&engine, w = audio.watch(), &audio, &social] {
+        late.load_in_background([&engine, w = audio.watch(), &audio, &social, &media] {
             // Still on the worker: the picture and font libraries too,
             // before a screen asks for what is not in the disk cache.
             platform::preload_sdl_image();
@@ -166,6 +170,7 @@ int main(int argc, char** argv) {
             engine.post(platform::guarded(w, [&audio] { audio.prepare(); }));
             // A start of the social SDK asked for in the first frame goes through.
             engine.post([&social] { social.module_loaded(); });
+            engine.post([&media] { media.module_loaded(); });
         });
     });
 
@@ -177,6 +182,10 @@ int main(int argc, char** argv) {
     engine.load_screen(kPantallaInicial);
     int status = app.run(opts.script.empty() ? nullptr : &script);
     instance.stop();
+    // Its bus thread posts to the engine; the screens torn down with the
+    // engine find no session.
+    s.media_session = nullptr;
+    media.close();
     // The background load posts to the engine: it ends while the engine is there.
     late.wait();
     return status;

@@ -18,6 +18,7 @@ class Notifications;
 class TimePicker;
 class SocialSdk;
 class AppleSignInService;
+class MediaSession;
 
 // Settings fixed at start-up: from the build, overridden on the command line.
 struct Settings {
@@ -43,6 +44,7 @@ struct Services {
     TimePicker* time_picker = nullptr;
     SocialSdk* social = nullptr;
     AppleSignInService* apple_sign_in = nullptr;
+    MediaSession* media_session = nullptr;
     Settings settings;
 };
 

@@ -18,6 +18,7 @@ TestBackend::TestBackend(float dt) : resources(VELUNORA_CONTENT_DIR), frame_time
     s.time_picker = &time_picker;
     s.social = &social;
     s.apple_sign_in = &apple_sign_in;
+    s.media_session = &media_session;
     s.settings.api_host = "http://127.0.0.1:8080";
     s.settings.data_dir = "";
     services() = s;

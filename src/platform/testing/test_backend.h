@@ -9,6 +9,7 @@
 #include "platform/services.h"
 #include "platform/system.h"
 #include "platform/testing/fake_audio_source.h"
+#include "platform/testing/fake_media_session.h"
 #include "platform/testing/fake_music_player.h"
 #include "platform/testing/fake_notifications.h"
 #include "platform/testing/fake_screen_sleep.h"
@@ -75,6 +76,7 @@ public:
     FakeTimePicker time_picker;
     FakeSocialSdk social;
     FakeAppleSignIn apple_sign_in;
+    FakeMediaSession media_session;
     float frame_time;
 
 private:

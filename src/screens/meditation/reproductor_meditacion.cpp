@@ -6,6 +6,7 @@
 
 #include "catalogue/tema_meditacion.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/group.h"
 #include "platform/engine/image.h"
 #include "platform/engine/node.h"
 #include "platform/engine/slider.h"
@@ -36,6 +37,7 @@ void ReproductorMeditacion::update() {
     if (!tocandoAudio) return;
     const float p = Reproducido();
     MostrarTiempo(p);
+    PublicarSesion(p);
     if (int s = int(p); s / kCadaSegundos != guardado_ / kCadaSegundos) GuardarPosicion(s);
 }
 
@@ -82,6 +84,12 @@ void ReproductorMeditacion::Mostrar(TemaMeditacion* pTema, const Meditacion* pMe
         sliderVolumen->set_value_without_notify(0.5f);
         OnVolumenChange();
     }
+
+    abierto_ = true;
+    if (platform::MediaSession* sesion = platform::services().media_session)
+        sesion->set_handler(platform::guarded(
+            watch(), [this](const platform::MediaSession::Request& orden) { OnOrdenSesion(orden); }));
+    PublicarSesion(0);
 }
 
 void ReproductorMeditacion::OnPlayPauseClick() {
@@ -100,6 +108,7 @@ void ReproductorMeditacion::OnPlayPauseClick() {
     tocandoAudio = !tocandoAudio;
     if (tocandoAudio && btnContinuar) btnContinuar->set_active(false);
     if (!tocandoAudio) GuardarPosicion(int(Reproducido()));
+    PublicarSesion(Reproducido());
 }
 
 void ReproductorMeditacion::OnVolumenChange() {
@@ -115,6 +124,7 @@ void ReproductorMeditacion::OnBtnCerrar() {
         musica->seek(audioId, 0);
     }
     tocandoAudio = false;
+    CerrarSesion();
 }
 
 void ReproductorMeditacion::OnTerminarReproduccion(int val) {
@@ -150,6 +160,7 @@ void ReproductorMeditacion::OnTerminarReproduccion(int val) {
     tocandoAudio = false;
     // Played to its end: the next opening has nothing to go on from.
     GuardarPosicion(0);
+    CerrarSesion();
     if (controlador) controlador->OnBtnReproductorRegresar();
 }
 
@@ -195,6 +206,9 @@ void ReproductorMeditacion::OnBuscar(float fraccion) {
     // Paused, nothing else would show the new place.
     MostrarTiempo(p);
     GuardarPosicion(int(p));
+    PublicarSesion(p);
+    if (platform::MediaSession* sesion = platform::services().media_session; sesion && abierto_)
+        sesion->seeked(std::int64_t(p * 1e6f));
 }
 
 void ReproductorMeditacion::OnSaltar(float segundos) {
@@ -212,3 +226,56 @@ void ReproductorMeditacion::OnBtnContinuar() {
 void ReproductorMeditacion::on_application_pause(bool pausada) {
     if (pausada && tocandoAudio) GuardarPosicion(int(Reproducido()));
 }
+
+// ---- the system's media controls ------------------------------------------------
+
+void ReproductorMeditacion::PublicarSesion(float reproducido) {
+    platform::MediaSession* sesion = platform::services().media_session;
+    if (!sesion || !abierto_) return;
+    platform::MediaSession::State e;
+    e.status = tocandoAudio ? platform::MediaSession::Status::Playing : platform::MediaSession::Status::Paused;
+    e.track_id = meditacion.temaID + "/" + meditacion.id;
+    e.title = meditacion.nombre;
+    e.length_us = std::int64_t(double(duracion) * 1e6);
+    e.position_us = std::int64_t(double(reproducido) * 1e6);
+    sesion->publish(e);
+}
+
+void ReproductorMeditacion::CerrarSesion() {
+    if (!abierto_) return;
+    abierto_ = false;
+    if (platform::MediaSession* sesion = platform::services().media_session) {
+        sesion->set_handler({});
+        sesion->publish({});
+    }
+}
+
+void ReproductorMeditacion::OnOrdenSesion(const platform::MediaSession::Request& orden) {
+    // Only what a click on the panel could do: nothing while it slides.
+    const platform::Group* grupo = node().get<platform::Group>();
+    if (!abierto_ || (grupo && !grupo->interactable)) return;
+    using Orden = platform::MediaSession::Command;
+    switch (orden.command) {
+    case Orden::Play:
+        if (!tocandoAudio) OnPlayPauseClick();
+        break;
+    case Orden::Pause:
+        if (tocandoAudio) OnPlayPauseClick();
+        break;
+    case Orden::PlayPause:
+        OnPlayPauseClick();
+        break;
+    case Orden::Stop:
+        OnBtnCerrar();
+        if (controlador) controlador->OnBtnReproductorRegresar();
+        break;
+    case Orden::Seek:
+        OnSaltar(float(double(orden.position_us) / 1e6));
+        break;
+    case Orden::SetPosition:
+        if (duracion > 0) OnBuscar(float(double(orden.position_us) / 1e6) / duracion);
+        break;
+    }
+}
+
+void ReproductorMeditacion::on_destroy() { CerrarSesion(); }

@@ -4,6 +4,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 #include "platform/engine/sprite.h"
+#include "platform/media_session.h"
 #include "platform/music_player.h"
 
 namespace platform {
@@ -95,7 +96,22 @@ public:
     static constexpr int kCadaSegundos = 5;
     void on_application_pause(bool pausada) override;
 
+    // ---- beyond the phone: the system's media controls ------------------------
+    // Open from Mostrar until it is closed or played to its end; closed, the
+    // controls show nothing playing and their requests go nowhere.
+    bool Abierto() const { return abierto_; }
+    // What the controls ask, as the panel's own buttons would do it: play
+    // and pause, stop as the close control, seeks as the time bar.
+    void OnOrdenSesion(const platform::MediaSession::Request& orden);
+    void on_destroy() override;
+
 private:
+    // Tells the controls the panel's state (cheap: called every frame while
+    // the track plays, for the position).
+    void PublicarSesion(float reproducido);
+    void CerrarSesion();
+    bool abierto_ = false;
+
     void MostrarImagen(const platform::Sprite& sprite);
     // Seconds played, as the native player reports them, within the track.
     float Reproducido();

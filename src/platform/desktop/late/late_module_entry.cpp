@@ -4,6 +4,7 @@
 
 #include "platform/desktop/late/net/curl_http_client.h"
 #include "platform/desktop/late/audio/desktop_audio.h"
+#include "platform/desktop/late/media/mpris_session.h"
 #include "platform/desktop/loader/late_backends.h"
 #include "platform/desktop/late/social/desktop_social_sdk.h"
 #include "platform/desktop/late/stores/secret_credential_store.h"
@@ -26,6 +27,10 @@ public:
                                                      platform::CredentialStore& credentials,
                                                      const platform::SocialConfig& config) override {
         return std::make_unique<platform::DesktopSocialSdk>(engine, http, credentials, config);
+    }
+    std::unique_ptr<platform::MediaSession> make_media_session(platform::Engine& engine,
+                                                               std::function<void()> raise) override {
+        return std::make_unique<platform::MprisSession>(engine, platform::MprisSession::Config{"", std::move(raise)});
     }
 };
 

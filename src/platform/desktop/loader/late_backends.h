@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@ class AudioSourceFactory;
 class CredentialStore;
 class Engine;
 class HttpClient;
+class MediaSession;
 class MusicPlayer;
 class SocialSdk;
 struct SocialConfig;
@@ -40,11 +42,14 @@ public:
     // The social network over HTTP; destroy it before the three it uses.
     virtual std::unique_ptr<SocialSdk> make_social(Engine& engine, HttpClient& http, CredentialStore& credentials,
                                                    const SocialConfig& config) = 0;
+    // The system's media controls on the session bus; `raise` (main thread)
+    // brings the window forward. Destroy it before the engine.
+    virtual std::unique_ptr<MediaSession> make_media_session(Engine& engine, std::function<void()> raise) = 0;
 };
 
 // Moves on whenever the interfaces above change, so that a stale module is
 // refused instead of called through the wrong layout.
-inline constexpr int kLateBackendsVersion = 2;
+inline constexpr int kLateBackendsVersion = 3;
 
 // The module's one entry point: extern "C" LateBackends* NAME(int version),
 // which gives nullptr for a version it was not built for.

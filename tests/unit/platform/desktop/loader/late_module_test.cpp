@@ -21,6 +21,7 @@
 #include "platform/desktop/loader/late_backends.h"
 #include "platform/desktop/loader/late_credential_store.h"
 #include "platform/desktop/loader/late_http_client.h"
+#include "platform/desktop/loader/late_media_session.h"
 #include "platform/desktop/loader/late_module.h"
 #include "platform/desktop/loader/social_config.h"
 #include "platform/http_client.h"
@@ -91,7 +92,14 @@ public:
         social = s.get();
         return s;
     }
+    std::unique_ptr<MediaSession> make_media_session(Engine&, std::function<void()>) override {
+        ++made;
+        auto m = std::make_unique<platform::testing::FakeMediaSession>();
+        media = m.get();
+        return m;
+    }
     int made = 0;
+    platform::testing::FakeMediaSession* media = nullptr;
     platform::testing::FakeSocialSdk* social = nullptr;
     RecordingHttpClient* http = nullptr;
     platform::testing::MemoryCredentialStore* credentials = nullptr;
@@ -244,6 +252,34 @@ TEST_F(LateModuleTest, WithoutTheModuleTheServicesFallBack) {
         EXPECT_EQ(module.backends(), nullptr);
         EXPECT_EQ(failures_logged(), 1) << "said once, however often it is asked for";
     }
+}
+
+TEST_F(LateModuleTest, TheMediaSessionWaitsForTheModuleAndHandsOverWhatItKept) {
+    FakeBackends fake;
+    LateModule module([&](std::string&) { return &fake; });
+    LateMediaSession media(module, backend.engine, [] {});
+    MediaSession::State playing{MediaSession::Status::Playing, "1/11", "Respira", 120000000, 5000000};
+    int asked = 0;
+    media.publish(playing);
+    media.set_handler([&](const MediaSession::Request&) { ++asked; });
+    media.seeked(1);
+    EXPECT_EQ(fake.made, 0) << "the first frame's publishing loads nothing";
+
+    module.backends();
+    media.module_loaded();
+    ASSERT_NE(fake.media, nullptr);
+    EXPECT_EQ(fake.media->state.title, "Respira");
+    EXPECT_EQ(fake.media->state.status, MediaSession::Status::Playing);
+    EXPECT_TRUE(fake.media->send(MediaSession::Command::PlayPause));
+    EXPECT_EQ(asked, 1);
+    media.publish({});
+    EXPECT_EQ(fake.media->state.status, MediaSession::Status::Stopped);
+
+    // Closed before the engine: nothing reaches the app any more.
+    media.close();
+    media.set_handler([&](const MediaSession::Request&) { ++asked; });
+    media.module_loaded();
+    EXPECT_EQ(fake.made, 1);
 }
 
 TEST_F(LateModuleTest, TheBuiltModuleLoadsAndRefusesAnotherVersion) {
