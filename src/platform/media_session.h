@@ -20,9 +20,11 @@ public:
         std::string title;
         std::int64_t length_us = 0;
         std::int64_t position_us = 0;
+        // 0 to 1.
+        double volume = 1.0;
     };
 
-    enum class Command { Play, Pause, PlayPause, Stop, Seek, SetPosition };
+    enum class Command { Play, Pause, PlayPause, Stop, Seek, SetPosition, SetVolume };
 
     struct Request {
         Command command = Command::PlayPause;
@@ -30,6 +32,8 @@ public:
         // published track (the backend drops one for another track or
         // outside it).
         std::int64_t position_us = 0;
+        // SetVolume: 0 to 1.
+        double volume = 0;
     };
     using Handler = std::function<void(const Request&)>;
 

@@ -16,9 +16,9 @@ public:
     void set_handler(Handler h) override { handler = std::move(h); }
 
     // As the controls would; false when nobody listens.
-    bool send(Command command, std::int64_t position_us = 0) {
+    bool send(Command command, std::int64_t position_us = 0, double volume = 0) {
         if (!handler) return false;
-        handler({command, position_us});
+        handler({command, position_us, volume});
         return true;
     }
 

@@ -114,6 +114,7 @@ void ReproductorMeditacion::OnPlayPauseClick() {
 void ReproductorMeditacion::OnVolumenChange() {
     if (platform::MusicPlayer* musica = Musica(); musica && sliderVolumen)
         musica->set_volume(audioId, sliderVolumen->value(), -1.0f);
+    PublicarSesion(Reproducido());
 }
 
 void ReproductorMeditacion::OnBtnCerrar() {
@@ -238,6 +239,7 @@ void ReproductorMeditacion::PublicarSesion(float reproducido) {
     e.title = meditacion.nombre;
     e.length_us = std::int64_t(double(duracion) * 1e6);
     e.position_us = std::int64_t(double(reproducido) * 1e6);
+    if (sliderVolumen) e.volume = sliderVolumen->value();
     sesion->publish(e);
 }
 
@@ -274,6 +276,10 @@ void ReproductorMeditacion::OnOrdenSesion(const platform::MediaSession::Request&
         break;
     case Orden::SetPosition:
         if (duracion > 0) OnBuscar(float(double(orden.position_us) / 1e6) / duracion);
+        break;
+    case Orden::SetVolume:
+        // As the slider does it: the track and the controls follow.
+        if (sliderVolumen) sliderVolumen->set_value(float(orden.volume));
         break;
     }
 }

@@ -7,6 +7,7 @@
 #include "paneles_meditacion.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/node.h"
+#include "platform/engine/slider.h"
 #include "screens/meditation/controlador_meditaciones.h"
 #include "screens/meditation/reproductor_meditacion.h"
 
@@ -33,8 +34,8 @@ protected:
         ASSERT_TRUE(r->Abierto());
     }
     // What the controls would send, and a frame for it.
-    void Pedir(Command c, std::int64_t us = 0) {
-        ASSERT_TRUE(sesion().send(c, us)) << "nobody listens";
+    void Pedir(Command c, std::int64_t us = 0, double volumen = 0) {
+        ASSERT_TRUE(sesion().send(c, us, volumen)) << "nobody listens";
         tb.step();
     }
     platform::testing::FakeMediaSession& sesion() { return tb.media_session; }
@@ -153,6 +154,19 @@ TEST_F(ReproductorSesion, RequestsWhileThePanelSlidesOrAfterItClosedDoNothing) {
     tb.step();
     EXPECT_FALSE(r->tocandoAudio);
     EXPECT_EQ(sesion().state.status, Status::Stopped);
+}
+
+TEST_F(ReproductorSesion, TheVolumeIsTheSlidersBothWays) {
+    AbrirReproductor();
+    EXPECT_FLOAT_EQ(sesion().state.volume, 0.5);
+    Pedir(Command::SetVolume, 0, 0.8);
+    EXPECT_FLOAT_EQ(r->sliderVolumen->value(), 0.8f);
+    ASSERT_NE(tb.music.track(r->audioId), nullptr);
+    EXPECT_FLOAT_EQ(tb.music.track(r->audioId)->left, 0.8f);
+    EXPECT_FLOAT_EQ(sesion().state.volume, 0.8);
+    // Moved on screen, the controls follow.
+    r->sliderVolumen->set_value(0.25f);
+    EXPECT_FLOAT_EQ(sesion().state.volume, 0.25);
 }
 
 TEST_F(ReproductorSesion, PlayedToItsEndTheControlsShowNothing) {

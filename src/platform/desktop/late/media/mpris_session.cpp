@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -109,7 +111,8 @@ std::string session_address() {
 }
 
 bool same_track(const MediaSession::State& a, const MediaSession::State& b) {
-    return a.status == b.status && a.track_id == b.track_id && a.title == b.title && a.length_us == b.length_us;
+    return a.status == b.status && a.track_id == b.track_id && a.title == b.title && a.length_us == b.length_us &&
+           a.volume == b.volume;
 }
 
 }  // namespace
@@ -272,6 +275,7 @@ private:
             g_variant_builder_add(&props, "{sv}", "CanPlay", g_variant_new_boolean(has_track(state)));
             g_variant_builder_add(&props, "{sv}", "CanPause", g_variant_new_boolean(has_track(state)));
             g_variant_builder_add(&props, "{sv}", "CanSeek", g_variant_new_boolean(has_track(state)));
+            g_variant_builder_add(&props, "{sv}", "Volume", g_variant_new_double(state.volume));
             const gchar* const none[] = {nullptr};
             g_dbus_connection_emit_signal(connection_, nullptr, kObjectPath, "org.freedesktop.DBus.Properties",
                                           "PropertiesChanged",
@@ -300,8 +304,8 @@ private:
         return state_;
     }
 
-    void send(Command command, std::int64_t position_us = 0) {
-        engine_.post([handler = handler_, request = Request{command, position_us}] {
+    void send(Command command, std::int64_t position_us = 0, double volume = 0) {
+        engine_.post([handler = handler_, request = Request{command, position_us, volume}] {
             if (auto h = handler.lock(); h && *h) (*h)(request);
         });
     }
@@ -354,8 +358,9 @@ private:
         if (property == "PlaybackStatus") return g_variant_new_string(status_name(s.status));
         if (property == "Metadata") return metadata(s);
         if (property == "Position") return g_variant_new_int64(has_track(s) ? s.position_us : 0);
-        if (property == "Rate" || property == "MinimumRate" || property == "MaximumRate" || property == "Volume")
+        if (property == "Rate" || property == "MinimumRate" || property == "MaximumRate")
             return g_variant_new_double(1.0);
+        if (property == "Volume") return g_variant_new_double(s.volume);
         if (property == "CanGoNext" || property == "CanGoPrevious") return g_variant_new_boolean(FALSE);
         if (property == "CanPlay" || property == "CanPause" || property == "CanSeek")
             return g_variant_new_boolean(has_track(s));
@@ -373,10 +378,16 @@ private:
         if (!v) g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", property);
         return v;
     }
-    // Rate and Volume stay at 1: the player has one speed, and its own
-    // volume slider.
-    static gboolean on_set(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
-                           GError**, gpointer) {
+    // The rate stays at 1: the player has one speed. A volume goes to the
+    // player's slider, within 0 to 1.
+    void set(const std::string& property, GVariant* value) {
+        if (property != "Volume" || !g_variant_is_of_type(value, G_VARIANT_TYPE_DOUBLE)) return;
+        const double v = g_variant_get_double(value);
+        if (!std::isnan(v) && has_track(snapshot())) send(Command::SetVolume, 0, std::clamp(v, 0.0, 1.0));
+    }
+    static gboolean on_set(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property,
+                           GVariant* value, GError**, gpointer self) {
+        static_cast<Bus*>(self)->set(property, value);
         return TRUE;
     }
 

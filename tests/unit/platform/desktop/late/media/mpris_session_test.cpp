@@ -6,6 +6,7 @@
 #include <gio/gio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -98,6 +99,10 @@ public:
         }
         g_variant_unref(v);
         return out;
+    }
+    // Sets a player property; false when the call failed.
+    bool Poner(const std::string& name, GVariant* value) {
+        return Llamar("Set", g_variant_new("(ssv)", kPlayer, name.c_str(), value), "org.freedesktop.DBus.Properties");
     }
     // Calls a method; false when the call failed.
     bool Llamar(const char* method, GVariant* args = nullptr, const char* interface = kPlayer) {
@@ -283,6 +288,32 @@ TEST_F(MprisBus, SetPositionIsTakenOnlyForThisTrackAndWithinIt) {
     ASSERT_TRUE(controles.Llamar("Seek", g_variant_new("(x)", gint64(1000000))));
     Entregar();
     EXPECT_TRUE(pedidos.empty());
+}
+
+TEST_F(MprisBus, TheVolumeIsPublishedAndASetOneReachesTheApp) {
+    MediaSession::State e = Sonando();
+    e.volume = 0.5;
+    session.publish(e);
+    ASSERT_EQ(controles.Esperar("PropertiesChanged", 1).size(), 1u);
+    GVariant* v = controles.Get("Volume");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(g_variant_get_double(v), 0.5);
+    g_variant_unref(v);
+    e.volume = 0.75;
+    session.publish(e);
+    std::vector<std::string> cambios = controles.Esperar("PropertiesChanged", 2);
+    ASSERT_EQ(cambios.size(), 2u);
+    EXPECT_NE(cambios[1].find("'Volume': <0.75>"), std::string::npos) << cambios[1];
+
+    for (double pedido : {0.25, 3.0, -1.0}) {
+        SCOPED_TRACE(pedido);
+        pedidos.clear();
+        ASSERT_TRUE(controles.Poner("Volume", g_variant_new_double(pedido)));
+        Entregar();
+        ASSERT_EQ(pedidos.size(), 1u);
+        EXPECT_EQ(pedidos[0].command, Command::SetVolume);
+        EXPECT_EQ(pedidos[0].volume, std::clamp(pedido, 0.0, 1.0));
+    }
 }
 
 TEST_F(MprisBus, ASecondPlayerTakesAnInstanceName) {
