@@ -3,6 +3,7 @@
 # display with no script running. Resized and moved with xdotool, the window
 # comes back there at the next start; a damaged or out-of-sight file gives the
 # default size, centred; --size on the command line wins over the file.
+# Last, the same under a window manager that frames and maximises windows.
 set -euo pipefail
 app=$(realpath "$1")
 out=$(realpath -m "$2")/ventana_recordada
@@ -13,13 +14,13 @@ export VELUNORA_REMINDER_AGENT=0
 # window nor leaves one behind.
 export XDG_STATE_HOME="$out/state" XDG_CACHE_HOME="$out/cache"
 kept="$XDG_STATE_HOME/velunora/window.json"
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool openbox xprop; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup installs it)" >&2; exit 1; }
 done
 
-xvfb_pid= app_pid=
+xvfb_pid= app_pid= wm_pid=
 cleanup() {
-  for p in $app_pid $xvfb_pid; do
+  for p in $app_pid $wm_pid $xvfb_pid; do
     kill "$p" 2>/dev/null || true
     wait "$p" 2>/dev/null || true
   done
@@ -115,4 +116,31 @@ printf '{"x":30,"y":40,"width":100,"height":100,"maximised":false}' > "$kept"
 start
 expect_geometry "30,40 360x640" "below the minimum"
 close
+# Under a window manager that frames the window (title bar, border), a kept
+# place stays put from one start to the next instead of creeping by the
+# frame, and a maximised window opens maximised and keeps the size it is
+# restored to.
+openbox > "$out/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+framed='{"x":201,"y":42,"width":500,"height":800,"maximised":false}'
+printf '%s' "$framed" > "$kept"
+places=()
+for _ in 1 2 3; do
+  start
+  sleep 1.5  # framed, placed, and any move noted
+  places+=("$(geometry)")
+  close
+done
+[ "${places[0]}" = "${places[1]}" ] && [ "${places[1]}" = "${places[2]}" ] ||
+  { echo "framed, the window moved between starts: ${places[*]}" >&2; exit 1; }
+[ "$(cat "$kept")" = "$framed" ] || { echo "framed, the kept place crept: $(cat "$kept")" >&2; exit 1; }
+
+printf '{"x":100,"y":60,"width":500,"height":800,"maximised":true}' > "$kept"
+start
+sleep 1.5
+xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT || { echo "not opened maximised" >&2; exit 1; }
+close
+kept_is 100 60 500 800 && grep -q '"maximised":true' "$kept" ||
+  { echo "maximised, the file lost the normal size or the state: $(cat "$kept")" >&2; exit 1; }
 echo "ventana_recordada: ok"

@@ -163,6 +163,10 @@ bool DesktopApp::init(std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
+    // A window manager that frames the window puts the frame where the
+    // window asked to be; once the frame is known, the window itself is put
+    // there, so a kept place does not creep by a title bar at every start.
+    if (kept && !(flags & SDL_WINDOW_MAXIMIZED)) place_after_frame_ = PixelRect{x, y, w, h};
     if (keep_geometry) {
         PixelRect opened{x, y, w, h};
         if (x == int(SDL_WINDOWPOS_CENTERED)) SDL_GetWindowPosition(window_, &opened.x, &opened.y);
@@ -222,6 +226,15 @@ void DesktopApp::note_window_geometry() {
     PixelRect r;
     SDL_GetWindowPosition(window_, &r.x, &r.y);
     SDL_GetWindowSize(window_, &r.w, &r.h);
+    if (place_after_frame_) {
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0 && (top || left)) {
+            if (r.x != place_after_frame_->x || r.y != place_after_frame_->y)
+                SDL_SetWindowPosition(window_, place_after_frame_->x, place_after_frame_->y);
+            place_after_frame_.reset();
+            return;
+        }
+    }
     if (r.w > 0 && r.h > 0) window_keeper_->note(r, (flags & SDL_WINDOW_MAXIMIZED) != 0, SteadyClock::now());
 }
 

@@ -9,9 +9,8 @@
 #include <string>
 
 #include "platform/desktop/app/phone_shape.h"
-#include "platform/engine/math.h"
-
 #include "platform/desktop/app/window_geometry_keeper.h"
+#include "platform/engine/math.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -88,6 +87,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::function<void()> after_first_frame_;
     std::unique_ptr<WindowGeometryKeeper> window_keeper_;
+    std::optional<PixelRect> place_after_frame_;  // where a kept window goes once framed
     bool sdl_started_ = false;
     bool quit_ = false;
     bool woken_ = true;        // input or a window change since the last frame
