@@ -18,9 +18,9 @@ for tool in Xvfb xdotool xwd; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup installs it)" >&2; exit 1; }
 done
 
-xpid= apid=
+xvfb_pid= apid=
 cleanup() {
-  for p in $apid $xpid; do
+  for p in $apid $xvfb_pid; do
     kill "$p" 2>/dev/null || true
     wait "$p" 2>/dev/null || true
   done
@@ -66,11 +66,8 @@ read -r rueda_x rueda_y rueda_w rueda_h <<<"$(sed -n 's#^SelectorHora/Tarjeta/Ho
 read -r oro_x oro_y <<<"$(centre MenuOpciones/Ajustes/Lista/FilaSonido/SliderSonido/AreaRelleno/Relleno)"
 
 # ---- the real window -------------------------------------------------------
-exec 3> "$out/display"
-Xvfb -displayfd 3 -screen 0 ${size}x24 -nolisten tcp > "$out/xvfb.log" 2>&1 &
-xpid=$!
-for _ in $(seq 50); do [ -s "$out/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$out/display")"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/pantalla.sh"
+start_display "$size"
 
 click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; sleep "${3:-0.6}"; }
 be32() { od -An -tu4 --endian=big -j "$2" -N4 "$1" | tr -d ' '; }

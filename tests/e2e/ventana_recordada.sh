@@ -27,13 +27,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3> "$out/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
-[ -s "$out/display" ] || { echo "Xvfb did not start" >&2; cat "$out/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$out/display")"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/pantalla.sh"
+start_display
 
 run=0
 start() {  # start [OPTIONS...]: a window, and its id in $win
