@@ -556,6 +556,9 @@ void Renderer::quad(const Affine& m, float x0, float y0, float x1, float y1, flo
     if (software_ && batch_texture_ && !axis_aligned(m) &&
         copy_rotated(m, x0, y0, x1, y1, u0 * w, v0 * h, u1 * w, v1 * h, c))
         return;
+    if (software_ && batch_texture_ && !batch_opaque_ && axis_aligned(m) &&
+        copy_scaled(m, x0, y0, x1, y1, u0 * w, v0 * h, u1 * w, v1 * h, c, offset))
+        return;
     grid(m, {{x0, u0 * w}, {x1, u1 * w}}, {{y1, v0 * h}, {y0, v1 * h}}, c, offset);
 }
 
@@ -659,6 +662,41 @@ bool Renderer::copy_rotated(const Affine& m, float x0, float y0, float x1, float
     float hx = (cs * dst.w + sn * dst.h) / 2, hy = (sn * dst.w + cs * dst.h) / 2;
     float mx = dst.x + dst.w / 2, my = dst.y + dst.h / 2;
     op.bounds = pixel_box(mx - hx - 1, my - hy - 1, mx + hx + 1, my + hy + 1);
+    add_copy(op);
+    return true;
+}
+
+bool Renderer::copy_scaled(const Affine& m, float x0, float y0, float x1, float y1, float tx0, float ty0, float tx1,
+                          float ty1, SDL_Color c, Vec2 offset) {
+    // Mirrored, or no copies kept: left to the geometry.
+    if (!(m.a > 0 && m.d < 0) || tx1 <= tx0 || ty1 <= ty0 || turned_.budget() == 0) return false;
+    // The texels and pixels SDL would take for this quad as a rectangle copy.
+    auto texel = [](float t, int size) { return int(texel_coord(t, size) * float(size)); };
+    int sx0 = texel(tx0, batch_w_), sx1 = texel(tx1, batch_w_);
+    int sy0 = texel(ty0, batch_h_), sy1 = texel(ty1, batch_h_);
+    Vec2 a = m.apply({x0, y1}), b = m.apply({x1, y0});
+    SDL_FPoint p0 = snapped({a.x + offset.x, a.y + offset.y}), p1 = snapped({b.x + offset.x, b.y + offset.y});
+    float w = p1.x - p0.x, h = p1.y - p0.y;
+    if (sx1 <= sx0 || sy1 <= sy0 || w < 1 || h < 1) return false;
+    // Drawn pixel for texel, it is the plain copy's fast path already; and
+    // a copy larger than the target is not worth keeping.
+    if ((w == float(sx1 - sx0) && h == float(sy1 - sy0)) || w * h > float(output_w_) * float(output_h_)) return false;
+    end_op();
+    Op op;
+    op.texture = batch_texture_;
+    op.rotated = true;
+    op.src = {sx0, sy0, sx1 - sx0, sy1 - sy0};
+    op.dst = {p0.x, p0.y, w, h};
+    op.color = c;
+    // Without a kept copy SDL stretches it as it paints, and a clipped part
+    // of a stretched copy samples other texels than the whole.
+    op.whole = true;
+    op.bounds = pixel_box(p0.x, p0.y, p1.x, p1.y);
+    add_copy(op);
+    return true;
+}
+
+void Renderer::add_copy(Op op) {
     FnvHash key;
     key.add(batch_id_);
     key.add(op.src);
@@ -674,7 +712,6 @@ bool Renderer::copy_rotated(const Affine& m, float x0, float y0, float x1, float
     turned.add(op.angle);
     op.turned = turned.h;
     add_op(op);
-    return true;
 }
 
 void Renderer::begin_op() {

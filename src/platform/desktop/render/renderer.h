@@ -119,6 +119,11 @@ private:
     // and the copy is worth it; false when it was not drawn.
     bool copy_rotated(const Affine& m, float x0, float y0, float x1, float y1, float tx0, float ty0, float tx1,
                      float ty1, SDL_Color c);
+    // The same for a blended picture drawn upright at another size than its
+    // texels': stretched once into a kept copy, then copied pixel for pixel,
+    // since SDL's stretching blend is several times slower than a plain one.
+    bool copy_scaled(const Affine& m, float x0, float y0, float x1, float y1, float tx0, float ty0, float tx1,
+                     float ty1, SDL_Color c, Vec2 offset);
 
     // One draw call: a batch of triangles of one texture, or a rotated copy.
     struct Op {
@@ -147,6 +152,8 @@ private:
     // Closes the open op: measures it, or drops it when it draws nothing.
     void end_op();
     void add_op(Op op);
+    // Adds a rotated or scaled copy, hashed and keyed for its kept copy.
+    void add_copy(Op op);
     // Paints `area` of the current target from this frame's ops.
     void paint(const SDL_Rect& area);
     void play(const Op& op, const SDL_Rect& area);

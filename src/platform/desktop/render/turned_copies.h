@@ -42,6 +42,7 @@ public:
         budget_ = bytes;
         clear();
     }
+    std::size_t budget() const { return budget_; }
     std::size_t size() const { return kept_.size(); }
     std::size_t bytes() const { return bytes_; }
 
