@@ -678,9 +678,11 @@ bool Renderer::copy_scaled(const Affine& m, float x0, float y0, float x1, float 
     SDL_FPoint p0 = snapped({a.x + offset.x, a.y + offset.y}), p1 = snapped({b.x + offset.x, b.y + offset.y});
     float w = p1.x - p0.x, h = p1.y - p0.y;
     if (sx1 <= sx0 || sy1 <= sy0 || w < 1 || h < 1) return false;
-    // Drawn pixel for texel, it is the plain copy's fast path already; and
-    // a copy larger than the target is not worth keeping.
-    if ((w == float(sx1 - sx0) && h == float(sy1 - sy0)) || w * h > float(output_w_) * float(output_h_)) return false;
+    // Drawn pixel for texel, it is the plain copy's fast path already. A
+    // size that animates takes a new copy each frame: only small pictures
+    // get them, so a large one growing in cannot fill the memory they keep.
+    if ((w == float(sx1 - sx0) && h == float(sy1 - sy0)) || 16 * w * h > float(output_w_) * float(output_h_))
+        return false;
     end_op();
     Op op;
     op.texture = batch_texture_;

@@ -919,6 +919,8 @@ struct StretchCase {
     const char* name;
     float scale;  // after a first frame at the picture's own size
     Color tint;
+    float side;           // of the picture's box, in units
+    std::size_t copies;   // kept for it: large pictures get none
 };
 
 void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.name; }
@@ -930,33 +932,34 @@ class StretchedCopies : public RendererTest, public ::testing::WithParamInterfac
 TEST_P(StretchedCopies, AStretchedPictureIsCopiedFromItsKeptCopyAsSdlWouldDrawIt) {
     // A picture whose size changes is drawn from its raster stretched until
     // the size holds still; the kept stretched copy must look like SDL's own
-    // stretching blend, tint and all.
+    // stretching blend, tint and all. On a 480 px screen, 0.25 px a unit.
     const StretchCase& c = GetParam();
+    constexpr int kScreen = 480;
     std::ofstream(dir / "img" / "leaf.svg")
         << "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='90'>"
            "<ellipse cx='30' cy='45' rx='26' ry='40' fill='#f0c060'/>"
            "<rect x='24' y='10' width='12' height='70' fill='#3070d0' opacity='0.6'/></svg>";
     auto frame = [&](std::size_t budget) {
-        open(kSide, kSide, *resources);
+        open(kScreen, kScreen, *resources);
         renderer->turned_copies().set_budget(budget);
         Node* leaf = nullptr;
         draw([&](Node& root) {
-            leaf = box(root, "Leaf", 960, 960, 700, 1050);
+            leaf = box(root, "Leaf", 960, 960, c.side, c.side * 1.5f);
             leaf->add<Image>(Sprite::named("img/leaf.svg")).color = c.tint;
         });
         leaf->rect.local_scale = {c.scale, c.scale, 1};
         tb.step();
         renderer->draw(tb.engine);
-        std::vector<Uint32> pixels(std::size_t(kSide) * kSide);
-        for (int y = 0; y < kSide; ++y)
-            std::memcpy(&pixels[std::size_t(y) * kSide], static_cast<const Uint8*>(surface->pixels) + y * surface->pitch,
-                        kSide * 4);
+        std::vector<Uint32> pixels(std::size_t(kScreen) * kScreen);
+        for (int y = 0; y < kScreen; ++y)
+            std::memcpy(&pixels[std::size_t(y) * kScreen],
+                        static_cast<const Uint8*>(surface->pixels) + y * surface->pitch, kScreen * 4);
         return pixels;
     };
     std::vector<Uint32> direct = frame(0);
     EXPECT_EQ(renderer->turned_copies().size(), 0u);
     std::vector<Uint32> kept = frame(TurnedCopies::kDefaultBudget);
-    EXPECT_EQ(renderer->turned_copies().size(), 1u);
+    EXPECT_EQ(renderer->turned_copies().size(), c.copies);
     int worst = 0, differing = 0, painted = 0;
     for (std::size_t i = 0; i < direct.size(); ++i) {
         int d = 0;
@@ -973,8 +976,10 @@ TEST_P(StretchedCopies, AStretchedPictureIsCopiedFromItsKeptCopyAsSdlWouldDrawIt
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, StretchedCopies,
-    ::testing::Values(StretchCase{"Grown", 1.15f, Color{1, 1, 1, 1}}, StretchCase{"Shrunk", 0.87f, Color{1, 1, 1, 1}},
-                      StretchCase{"GrownTintedAndFaded", 1.1f, Color{0.8f, 1, 0.6f, 0.7f}}),
+    ::testing::Values(StretchCase{"Grown", 1.15f, Color{1, 1, 1, 1}, 320, 1},
+                      StretchCase{"Shrunk", 0.87f, Color{1, 1, 1, 1}, 320, 1},
+                      StretchCase{"GrownTintedAndFaded", 1.1f, Color{0.8f, 1, 0.6f, 0.7f}, 320, 1},
+                      StretchCase{"TooLargeToKeep", 1.15f, Color{1, 1, 1, 1}, 1000, 0}),
     [](const ::testing::TestParamInfo<StretchCase>& i) { return std::string(i.param.name); });
 
 TEST_F(RendererTest, AScreensArtworkGoesWhenTheNextScreenHasDrawn) {
