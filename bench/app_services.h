@@ -8,6 +8,8 @@
 
 #include "platform/desktop/app/desktop_clock.h"
 #include "platform/desktop/app/desktop_system.h"
+#include "platform/desktop/app/offline_http_client.h"
+#include "platform/desktop/late/social/desktop_social_sdk.h"
 #include "platform/file_resources.h"
 #include "platform/desktop/late/stores/secret_credential_store.h"
 #include "platform/desktop/stores/sqlite_preference_store.h"
@@ -20,7 +22,9 @@ public:
         : dir_(make_dir()),
           preferences_(dir_ + "/preferences.db"),
           system_(dir_, true),
-          resources_(VELUNORA_CONTENT_DIR) {
+          resources_(VELUNORA_CONTENT_DIR),
+          offline_(engine),
+          social_(engine, offline_, credentials_, platform::SocialConfig{}) {
         platform::Services& s = platform::services();
         s.engine = &engine;
         s.preferences = &preferences_;
@@ -28,6 +32,8 @@ public:
         s.clock = &clock_;
         s.system = &system_;
         s.resources = &resources_;
+        s.http = &offline_;
+        s.social = &social_;
         s.settings.data_dir = dir_;
         // No first-run screen and no network: only the screens themselves.
         preferences_.set_int("RegistroTutorial", 1);
@@ -58,4 +64,7 @@ private:
     platform::DesktopClock clock_;
     platform::DesktopSystem system_;
     platform::FileResources resources_;
+    // The first-run screen asks the social network whether the user is in.
+    platform::OfflineHttpClient offline_;
+    platform::DesktopSocialSdk social_;
 };

@@ -356,7 +356,7 @@ int DesktopApp::run(ScriptRunner* script) {
     // Scripts, frame counts and listings must keep going, idle or not.
     bool always_run = script || config_.frames || config_.list_nodes;
     int status = 0;
-    long frames = 0;
+    long frames = 0, presented = 0;
     int frames_since_screen = -1;
     auto frame_period = [&] {
         int fps = engine_.target_frame_rate() > 0 ? engine_.target_frame_rate() : 60;
@@ -409,11 +409,12 @@ int DesktopApp::run(ScriptRunner* script) {
             log("screen " + logged_screen_);
         }
         // A frame where nothing changed has nothing new to show.
-        if (draw()) SDL_RenderPresent(sdl_renderer_);
-        if (++frames == 1) {
-            mark_first_frame();
-            renderer_->after_first_present();
+        if (draw()) {
+            SDL_RenderPresent(sdl_renderer_);
+            if (++presented == 1) mark_first_frame();
+            renderer_->after_present();
         }
+        ++frames;
 
         if (config_.list_nodes) {
             if (frames_since_screen < 0 && !engine_.current_screen().empty()) frames_since_screen = 0;

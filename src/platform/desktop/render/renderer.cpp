@@ -178,19 +178,23 @@ bool Renderer::draw(Engine& engine) {
     if (!drawn_before_ && snapshot_) {
         snapshot_keys_ = snapshot_->key(engine, output_w_, output_h_, background);
         bool shown = !letterboxed_ && snapshot_->show(sdl_, snapshot_keys_, output_w_, output_h_);
+        bool scaled = false;
         if (!shown) {
             shown = snapshot_->show_launch(sdl_, snapshot_keys_,
-                                           letterboxed_ ? *viewport_ : SDL_Rect{0, 0, output_w_, output_h_});
+                                           letterboxed_ ? *viewport_ : SDL_Rect{0, 0, output_w_, output_h_}, &scaled);
             if (shown && letterboxed_) paint_letterbox();
         }
         if (shown) {
             // The textures come with the second frame, which paints all.
+            // A launch image of another size is only near: that frame is
+            // kept for the next start at this size.
             drawn_before_ = true;
-            snapshot_keys_ = {};
+            if (!scaled) snapshot_keys_ = {};
             repaint_ = true;
             return true;
         }
     }
+    scene_drawn_ = true;
     clips_.clear();
     ops_.clear();
     vertices_.clear();
@@ -287,9 +291,14 @@ void Renderer::use_start_snapshot(std::string dir, std::string launch_dir) {
     snapshot_->use_launch_images(std::move(launch_dir));
 }
 
-void Renderer::after_first_present() {
-    if (snapshot_ && snapshot_keys_.frame && !canvas_ && !letterboxed_)
+void Renderer::after_present() {
+    if (!snapshot_ || !snapshot_keys_.frame || !scene_drawn_) return;
+    if (!letterboxed_) {
+        // From the second frame on the picture is the canvas's.
+        if (canvas_) SDL_SetRenderTarget(sdl_, canvas_);
         snapshot_->store(sdl_, snapshot_keys_, output_w_, output_h_);
+        if (canvas_) SDL_SetRenderTarget(sdl_, nullptr);
+    }
     snapshot_keys_ = {};
 }
 

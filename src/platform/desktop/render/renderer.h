@@ -64,8 +64,9 @@ public:
     // when it would be the same, else from a launch image of the build in
     // `launch_dir` (start_snapshot.h). Either may be empty.
     void use_start_snapshot(std::string dir, std::string launch_dir = {});
-    // Call once the first frame is presented: keeps its picture.
-    void after_first_present();
+    // Call after each present: keeps the picture of the first frame drawn
+    // from the scene, for the next start.
+    void after_present();
     // Writes the picture, as last drawn, to a PNG file; returns the reason
     // when it could not.
     std::string save_png(const std::string& path);
@@ -188,6 +189,7 @@ private:
     bool drawn_before_ = false;
     std::unique_ptr<StartSnapshot> snapshot_;
     StartSnapshot::Keys snapshot_keys_;  // the first frame's, until it is kept
+    bool scene_drawn_ = false;           // a frame was drawn from the scene, not shown from a picture
     bool repaint_ = true;
     bool recopy_ = false;
     int copied_w_ = 0, copied_h_ = 0;  // the target's size at the last copy to it

@@ -205,10 +205,10 @@ bool StartSnapshot::show(SDL_Renderer* sdl, Keys keys, int w, int h) const {
     return paint_picture(sdl, f, w, h, SDL_Rect{0, 0, w, h});
 }
 
-bool StartSnapshot::show_launch(SDL_Renderer* sdl, Keys keys, const SDL_Rect& dst) const {
+bool StartSnapshot::show_launch(SDL_Renderer* sdl, Keys keys, const SDL_Rect& dst, bool* scaled) const {
     if (!keys.scene || launch_dir_.empty() || dst.w <= 0 || dst.h <= 0) return false;
-    // This very size if it was made, else the smallest that is not smaller,
-    // else the largest: scaling down blurs less than scaling up.
+    // This very size if it was made, else the nearest in width (the larger
+    // of two as near): the least scaling, and the least to read.
     std::string best = launch_path(dst.w, dst.h);
     std::error_code ec;
     if (!fs::exists(best, ec)) {
@@ -218,7 +218,8 @@ bool StartSnapshot::show_launch(SDL_Renderer* sdl, Keys keys, const SDL_Rect& ds
             int w = 0, h = 0;
             std::string name = entry.path().filename().string();
             if (std::sscanf(name.c_str(), "launch-%dx%d.snapshot", &w, &h) != 2 || w <= 0 || h <= 0) continue;
-            bool better = best.empty() || (best_w < dst.w ? w > best_w : (w >= dst.w && w < best_w));
+            int off = std::abs(w - dst.w), best_off = std::abs(best_w - dst.w);
+            bool better = best.empty() || off < best_off || (off == best_off && w > best_w);
             if (better) {
                 best = entry.path().string();
                 best_w = w;
@@ -233,6 +234,7 @@ bool StartSnapshot::show_launch(SDL_Renderer* sdl, Keys keys, const SDL_Rect& ds
         std::fclose(f);
         return false;
     }
+    if (scaled) *scaled = head.w != dst.w || head.h != dst.h;
     return paint_picture(sdl, f, head.w, head.h, dst);
 }
 

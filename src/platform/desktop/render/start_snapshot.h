@@ -40,9 +40,10 @@ public:
     // Copies the picture kept for this very frame to the whole target; false
     // when there is none.
     bool show(SDL_Renderer* sdl, Keys keys, int w, int h) const;
-    // Copies the launch image of the scene nearest this size into `dst`;
-    // false when there is none.
-    bool show_launch(SDL_Renderer* sdl, Keys keys, const SDL_Rect& dst) const;
+    // Copies the launch image of the scene nearest this size (in width)
+    // into `dst`;
+    // false when there is none. `scaled` tells whether it had another size.
+    bool show_launch(SDL_Renderer* sdl, Keys keys, const SDL_Rect& dst, bool* scaled = nullptr) const;
     // Keeps the target's picture for these keys.
     void store(SDL_Renderer* sdl, Keys keys, int w, int h) const;
 

@@ -848,7 +848,7 @@ TEST_F(RendererTest, TheFirstFrameComesFromTheLastRunsPictureOnlyWhenItWouldBeTh
             box(root, "Dot", 960, 1200, 700, 700)->add<Image>(Sprite::named("img/dot.svg"));
             box(root, "Words", 960, 400, 1600, 300)->add<Text>(words, 180, Color{1, 1, 1, 1});
         });
-        renderer->after_first_present();
+        renderer->after_present();
         Run run;
         run.textures = renderer->textures().texture_count() + renderer->texts().texture_count();
         for (int y = 0; y < kSide; ++y)

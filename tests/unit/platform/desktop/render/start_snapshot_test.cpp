@@ -67,7 +67,7 @@ TEST(StartSnapshot, AWarmFirstFrameInAWindowShowsWhatTheColdOneDrew) {
             textures = renderer->textures().texture_count() + renderer->texts().texture_count();
             SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), kSide * 4);
             SDL_RenderPresent(sdl);
-            renderer->after_first_present();
+            renderer->after_present();
         }
         SDL_DestroyRenderer(sdl);
         return pixels;
@@ -119,7 +119,7 @@ TEST(StartSnapshot, AnEmptyCacheShowsTheLaunchImageOfTheSameSceneAtAnySize) {
     // The first frame of a new renderer in a w x h window, the screen in
     // `viewport` (the whole window when empty).
     auto first_frame = [&](int w, int h, std::optional<SDL_Rect> viewport, const std::string& kept,
-                           const std::string& launch) {
+                           const std::string& launch, int frames = 1) {
         Frame f;
         int sw = viewport ? viewport->w : w, sh = viewport ? viewport->h : h;
         tb.engine.set_screen_size(sw, sh);
@@ -146,7 +146,12 @@ TEST(StartSnapshot, AnEmptyCacheShowsTheLaunchImageOfTheSameSceneAtAnySize) {
                 f.textures = renderer->textures().texture_count() + renderer->texts().texture_count();
                 SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGB888, f.pixels.data(), w * 4);
                 SDL_RenderPresent(sdl);
-                renderer->after_first_present();
+                renderer->after_present();
+                for (int i = 1; i < frames; ++i) {
+                    tb.step();
+                    if (renderer->draw(tb.engine)) SDL_RenderPresent(sdl);
+                    renderer->after_present();
+                }
             }
         }
         SDL_DestroyRenderer(sdl);
@@ -172,10 +177,16 @@ TEST(StartSnapshot, AnEmptyCacheShowsTheLaunchImageOfTheSameSceneAtAnySize) {
     std::string launch = (dir / "launch").string();
 
     Frame drawn = first_frame(80, 80, std::nullopt, "", "");
-    Frame shown = first_frame(80, 80, std::nullopt, "", launch);
+    std::string kept = (dir / "kept").string();
+    Frame shown = first_frame(80, 80, std::nullopt, kept, launch, 2);
     EXPECT_GT(drawn.textures, 0u);
     EXPECT_EQ(shown.textures, 0u) << "nothing rasterised for a frame shown from the launch image";
     EXPECT_LT(mean_difference(shown, 80, 0, 0, drawn, 80, 80), 12.0);
+    // The scaled image was only near: the frame the scene drew is kept, and
+    // the next start at this size shows exactly that.
+    Frame again = first_frame(80, 80, std::nullopt, kept, "");
+    EXPECT_EQ(again.textures, 0u);
+    EXPECT_EQ(mean_difference(again, 80, 0, 0, drawn, 80, 80), 0.0);
 
     Frame boxed = first_frame(140, 80, SDL_Rect{30, 0, 80, 80}, "", launch);
     EXPECT_EQ(boxed.textures, 0u);
