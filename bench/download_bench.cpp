@@ -214,8 +214,10 @@ bool measure(platform::Engine& engine, TemaMeditacion& tema, const Server& serve
 
     std::vector<Run> app, ref;
     for (int i = 0; i < runs; ++i) {
+        // Each goes first in turn, so neither always finds the disk busier.
+        if (i % 2) ref.push_back(curl_download(url, curl_file));
         app.push_back(app_download(engine, tema, app_file, size));
-        ref.push_back(curl_download(url, curl_file));
+        if (i % 2 == 0) ref.push_back(curl_download(url, curl_file));
         if (!app.back().ok || !ref.back().ok) {
             std::fprintf(stderr, "bench_download: a %d MiB download failed (%s)\n", mb, app.back().ok ? "curl" : "app");
             return false;
