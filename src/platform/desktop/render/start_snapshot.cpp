@@ -207,8 +207,9 @@ bool StartSnapshot::show(SDL_Renderer* sdl, Keys keys, int w, int h) const {
 
 bool StartSnapshot::show_launch(SDL_Renderer* sdl, Keys keys, const SDL_Rect& dst, bool* scaled) const {
     if (!keys.scene || launch_dir_.empty() || dst.w <= 0 || dst.h <= 0) return false;
-    // This very size if it was made, else the nearest in width (the larger
-    // of two as near): the least scaling, and the least to read.
+    // This very size if it was made, else the nearest in width of the same
+    // shape (the larger of two as near): the least scaling, and the least
+    // to read.
     std::string best = launch_path(dst.w, dst.h);
     std::error_code ec;
     if (!fs::exists(best, ec)) {
@@ -218,6 +219,8 @@ bool StartSnapshot::show_launch(SDL_Renderer* sdl, Keys keys, const SDL_Rect& ds
             int w = 0, h = 0;
             std::string name = entry.path().filename().string();
             if (std::sscanf(name.c_str(), "launch-%dx%d.snapshot", &w, &h) != 2 || w <= 0 || h <= 0) continue;
+            // Only a picture of the same shape can hold the same scene.
+            if (std::abs(double(h) / w - double(dst.h) / dst.w) > 0.01 * double(dst.h) / dst.w) continue;
             int off = std::abs(w - dst.w), best_off = std::abs(best_w - dst.w);
             bool better = best.empty() || off < best_off || (off == best_off && w > best_w);
             if (better) {

@@ -175,6 +175,8 @@ TEST(StartSnapshot, AnEmptyCacheShowsTheLaunchImageOfTheSameSceneAtAnySize) {
     ASSERT_GT(baked.textures, 0u);
     fs::rename(dir / "bake" / "first-frame.snapshot", dir / "launch" / "launch-160x160.snapshot");
     std::string launch = (dir / "launch").string();
+    // Nearer in width but of another shape: never the one shown.
+    std::ofstream(dir / "launch" / "launch-80x160.snapshot") << "not a picture of this scene";
 
     Frame drawn = first_frame(80, 80, std::nullopt, "", "");
     std::string kept = (dir / "kept").string();
