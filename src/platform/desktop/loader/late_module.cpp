@@ -2,9 +2,9 @@
 
 #include <dlfcn.h>
 
-#include <filesystem>
 #include <utility>
 
+#include "platform/desktop/beside_program.h"
 #include "platform/desktop/loader/late_backends.h"
 #include "platform/log.h"
 
@@ -38,12 +38,7 @@ LateModule::Opener LateModule::file(std::string path) {
     };
 }
 
-std::string LateModule::path_beside_executable() {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) return {};
-    return (exe.parent_path() / VELUNORA_LATE_MODULE_FILE).string();
-}
+std::string LateModule::path_beside_executable() { return beside_program(VELUNORA_LATE_MODULE_FILE); }
 
 void LateModule::load_in_background(std::function<void()> then) {
     std::lock_guard lock(worker_mutex_);

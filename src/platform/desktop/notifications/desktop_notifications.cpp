@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "platform/desktop/notifications/agent_lock.h"
+#include "platform/desktop/beside_program.h"
 #include "platform/engine/engine.h"
 #include "platform/log.h"
 
@@ -81,12 +82,7 @@ void DesktopNotifications::start_agent_if_pending() {
     if (list && !list->empty()) start_agent(config_.agent, config_.data_dir);
 }
 
-std::string DesktopNotifications::agent_beside_executable() {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) return {};
-    return (exe.parent_path() / "velunora-recordatorios").string();
-}
+std::string DesktopNotifications::agent_beside_executable() { return beside_program("velunora-recordatorios"); }
 
 bool DesktopNotifications::print_pending(const std::string& data_dir, std::ostream& out) {
     std::error_code ec;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/desktop/render/raster_cache.h"
+#include "platform/desktop/beside_program.h"
 #include "platform/engine/button.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/group.h"
@@ -159,11 +160,7 @@ std::FILE* open_picture(const std::string& path, Header& head) {
 StartSnapshot::StartSnapshot(std::string dir, std::string fonts, Resources& resources)
     : dir_(std::move(dir)), fonts_(std::move(fonts)), resources_(resources) {}
 
-std::string StartSnapshot::default_launch_dir() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : (exe.parent_path() / "launch").string();
-}
+std::string StartSnapshot::default_launch_dir() { return beside_program("launch"); }
 
 std::string StartSnapshot::launch_path(int w, int h) const {
     return launch_dir_ + "/launch-" + std::to_string(w) + "x" + std::to_string(h) + ".snapshot";
@@ -175,7 +172,7 @@ StartSnapshot::Keys StartSnapshot::key(Engine& engine, int w, int h, const Color
     hash.add(background);
     hash.text(fonts_);
     // Another build of the program may draw the same scene otherwise.
-    add_file(hash, fs::read_symlink("/proc/self/exe").string());
+    add_file(hash, program_file());
     // The scene is laid out on a canvas as tall as always and as wide as
     // this one rounded to 8 units, so windows of nearly the same shape
     // (a phone's, give or take a pixel) share one launch image.
