@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "support/bucle_real.h"
 #include "platform/desktop/app/desktop_app.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/image.h"
@@ -59,17 +60,7 @@ protected:
     }
 
     // Runs the real loop, offscreen, for `segundos` of wall-clock time.
-    void Correr(double segundos) {
-        DesktopAppConfig config;
-        config.width = 540;
-        config.height = 960;
-        config.headless = true;
-        config.quit_after = segundos;
-        DesktopApp app(tb.engine, tb.resources, config);
-        std::string error;
-        ASSERT_TRUE(app.init(error)) << error;
-        EXPECT_EQ(app.run(nullptr), 0);
-    }
+    void Correr(double segundos) { CorrerBucleReal(tb, segundos); }
 
     MusicaEnTiempoReal musica{tb.engine};
     ReproductorMeditacion* r = nullptr;

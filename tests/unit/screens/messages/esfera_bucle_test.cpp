@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "support/bucle_real.h"
 #include "platform/desktop/app/desktop_app.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/text.h"
@@ -20,17 +21,7 @@ namespace {
 class EsferaEnElBucle : public PantallaMensaje {
 protected:
     // Runs the real loop, offscreen, for `segundos` of wall-clock time.
-    void Correr(double segundos) {
-        DesktopAppConfig config;
-        config.width = 540;
-        config.height = 960;
-        config.headless = true;
-        config.quit_after = segundos;
-        DesktopApp app(tb.engine, tb.resources, config);
-        std::string error;
-        ASSERT_TRUE(app.init(error)) << error;
-        EXPECT_EQ(app.run(nullptr), 0);
-    }
+    void Correr(double segundos) { CorrerBucleReal(tb, segundos); }
     // Runs the loop in half-second spells until `listo` holds; false after
     // `limite` seconds. A loaded machine draws fewer, longer frames, and the
     // loop caps the time of each, so the wall clock only bounds the wait.
