@@ -18,7 +18,11 @@ constexpr std::uint64_t kWriteBehind = 8u << 20;
 // How far behind the writing the disk may be before the writer waits.
 constexpr std::uint64_t kDirtyAtMost = 64u << 20;
 
+AtomicFile::SyncFunction g_sync = ::fsync;
+
 }  // namespace
+
+void AtomicFile::set_sync_for_testing(SyncFunction sync) { g_sync = sync ? sync : ::fsync; }
 
 AtomicFile::~AtomicFile() {
     if (is_open()) discard();
@@ -87,7 +91,9 @@ bool AtomicFile::restart() {
 
 bool AtomicFile::commit() {
     if (!is_open()) return false;
-    bool ok = ::fsync(fd_) == 0 || fail("cannot flush");
+    // Without this the rename may reach the disk before the bytes do, and a
+    // power cut then leaves an empty file under the name.
+    bool ok = g_sync(fd_) == 0 || fail("cannot flush");
     // A failed close can be the first news of a failed write.
     if (::close(fd_) != 0 && ok) ok = fail("cannot close");
     fd_ = -1;
@@ -100,7 +106,7 @@ bool AtomicFile::commit() {
     std::string folder = std::filesystem::path(path_).parent_path().string();
     int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        ::fsync(dir);
+        g_sync(dir);
         ::close(dir);
     }
     return true;

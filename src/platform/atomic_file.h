@@ -46,6 +46,11 @@ public:
     // Writes `size` bytes as the whole file `path`, the same way.
     static bool write_whole(const std::string& path, const void* data, std::size_t size, std::string* error = nullptr);
 
+    // How commit() flushes the part and the folder (fsync unless set): a
+    // test puts a failing one here to play a disk that loses the write.
+    using SyncFunction = int (*)(int fd);
+    static void set_sync_for_testing(SyncFunction sync);
+
 private:
     bool fail(const char* step);
     void close_fd();

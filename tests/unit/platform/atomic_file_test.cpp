@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -80,6 +81,34 @@ TEST_F(ArchivoAtomico, LoQueNoSeConfirmaNoQueda) {
     platform::AtomicFile f;
     EXPECT_FALSE(f.open(ruta.string()));
     EXPECT_FALSE(fs::exists(carpeta.caja / "fuera"));
+}
+
+// The flush before the rename is what keeps a power cut from publishing an
+// empty file: a disk that fails it must fail the write, the earlier file
+// left as it was and no part beside it.
+std::vector<std::string> g_vistoAlSincronizar;
+fs::path g_rutaSincronizada;
+int SincronizarFallando(int) {
+    g_vistoAlSincronizar.push_back(Leer(g_rutaSincronizada));
+    errno = EIO;
+    return -1;
+}
+
+TEST_F(ArchivoAtomico, UnDiscoQueNoSincronizaHaceFallarLaEscrituraYDejaElArchivoAnterior) {
+    std::ofstream(ruta) << "anterior";
+    g_vistoAlSincronizar.clear();
+    g_rutaSincronizada = ruta;
+    platform::AtomicFile::set_sync_for_testing(SincronizarFallando);
+    std::string error;
+    const bool escrito = platform::AtomicFile::write_whole(ruta.string(), "nuevo", 5, &error);
+    platform::AtomicFile::set_sync_for_testing(nullptr);
+
+    EXPECT_FALSE(escrito);
+    EXPECT_NE(error.find("cannot flush"), std::string::npos) << error;
+    // Flushed before the name changed hands, and only once: nothing was renamed.
+    EXPECT_EQ(g_vistoAlSincronizar, std::vector<std::string>{"anterior"});
+    EXPECT_EQ(Leer(ruta), "anterior");
+    EXPECT_EQ(CarpetaDatos::Nombres(carpeta.datos), std::set<std::string>{"a.mp3"});
 }
 
 }  // namespace
