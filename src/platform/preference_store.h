@@ -7,10 +7,13 @@ namespace platform {
 
 // What the user should be told about the store: its earlier file was
 // damaged and replaced by a fresh one (holding what could still be read),
-// or what is written now does not reach the disk.
+// or what is written now does not reach the disk; read_only when the file
+// was read but is not written at all this run (a read-only folder, a full
+// disk), so what is shown is the stored progress.
 struct PreferenceStatus {
     bool was_reset = false;
     bool saving = true;
+    bool read_only = false;
 };
 
 // The persisted key-value store of integers and strings. A key holds one

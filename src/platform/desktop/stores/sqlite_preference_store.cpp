@@ -2,10 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <limits>
 
+#include "platform/desktop/stores/table_leaf_scanner.h"
 #include "platform/log.h"
 
 namespace platform {
@@ -55,6 +57,22 @@ std::string aside_name(const std::string& path) {
     return name;
 }
 
+// `path` as a file: URI, so that query parameters can be given.
+std::string file_uri(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
 }  // namespace
 
 SqlitePreferenceStore::SqlitePreferenceStore(std::string path) : path_(std::move(path)) {
@@ -63,13 +81,45 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::string path) : path_(std::move
 }
 
 void SqlitePreferenceStore::open_and_load() {
-    if (open() && load() && check()) return;
+    if (open() && load() && check()) {
+        // A file the system lets us read only (a read-only folder) opens
+        // like any other; its values count, its writes never land.
+        if (sqlite3_db_readonly(db_, "main") == 1) keep_read_only("it can only be read");
+        return;
+    }
     const bool damaged = is_damage(error_code_);
     const std::string what = what_failed_, why = error_;
     close();
     values_.clear();
     if (damaged && recover(why)) return;
+    if (!damaged && load_read_only()) {
+        keep_read_only(what + " failed: " + why);
+        return;
+    }
     warn("preferences: cannot " + what + " " + path_ + " (" + why + "); settings are kept in memory for this run only");
+}
+
+// When the file cannot be set up for writing (a read-only folder; a full
+// disk, where not even the WAL's lock file can be made) its values are
+// still the user's progress: read them without a lock or a log, and never
+// write to the file.
+bool SqlitePreferenceStore::load_read_only() {
+    for (const char* how : {"?mode=ro", "?immutable=1"}) {
+        const std::string uri = file_uri(path_) + how;
+        const bool ok = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+                        load() && check();
+        close();
+        if (ok) return true;
+        values_.clear();
+    }
+    return false;
+}
+
+void SqlitePreferenceStore::keep_read_only(const std::string& why) {
+    close();
+    read_only_ = true;
+    warn("preferences: " + path_ + " is read but not written (" + why + "); " + std::to_string(values_.size()) +
+         " values read, changes are kept in memory for this run only");
 }
 
 bool SqlitePreferenceStore::failed(const char* what, int rc) {
@@ -98,24 +148,37 @@ bool SqlitePreferenceStore::check() {
 
 // The damaged file (with its log) goes aside under a dated name, for
 // whoever wants to look at it; a fresh file takes its place with every
-// value that could still be read from it.
+// value that could still be read from it. Where that cannot be done (a
+// read-only folder, a full disk) what was read is shown for this run and
+// the damaged file stays where the next start finds it again.
 bool SqlitePreferenceStore::recover(const std::string& why) {
+    std::map<std::string, Value> salvaged = salvage(path_);
+    auto read_only_with_salvage = [&](const std::string& reason) {
+        close();
+        values_ = std::move(salvaged);
+        reset_ = true;
+        keep_read_only(why + "; " + reason);
+        return true;
+    };
     const std::string aside = aside_name(path_);
     std::error_code ec;
     std::filesystem::rename(path_, aside, ec);
-    if (ec) {
-        warn("preferences: " + path_ + " is damaged (" + why + ") and cannot be moved aside (" + ec.message() + ")");
-        return false;
-    }
-    for (const char* side : {"-wal", "-shm"}) {
-        std::error_code ignored;
-        if (std::filesystem::exists(path_ + side, ignored)) std::filesystem::rename(path_ + side, aside + side, ignored);
-    }
-    std::map<std::string, Value> salvaged = salvage(aside);
+    if (ec) return read_only_with_salvage("cannot be moved aside: " + ec.message());
+    auto move_sides = [&](const std::string& from, const std::string& to) {
+        for (const char* side : {"-wal", "-shm"}) {
+            std::error_code ignored;
+            if (std::filesystem::exists(from + side, ignored)) std::filesystem::rename(from + side, to + side, ignored);
+        }
+    };
+    move_sides(path_, aside);
     if (!open() || !load()) {
         close();
-        values_.clear();
-        return false;
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+        for (const char* side : {"-wal", "-shm"}) std::filesystem::remove(path_ + side, ignored);
+        std::filesystem::rename(aside, path_, ignored);
+        move_sides(aside, path_);
+        return read_only_with_salvage("no fresh file can be made: " + error_);
     }
     for (auto& [key, value] : salvaged) {
         values_[key] = value;
@@ -130,8 +193,42 @@ bool SqlitePreferenceStore::recover(const std::string& why) {
 
 // Every row a read-only scan can still reach: forwards, then backwards,
 // since a damaged page stops a scan and the rows past it may be reachable
-// from the other end.
+// from the other end. Then the rows that no path through the tree reaches
+// any more (a damaged root, schema page or header) from the leaf pages
+// themselves.
 std::map<std::string, SqlitePreferenceStore::Value> SqlitePreferenceStore::salvage(const std::string& file) {
+    std::map<std::string, Value> found = salvage_tree(file);
+    // A key may be on more than one page (a copy not yet overwritten): a
+    // replaced row gets a higher rowid than the one it replaced.
+    std::map<std::string, std::pair<std::int64_t, Value>> leaves;
+    TableLeafScanner::scan(file, [&](std::int64_t rowid, const TableLeafScanner::Record& record) {
+        auto row = preference_row(record);
+        if (!row || found.count(row->first)) return;
+        auto [it, added] = leaves.try_emplace(row->first, rowid, row->second);
+        if (!added && rowid > it->second.first) it->second = {rowid, std::move(row->second)};
+    });
+    for (auto& [key, row] : leaves) found.emplace(key, std::move(row.second));
+    return found;
+}
+
+// A record of the preference table: the key's text, then exactly one of an
+// integer in range and a text.
+std::optional<std::pair<std::string, SqlitePreferenceStore::Value>> SqlitePreferenceStore::preference_row(
+    const TableLeafScanner::Record& record) {
+    using Kind = TableLeafScanner::Field::Kind;
+    if (record.size() != 3 || record[0].kind != Kind::Text) return std::nullopt;
+    const auto& i = record[1];
+    const auto& t = record[2];
+    if (i.kind == Kind::Integer && t.kind == Kind::Null) {
+        if (i.integer < std::numeric_limits<std::int32_t>::min() || i.integer > std::numeric_limits<std::int32_t>::max())
+            return std::nullopt;
+        return std::pair<std::string, Value>{record[0].bytes, static_cast<std::int32_t>(i.integer)};
+    }
+    if (i.kind == Kind::Null && t.kind == Kind::Text) return std::pair<std::string, Value>{record[0].bytes, t.bytes};
+    return std::nullopt;
+}
+
+std::map<std::string, SqlitePreferenceStore::Value> SqlitePreferenceStore::salvage_tree(const std::string& file) {
     std::map<std::string, Value> found;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
@@ -267,6 +364,14 @@ bool SqlitePreferenceStore::flush_pending() {
 }
 
 void SqlitePreferenceStore::persist(const std::string& key, const char* what) {
+    if (read_only_) {
+        pending_.insert(key);
+        if (!failing_) {
+            failing_ = true;
+            warn("preferences: " + path_ + " can only be read; this change and the next are lost at the end of the run");
+        }
+        return;
+    }
     if (!db_) return;
     if (write(key)) {
         pending_.erase(key);
@@ -345,7 +450,7 @@ void SqlitePreferenceStore::save() {
 PreferenceStatus SqlitePreferenceStore::status() {
     std::lock_guard lock(mutex_);
     ensure_open();
-    return {reset_, db_ != nullptr && pending_.empty()};
+    return {reset_, db_ != nullptr && pending_.empty(), read_only_};
 }
 
 bool SqlitePreferenceStore::persistent() const {

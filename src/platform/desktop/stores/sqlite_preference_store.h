@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <variant>
 
+#include "platform/desktop/stores/table_leaf_scanner.h"
 #include "platform/preference_store.h"
 
 struct sqlite3;
@@ -21,7 +23,8 @@ namespace platform {
 // and when the file cannot be opened or a write fails the store carries on
 // in memory for the run, logging the problem instead of throwing. A damaged
 // file is moved aside under a dated name and a fresh one starts with what
-// could still be read from it.
+// could still be read from it. A file that can be read but not written is
+// read and then left alone: its values show, nothing new is kept.
 class SqlitePreferenceStore : public PreferenceStore {
 public:
     explicit SqlitePreferenceStore(std::string path);
@@ -54,7 +57,11 @@ private:
     bool load();
     bool check();
     bool recover(const std::string& why);
+    bool load_read_only();
+    void keep_read_only(const std::string& why);
     static std::map<std::string, Value> salvage(const std::string& file);
+    static std::map<std::string, Value> salvage_tree(const std::string& file);
+    static std::optional<std::pair<std::string, Value>> preference_row(const TableLeafScanner::Record& record);
     static void read_row(sqlite3_stmt* select, std::map<std::string, Value>& into);
     // Notes why opening failed; always false.
     bool failed(const char* what, int rc);
@@ -74,6 +81,7 @@ private:
     std::set<std::string> pending_;  // keys whose last write did not reach the file
     bool failing_ = false;           // a write failure has been logged and not yet resolved
     bool reset_ = false;             // the file was damaged and replaced at open
+    bool read_only_ = false;         // the file was read and is never written this run
     std::string what_failed_, error_;
     int error_code_ = 0;
     mutable std::mutex mutex_;

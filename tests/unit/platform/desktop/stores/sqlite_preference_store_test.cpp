@@ -2,19 +2,26 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
+#include <map>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/log.h"
@@ -251,6 +258,95 @@ TEST_F(SqlitePreferenceStoreTest, ADamagedFileIsKeptAsideAndAFreshOneHoldsWhatCo
     }
 }
 
+// A store like a player's after a while: one value per meditation, a few
+// settings, and the theme list, long enough to run over several pages.
+std::map<std::string, std::variant<int, std::string>> a_players_store() {
+    std::map<std::string, std::variant<int, std::string>> values;
+    for (int tema = 1; tema <= 15; ++tema)
+        for (int m = 1; m <= 10; ++m) {
+            const std::string id = std::to_string(tema) + std::to_string(m);
+            values["VLA_Meditacion_Completado" + id] = (tema + m) % 2;
+            values["UrlAnterior_" + id] = "http://127.0.0.1:8080/media/tema" + id + ".mp3";
+        }
+    values["Experiencia"] = 1234;
+    values["NumeroPlumas"] = 77;
+    values["RegistroTutorial"] = 1;
+    values["VLM_Data"] = "{\"data\": [" + std::string(12000, 'x') + "]}";
+    values["DiasSemana"] = "0111110";
+    return values;
+}
+
+std::int64_t query_int(const std::string& db, const char* sql) {
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    std::int64_t v = -1;
+    if (sqlite3_prepare_v2(h, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        v = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(h);
+    return v;
+}
+
+void scribble(const fs::path& f, std::size_t from, std::size_t to, bool zeros) {
+    std::mt19937 random(7);
+    std::fstream io(f, std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(std::streamoff(from));
+    for (std::size_t i = from; i < to; ++i) io.put(zeros ? '\0' : char(random()));
+}
+
+// Damage that keeps SQLite from finding any row (its header, its schema, the
+// table's root) leaves every leaf page whole: the values come back from them.
+TEST_F(SqlitePreferenceStoreTest, ADamagedHeaderSchemaOrRootStillGivesBackTheLeafPages) {
+    const auto values = a_players_store();
+    ASSERT_EQ(values.size(), 305u);
+    struct Case {
+        const char* name;
+        std::size_t from, to;
+        bool zeros;
+    };
+    const Case cases[] = {
+        {"random bytes over the table's root", 4096, 8192, false},
+        {"random bytes over page 1 past the header", 100, 4096, false},
+        {"a zeroed header", 0, 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        {
+            SqlitePreferenceStore store(path_);
+            for (const auto& [key, value] : values) {
+                if (auto* i = std::get_if<int>(&value))
+                    store.set_int(key, *i);
+                else
+                    store.set_string(key, std::get<std::string>(value));
+            }
+        }
+        // The table's root is page 2, above its leaves.
+        ASSERT_EQ(query_int(path_, "SELECT rootpage FROM sqlite_master WHERE name = 'preferences'"), 2);
+        ASSERT_GT(query_int(path_, "PRAGMA page_count"), 10);
+        ASSERT_EQ(query_int(path_, "PRAGMA page_size"), 4096);
+        scribble(path_, c.from, c.to, c.zeros);
+
+        SqlitePreferenceStore store(path_);
+        EXPECT_TRUE(store.status().was_reset);
+        EXPECT_TRUE(store.status().saving);
+        EXPECT_EQ(store.get_int("Experiencia", 0), 1234);
+        EXPECT_EQ(store.get_int("NumeroPlumas", 10), 77);
+        std::size_t back = 0;
+        for (const auto& [key, value] : values) {
+            if (!store.has_key(key)) continue;
+            ++back;
+            if (auto* i = std::get_if<int>(&value))
+                EXPECT_EQ(store.get_int(key, -1), *i) << key;
+            else
+                EXPECT_EQ(store.get_string(key, ""), std::get<std::string>(value)) << key;
+        }
+        EXPECT_GE(back * 100, values.size() * 99) << back << " of " << values.size();
+    }
+}
+
 // Another process holding the write lock makes writes fail like a full disk
 // would: the file must keep its earlier values, the run the new ones, and
 // save() must write them once the file is writable again.
@@ -390,6 +486,142 @@ TEST_F(SqlitePreferenceStoreTest, KilledRightAfterWritesLosesNothing) {
             EXPECT_EQ(store.get_int(child_key(i), -1), i * 7);
         else
             EXPECT_EQ(store.get_string(child_key(i), "lost"), "valor " + std::to_string(i));
+    }
+}
+
+constexpr const char* kChildFolderVar = "VELUNORA_CHILD_FOLDER";
+constexpr const char* kChildDiskVar = "VELUNORA_CHILD_DISK";
+constexpr const char* kChildDamagedVar = "VELUNORA_CHILD_DAMAGED";
+constexpr const char* kNoNamespace = "VELUNORA-CHILD-NO-MOUNT-NAMESPACE\n";
+
+// Runs this binary's test `name` with `env` added; its exit status and output.
+std::pair<int, std::string> run_child(const std::string& name, const std::vector<std::string>& env) {
+    int out[2];
+    if (pipe(out) != 0) return {-1, "pipe"};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> env_strings = env;
+    for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string binary = VELUNORA_TEST_BINARY;
+    std::string filter = "--gtest_filter=" + name;
+    char* argv[] = {binary.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, binary.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string seen;
+    char buf[4096];
+    for (ssize_t n; spawned == 0 && (n = read(out[0], buf, sizeof buf)) > 0;) seen.append(buf, std::size_t(n));
+    close(out[0]);
+    int status = -1;
+    if (spawned == 0) waitpid(child, &status, 0);
+    return {status, seen};
+}
+
+// Puts `folder` on a disk that refuses writes, in this process only (its
+// own mount namespace): a read-only bind of it, or a small file system
+// holding a copy of its store and filled up. The tests run as root, for
+// whom a folder's permissions stop nothing; a read-only mount stops root too.
+bool put_on_a_disk_that_refuses_writes(const std::string& folder, const std::string& disk) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    if (disk == "read-only")
+        return mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+               mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    const fs::path db = fs::path(folder) / "preferences.db";
+    const std::string bytes = read_all(db);
+    if (mount("velunora-full", folder.c_str(), "tmpfs", 0, "size=256k") != 0) return false;
+    std::ofstream(db, std::ios::binary) << bytes;
+    std::ofstream filler(fs::path(folder) / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
+    }
+    return true;
+}
+
+// Run only as the child of the test below.
+TEST(SqlitePreferenceStoreChild, ReadsAStoreOnADiskThatRefusesWrites) {
+    const char* folder = std::getenv(kChildFolderVar);
+    const char* disk = std::getenv(kChildDiskVar);
+    const bool damaged = std::getenv(kChildDamagedVar) != nullptr;
+    if (!folder || !disk) GTEST_SKIP() << "runs only as the child of AStoreThatCannotBeWrittenIsReadAndLeftAlone";
+    if (!put_on_a_disk_that_refuses_writes(folder, disk)) {
+        std::printf("%s%s\n", kNoNamespace, std::strerror(errno));
+        return;
+    }
+    const std::string path = (fs::path(folder) / "preferences.db").string();
+    {
+        std::ofstream probe(fs::path(folder) / "probe");
+        ASSERT_FALSE(probe << "x" << std::flush) << "the disk still takes writes";
+    }
+    std::error_code ignored;
+    fs::remove(fs::path(folder) / "probe", ignored);
+    const std::string before = read_all(path);
+    g_log.clear();
+    platform::set_log_sink(capture_log);
+    {
+        SqlitePreferenceStore store(path);
+        EXPECT_EQ(store.get_int("Experiencia", 0), 1234);
+        EXPECT_EQ(store.get_int("NumeroPlumas", 10), 77);
+        EXPECT_EQ(store.get_string("DiasSemana", ""), "0111110");
+        EXPECT_TRUE(store.status().read_only);
+        EXPECT_FALSE(store.status().saving);
+        EXPECT_EQ(store.status().was_reset, damaged);
+        // What is earned now lasts the run, and is said to go no further.
+        store.set_int("NumeroPlumas", 80);
+        store.delete_key("DiasSemana");
+        store.save();
+        EXPECT_EQ(store.get_int("NumeroPlumas", 10), 80);
+        EXPECT_FALSE(store.has_key("DiasSemana"));
+        EXPECT_FALSE(store.status().saving);
+        bool told = false;
+        for (const auto& line : g_log) told = told || line.find("can only be read") != std::string::npos;
+        EXPECT_TRUE(told);
+    }
+    platform::set_log_sink(nullptr);
+    EXPECT_TRUE(read_all(path) == before) << "the file is never written";
+    SqlitePreferenceStore again(path);
+    EXPECT_EQ(again.get_int("NumeroPlumas", 10), 77);
+}
+
+// A read-only data folder or a full disk at start: the player's progress is
+// on disk and must show, even though nothing new can be kept; a damaged file
+// there is read as far as it can be and left where it is.
+TEST_F(SqlitePreferenceStoreTest, AStoreThatCannotBeWrittenIsReadAndLeftAlone) {
+    struct Case {
+        const char* disk;
+        bool damaged;
+    };
+    for (const Case c : {Case{"read-only", false}, Case{"full", false}, Case{"read-only", true}, Case{"full", true}}) {
+        const char* disk = c.disk;
+        SCOPED_TRACE(std::string(disk) + (c.damaged ? ", damaged" : ""));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        {
+            SqlitePreferenceStore store(path_);
+            store.set_int("Experiencia", 1234);
+            store.set_int("NumeroPlumas", 77);
+            store.set_string("DiasSemana", "0111110");
+        }
+        std::vector<std::string> env = {std::string(kChildFolderVar) + "=" + dir_.string(),
+                                        std::string(kChildDiskVar) + "=" + disk};
+        if (c.damaged) {
+            scribble(path_, 0, 100, true);
+            env.push_back(std::string(kChildDamagedVar) + "=1");
+        }
+        const std::string before = read_all(path_);
+        const auto [status, output] = run_child("SqlitePreferenceStoreChild.ReadsAStoreOnADiskThatRefusesWrites", env);
+        if (output.find(kNoNamespace) != std::string::npos)
+            GTEST_SKIP() << "needs a mount namespace of its own (root): " << output;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        EXPECT_TRUE(read_all(path_) == before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "nothing beside it";
     }
 }
 
