@@ -4,9 +4,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/image.h"
 #include "platform/engine/text.h"
-#include "platform/preference_store.h"
-#include "platform/services.h"
 #include "shell/audio_background.h"
+#include "shell/aviso_almacen.h"
 #include "state/datos_juego.h"
 #include "ui/mensaje_pop_up.h"
 
@@ -29,26 +28,7 @@ void ControladorMainMenu::start() {
     if (cantPlumas) cantPlumas->content = std::to_string(DatosJuego::numPlumas());
     // Never shown empty nor full.
     if (progresoNivel) progresoNivel->fill_amount = 0.1f + 0.8f * DatosJuego::ObtenerProgresoNivel();
-    AvisarAlmacen();
-}
-
-// A store that cannot save loses what is earned now, so that is told
-// first; a reset is told on the next visit.
-void ControladorMainMenu::AvisarAlmacen() {
-    platform::PreferenceStore* prefs = platform::services().preferences;
-    if (!prefs || !mensajeAlmacen) return;
-    const platform::PreferenceStatus estado = prefs->status();
-    if (!estado.saving && !avisadoSinGuardar) {
-        avisadoSinGuardar = true;
-        mensajeAlmacen->Mostrar("No se puede guardar",
-                                "Tu progreso no se está guardando en este dispositivo. Revisa que quede espacio "
-                                "libre: lo que logres ahora se perderá al cerrar la app.");
-    } else if (estado.was_reset && !avisadoReinicio) {
-        avisadoReinicio = true;
-        mensajeAlmacen->Mostrar("Progreso recuperado",
-                                "Los datos guardados en este dispositivo estaban dañados. Recuperamos todo lo que se "
-                                "pudo leer; lo demás empieza de nuevo.");
-    }
+    AvisoAlmacen::Avisar(mensajeAlmacen);
 }
 
 void ControladorMainMenu::OnBtnMeditaciones() { platform::engine().load_screen("MenuMeditaciones"); }

@@ -28,12 +28,8 @@ public:
     platform::Image* audio = nullptr;
     platform::Sprite audioOn;
     platform::Sprite audioOff;
-    // Tells the user when progress was reset or cannot be saved.
+    // Tells the user when progress was reset or cannot be saved (AvisoAlmacen).
     MensajePopUp* mensajeAlmacen = nullptr;
-
-    // Each trouble of the preference store is told once per run.
-    static inline bool avisadoReinicio = false;
-    static inline bool avisadoSinGuardar = false;
 
     void start() override;
 
@@ -47,5 +43,4 @@ public:
 
 private:
     void ActualizarIconoAudio();
-    void AvisarAlmacen();
 };

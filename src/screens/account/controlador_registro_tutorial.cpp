@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/services.h"
 #include "platform/system.h"
+#include "shell/aviso_almacen.h"
 #include "shell/services/controlador_facebook.h"
 #include "state/datos_juego.h"
 #include "ui/custom_tweens.h"
@@ -26,6 +27,8 @@ void ControladorRegistroTutorial::awake() {
 
 void ControladorRegistroTutorial::start() {
     ventanaMensaje->set_active(false);
+    // A damaged store that lost the first-run flag lands here, not on the menu.
+    AvisoAlmacen::Avisar(mensajeAlmacen);
     if (ControladorFacebook::estaLogueado()) {
         MostrarTutorial();
         return;

@@ -25,6 +25,8 @@ public:
     platform::Group* popUpGroup = nullptr;
     platform::Node* popUp = nullptr;
     platform::Image* fondoMensaje = nullptr;
+    // Tells the user when progress was reset or cannot be saved (AvisoAlmacen).
+    MensajePopUp* mensajeAlmacen = nullptr;
 
     void OnBtnFacebook();
     void OnBtnApple();

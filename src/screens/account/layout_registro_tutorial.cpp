@@ -191,4 +191,7 @@ void ConstruirRegistroTutorial(Node& raiz) {
     c.mensajeError->titulo->content = "Sin conexión";
     c.mensajeError->descripcion->content =
         "Necesitas conexión a internet para conectarte con Facebook. Inténtalo de nuevo más tarde.";
+
+    // Over everything: the store's troubles.
+    c.mensajeAlmacen = ConstruirMensajePopUp(raiz, "MensajeAlmacen")->get<MensajePopUp>();
 }

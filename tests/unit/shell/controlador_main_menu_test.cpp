@@ -8,6 +8,7 @@
 #include "platform/engine/image.h"
 #include "platform/engine/text.h"
 #include "platform/testing/test_backend.h"
+#include "shell/aviso_almacen.h"
 #include "shell/controlador_main_menu.h"
 #include "app/pantallas.h"
 #include "state/datos_juego.h"
@@ -23,9 +24,9 @@ protected:
     void SetUp() override {
         DatosJuego::ReiniciarCache();
         RegistrarPantallas(tb.engine);
-        ControladorMainMenu::avisadoReinicio = ControladorMainMenu::avisadoSinGuardar = false;
+        AvisoAlmacen::Reiniciar();
     }
-    void TearDown() override { ControladorMainMenu::avisadoReinicio = ControladorMainMenu::avisadoSinGuardar = false; }
+    void TearDown() override { AvisoAlmacen::Reiniciar(); }
 
     // Opens the main menu and runs its first frame.
     void abrir() {
@@ -190,7 +191,7 @@ TEST_F(MenuPrincipal, TroublesOfTheStoreAreToldOncePerRun) {
     const std::string ventana = "MainMenu/MensajeAlmacen";
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nombre);
-        ControladorMainMenu::avisadoReinicio = ControladorMainMenu::avisadoSinGuardar = false;
+        AvisoAlmacen::Reiniciar();
         tb.preferences.condition = k.estado;
         for (const char* titulo : {k.primero, k.segundo, static_cast<const char*>(nullptr)}) {
             abrir();

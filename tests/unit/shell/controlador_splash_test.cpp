@@ -6,9 +6,11 @@
 
 #include "platform/engine/button.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/text.h"
 #include "platform/log.h"
 #include "platform/testing/test_backend.h"
 #include "app/pantallas.h"
+#include "shell/aviso_almacen.h"
 #include "state/datos_juego.h"
 
 using namespace platform;
@@ -23,12 +25,16 @@ class Arranque : public ::testing::Test {
 protected:
     void SetUp() override {
         DatosJuego::ReiniciarCache();
+        AvisoAlmacen::Reiniciar();
         g_log.clear();
         set_log_sink(capture);
         RegistrarPantallas(tb.engine);
         tb.engine.load_screen(kPantallaInicial);
     }
-    void TearDown() override { set_log_sink(nullptr); }
+    void TearDown() override {
+        set_log_sink(nullptr);
+        AvisoAlmacen::Reiniciar();
+    }
 
     Node* logo() { return tb.engine.find("Splash/Logo"); }
 
@@ -98,6 +104,51 @@ TEST_F(Arranque, SkipOnTheFirstRunScreenStoresTheFlagAndOpensTheMainMenu) {
     EXPECT_FALSE(DatosJuego::mostrarPrimeraVez());
     tb.step();
     EXPECT_EQ(tb.engine.current_screen(), "MainMenu");
+}
+
+// A damaged store that lost the first-run flag opens the first-run screen:
+// the user hears of it there, and the main menu after it does not say it again.
+TEST_F(Arranque, TroublesOfTheStoreAreToldOnTheFirstScreenThatComes) {
+    struct Caso {
+        const char* nombre;
+        PreferenceStatus estado;
+        const char* enElRegistro;
+        const char* enElMenu;
+    } const casos[] = {
+        {"reset", {true, true, false}, "Progreso recuperado", nullptr},
+        {"read only", {false, false, true}, "No se puede guardar", nullptr},
+        {"both", {true, false, false}, "No se puede guardar", "Progreso recuperado"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        AvisoAlmacen::Reiniciar();
+        tb.preferences.delete_key("RegistroTutorial");
+        tb.preferences.condition = k.estado;
+        tb.engine.load_screen(kPantallaInicial);
+        tb.step();
+        until_move();
+        tb.step();
+        ASSERT_EQ(tb.engine.current_screen(), "RegistroTutorial");
+        for (const std::string pantalla : {"RegistroTutorial", "MainMenu"}) {
+            const char* titulo = pantalla == "MainMenu" ? k.enElMenu : k.enElRegistro;
+            tb.step(10);
+            const std::string ventana = pantalla + "/MensajeAlmacen";
+            Node* v = tb.engine.find(ventana);
+            ASSERT_NE(v, nullptr) << pantalla;
+            EXPECT_EQ(v->active_in_hierarchy(), titulo != nullptr) << pantalla;
+            if (titulo) {
+                EXPECT_EQ(tb.engine.find(ventana + "/PopUp/Titulo")->get<Text>()->content, titulo);
+                // Read but not writable: the progress shown is the stored one.
+                const std::string texto = tb.engine.find(ventana + "/PopUp/Descripcion")->get<Text>()->content;
+                EXPECT_EQ(texto.find("a salvo") != std::string::npos, k.estado.read_only && !k.estado.saving) << texto;
+                tap(ventana + "/PopUp/BtnAceptar");
+            }
+            if (pantalla == "RegistroTutorial") {
+                tap("RegistroTutorial/BtnSaltar");
+                tb.step();
+            }
+        }
+    }
 }
 
 TEST_F(Arranque, EverySectionIsReachableFromTheMainMenuAndBack) {
