@@ -512,6 +512,11 @@ TEST(ServerCommandLine, ExitCodes) {
         {{"--bogus"}, 2},
         {{"--port", "70000"}, 2},
         {{"--port"}, 2},
+        {{"--registration-limit", "0"}, 2},
+        {{"--registration-window", "x"}, 2},
+        {{"--max-registrations", "-1"}, 2},
+        {{"--media-rate", "-1"}, 2},
+        {{"--media-rate"}, 2},
         {{"--port", "0", "--content", "/nonexistent-velunora"}, 1},
     };
     for (const Case& c : cases) {
