@@ -18,9 +18,6 @@
 
 namespace {
 
-// What tells one version of a file from another: a strong tag from its size
-// and modification time (a file rewritten in place gets another), and the
-// time itself as an HTTP date.
 struct OpenFile {
     int fd;
     explicit OpenFile(int descriptor) : fd(descriptor) {}
@@ -31,6 +28,9 @@ struct OpenFile {
     OpenFile& operator=(const OpenFile&) = delete;
 };
 
+// What tells one version of a file from another: a strong tag from its size
+// and modification time (a file rewritten in place gets another), and the
+// time itself as an HTTP date.
 struct Validators {
     std::string etag, last_modified;
 };
