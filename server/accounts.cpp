@@ -1,5 +1,6 @@
 #include "accounts.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <regex>
 #include <stdexcept>
@@ -19,6 +20,16 @@ constexpr size_t kMaxVersion = 64;
 constexpr size_t kMaxDevice = 512;
 constexpr size_t kMaxToken = 4096;
 
+void exec(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string reason = message ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw std::runtime_error(reason);
+    }
+}
+
 struct Statement {
     sqlite3_stmt* handle = nullptr;
     Statement(sqlite3* db, const char* sql) {
@@ -31,7 +42,7 @@ struct Statement {
 
 }  // namespace
 
-Accounts::Accounts(const std::filesystem::path& database) {
+Accounts::Accounts(const std::filesystem::path& database, size_t max_rows) : max_rows_(std::max<size_t>(1, max_rows)) {
     std::error_code ec;
     std::filesystem::create_directories(database.parent_path(), ec);
     if (sqlite3_open(database.c_str(), &db_) != SQLITE_OK) {
@@ -41,19 +52,48 @@ Accounts::Accounts(const std::filesystem::path& database) {
         throw std::runtime_error("cannot open the registrations store " + database.string() + ": " + reason);
     }
     sqlite3_busy_timeout(db_, 5000);
-    char* message = nullptr;
-    const int made = sqlite3_exec(db_,
-                                  "PRAGMA journal_mode=WAL;"
-                                  "CREATE TABLE IF NOT EXISTS registrations ("
-                                  " user_id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                  " appversion TEXT NOT NULL, app_id INTEGER NOT NULL, tokendevice TEXT NOT NULL)",
-                                  nullptr, nullptr, &message);
-    if (made != SQLITE_OK) {
-        const std::string reason = message ? message : "unknown error";
-        sqlite3_free(message);
+    try {
+        migrate();
+    } catch (const std::runtime_error& e) {
         sqlite3_close(db_);
         db_ = nullptr;
-        throw std::runtime_error("cannot set up the registrations store " + database.string() + ": " + reason);
+        throw std::runtime_error("cannot set up the registrations store " + database.string() + ": " + e.what());
+    }
+}
+
+void Accounts::migrate() {
+    // The write-ahead log is checkpointed and cut back often, so that a flood
+    // of registrations never leaves a large file behind the rows.
+    exec(db_,
+         "PRAGMA journal_mode=WAL;"
+         "PRAGMA wal_autocheckpoint=256;"
+         "PRAGMA journal_size_limit=1048576;"
+         "CREATE TABLE IF NOT EXISTS registrations ("
+         " user_id INTEGER PRIMARY KEY AUTOINCREMENT,"
+         " appversion TEXT NOT NULL, app_id INTEGER NOT NULL, tokendevice TEXT NOT NULL)");
+    bool has_seen = false;
+    {
+        Statement columns(db_, "SELECT 1 FROM pragma_table_info('registrations') WHERE name = 'seen'");
+        has_seen = sqlite3_step(columns.handle) == SQLITE_ROW;
+    }
+    if (!has_seen) {
+        // Stores of earlier versions kept a row per registration: the latest
+        // of each device stays.
+        exec(db_,
+             "BEGIN;"
+             "ALTER TABLE registrations ADD COLUMN seen INTEGER NOT NULL DEFAULT 0;"
+             "UPDATE registrations SET seen = user_id;"
+             "DELETE FROM registrations WHERE user_id NOT IN"
+             " (SELECT MAX(user_id) FROM registrations GROUP BY tokendevice);"
+             "COMMIT");
+    }
+    exec(db_,
+         "CREATE UNIQUE INDEX IF NOT EXISTS registrations_device ON registrations (tokendevice);"
+         "CREATE INDEX IF NOT EXISTS registrations_seen ON registrations (seen)");
+    Statement counts(db_, "SELECT COUNT(*), COALESCE(MAX(seen), 0) FROM registrations");
+    if (sqlite3_step(counts.handle) == SQLITE_ROW) {
+        rows_ = static_cast<size_t>(sqlite3_column_int64(counts.handle, 0));
+        seen_ = sqlite3_column_int64(counts.handle, 1);
     }
 }
 
@@ -87,6 +127,11 @@ std::optional<Accounts::Registration> Accounts::register_player(const std::strin
         error = "\"accesstoken\" is empty";
         return std::nullopt;
     }
+    // The device is what a registration is kept by.
+    if (device->get_ref<const std::string&>().empty()) {
+        error = "\"tokendevice\" is empty";
+        return std::nullopt;
+    }
     auto app_id = data.find("app_id");
     // An unsigned JSON number above the int64 range would wrap to a negative id.
     if (app_id == data.end() || !app_id->is_number_integer() ||
@@ -101,18 +146,65 @@ std::optional<Accounts::Registration> Accounts::register_player(const std::strin
     registration.device = device->get<std::string>();
 
     std::lock_guard lock(mutex_);
-    Statement insert(db_, "INSERT INTO registrations (appversion, app_id, tokendevice) VALUES (?, ?, ?)");
-    sqlite3_bind_text(insert.handle, 1, registration.app_version.data(),
-                      static_cast<int>(registration.app_version.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(insert.handle, 2, registration.app_id);
-    sqlite3_bind_text(insert.handle, 3, registration.device.data(), static_cast<int>(registration.device.size()),
-                      SQLITE_TRANSIENT);
-    if (sqlite3_step(insert.handle) != SQLITE_DONE) {
-        error = std::string("the registration could not be stored: ") + sqlite3_errmsg(db_);
+    try {
+        if (!store(registration, error)) return std::nullopt;
+    } catch (const std::runtime_error& e) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        error = e.what();
         return std::nullopt;
     }
-    registration.user_id = sqlite3_last_insert_rowid(db_);
     return registration;
+}
+
+// One transaction: the device's row made or brought up to date, then the
+// rows seen longest ago dropped past the cap.
+bool Accounts::store(Registration& registration, std::string& error) {
+    auto failed = [&] {
+        error = std::string("the registration could not be stored: ") + sqlite3_errmsg(db_);
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    };
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
+    const int64_t seen = seen_ + 1;
+    bool fresh = false;
+    {
+        Statement find(db_, "SELECT user_id FROM registrations WHERE tokendevice = ?");
+        sqlite3_bind_text(find.handle, 1, registration.device.data(), static_cast<int>(registration.device.size()),
+                          SQLITE_TRANSIENT);
+        const int found = sqlite3_step(find.handle);
+        if (found == SQLITE_ROW) {
+            registration.user_id = sqlite3_column_int64(find.handle, 0);
+        } else if (found == SQLITE_DONE) {
+            fresh = true;
+        } else {
+            return failed();
+        }
+    }
+    Statement write(db_, fresh ? "INSERT INTO registrations (appversion, app_id, seen, tokendevice) VALUES (?, ?, ?, ?)"
+                               : "UPDATE registrations SET appversion = ?, app_id = ?, seen = ? WHERE tokendevice = ?");
+    sqlite3_bind_text(write.handle, 1, registration.app_version.data(),
+                      static_cast<int>(registration.app_version.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(write.handle, 2, registration.app_id);
+    sqlite3_bind_int64(write.handle, 3, seen);
+    sqlite3_bind_text(write.handle, 4, registration.device.data(), static_cast<int>(registration.device.size()),
+                      SQLITE_TRANSIENT);
+    if (sqlite3_step(write.handle) != SQLITE_DONE) return failed();
+    size_t rows = rows_;
+    if (fresh) {
+        registration.user_id = sqlite3_last_insert_rowid(db_);
+        ++rows;
+    }
+    if (rows > max_rows_) {
+        Statement evict(db_, "DELETE FROM registrations WHERE user_id IN"
+                             " (SELECT user_id FROM registrations ORDER BY seen LIMIT ?)");
+        sqlite3_bind_int64(evict.handle, 1, static_cast<sqlite3_int64>(rows - max_rows_));
+        if (sqlite3_step(evict.handle) != SQLITE_DONE) return failed();
+        rows = max_rows_;
+    }
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
+    rows_ = rows;
+    seen_ = seen;
+    return true;
 }
 
 void Accounts::record_logout() {

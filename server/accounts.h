@@ -14,10 +14,14 @@ struct Request;
 }
 
 // Players registered after a social sign-in, kept in an SQLite file so that
-// they neither fill the memory nor vanish with the run. The access token is
-// checked for presence and never kept or logged.
+// they neither fill the memory nor vanish with the run: one row per device,
+// the latest registration's, and at most `max_rows` of them (the devices seen
+// longest ago go first). The access token is checked for presence and never
+// kept or logged.
 class Accounts {
 public:
+    static constexpr size_t kDefaultMaxRows = 100000;
+
     struct Registration {
         int64_t user_id = 0;
         std::string app_version;
@@ -26,13 +30,14 @@ public:
     };
 
     // Opens (or makes) the store at `database`; throws when it cannot.
-    explicit Accounts(const std::filesystem::path& database);
+    explicit Accounts(const std::filesystem::path& database, size_t max_rows = kDefaultMaxRows);
     ~Accounts();
     Accounts(const Accounts&) = delete;
     Accounts& operator=(const Accounts&) = delete;
 
-    // Records the JSON body of a registration. On a malformed body, returns
-    // nothing and puts the reason in `error`.
+    // Records the JSON body of a registration; a device registered before
+    // keeps its user id. On a malformed body, returns nothing and puts the
+    // reason in `error`.
     std::optional<Registration> register_player(const std::string& body, std::string& error);
     void record_logout();
 
@@ -41,8 +46,15 @@ public:
     int logouts() const;
 
 private:
+    void migrate();
+    bool store(Registration& registration, std::string& error);
+
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    size_t max_rows_;
+    size_t rows_ = 0;
+    // Orders the rows by their latest registration, for the eviction.
+    int64_t seen_ = 0;
     int logouts_ = 0;
 };
 

@@ -55,6 +55,12 @@ void add_api_routes(httplib::Server& server, ServerContext& context) {
 
     on_body(server, "POST", "/api/user/loginfacebook", [&context](const httplib::Request& request,
                                                       httplib::Response& response) {
+        // Every request counts, refused ones too: a flood of garbage costs as much.
+        if (const int wait = context.registration_rate.wait_seconds(request.remote_addr); wait > 0) {
+            response.set_header("Retry-After", std::to_string(wait));
+            reply_error(response, 429, "too many registrations from this address; try again later");
+            return;
+        }
         if (!is_json_body(request)) {
             reply_error(response, 415, "the body must be application/json");
             return;

@@ -99,9 +99,12 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<ServerContext> context;
     try {
-        context.reset(new ServerContext{ContentStore::load(options->content_dir), MediaLibrary(options->media_dir),
-                                        Accounts(std::filesystem::path(options->data_dir) / "registrations.sqlite"),
-                                        {}});
+        context.reset(new ServerContext{
+            ContentStore::load(options->content_dir), MediaLibrary(options->media_dir),
+            Accounts(std::filesystem::path(options->data_dir) / "registrations.sqlite",
+                     static_cast<size_t>(options->max_registrations)),
+            PeerRateLimit(options->registration_limit, std::chrono::seconds(options->registration_window)),
+            static_cast<size_t>(options->media_rate) * 1024, {}});
     } catch (const std::exception& e) {
         std::cerr << "velunora-server: " << e.what() << "\n";
         return 1;

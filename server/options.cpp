@@ -22,6 +22,18 @@ bool parse_port(const std::string& text, int& port) {
     return true;
 }
 
+// A whole number from `low` up; on a mistake, the reason goes in `error`.
+bool parse_count(const std::string& option, const std::string& text, int low, int& out, std::string& error) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < low) {
+        error = option + " wants a whole number, at least " + std::to_string(low) + ", not \"" + text + "\"";
+        return false;
+    }
+    out = value;
+    return true;
+}
+
 }  // namespace
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
@@ -60,6 +72,15 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                 return std::nullopt;
             }
             options.token_lifetime = seconds;
+        } else if (arg == "--registration-limit" || arg == "--registration-window" ||
+                   arg == "--max-registrations" || arg == "--media-rate") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            int* target = arg == "--registration-limit"    ? &options.registration_limit
+                          : arg == "--registration-window" ? &options.registration_window
+                          : arg == "--max-registrations"   ? &options.max_registrations
+                                                           : &options.media_rate;
+            if (!parse_count(arg, *v, arg == "--media-rate" ? 0 : 1, *target, error)) return std::nullopt;
         } else if (arg == "--host") {
             const std::string* v = value();
             if (!v) return std::nullopt;
@@ -100,12 +121,16 @@ std::string usage_text() {
            "  --port P           port to listen on; 0 picks a free one (default 8080)\n"
            "  --host H           address to bind (default 127.0.0.1, loopback only)\n"
            "  --content DIR      authored content folder, holding server/*.json\n"
-           "  --token-lifetime S seconds a social network access token lasts (default 3600)\n"
            "                     (default " VELUNORA_SERVER_CONTENT_DIR ")\n"
+           "  --token-lifetime S seconds a social network access token lasts (default 3600)\n"
            "  --media DIR        folder of the generated MP3 files\n"
            "                     (default " VELUNORA_SERVER_MEDIA_DIR ")\n"
            "  --data DIR         folder of the server's own files (the registrations)\n"
            "                     (default " VELUNORA_SERVER_DATA_DIR ")\n"
+           "  --registration-limit N   registrations one peer may make in a window (default 20)\n"
+           "  --registration-window S  that window, in seconds (default 60)\n"
+           "  --max-registrations N    devices the registrations store keeps (default 100000)\n"
+           "  --media-rate K     at most K KiB per second for each /media/ answer (default 0: no limit)\n"
            "  --test-endpoints   also serve /test/... (misbehaving downloads, echo, status codes)\n"
            "  --help             show this text\n"
            "\n"

@@ -13,6 +13,12 @@ struct Options {
     std::string data_dir;  // where the registrations are kept
     bool test_endpoints = false;
     int token_lifetime = 3600;  // seconds an access token of the social network lasts
+    // Each peer may register at most `registration_limit` times in any
+    // `registration_window` seconds; the store keeps at most `max_registrations` devices.
+    int registration_limit = 20;
+    int registration_window = 60;
+    int max_registrations = 100000;
+    int media_rate = 0;  // KiB per second for each /media/ answer; 0 for no limit
     bool help = false;
 };
 

@@ -5,6 +5,7 @@
 #include "accounts.h"
 #include "content_store.h"
 #include "media_library.h"
+#include "peer_rate_limit.h"
 
 // Everything the request handlers share. Handlers run on the HTTP library's worker
 // threads: the content and media are read-only after start, the accounts lock.
@@ -12,5 +13,7 @@ struct ServerContext {
     ContentStore content;
     MediaLibrary media;
     Accounts accounts;
+    PeerRateLimit registration_rate;
+    size_t media_bytes_per_second = 0;  // 0: as fast as the connection goes
     std::atomic<bool> stopping{false};
 };

@@ -77,7 +77,9 @@ void add_test_routes(httplib::Server& server, ServerContext& context) {
     server.Get("/test/media/(.*)", [&context](const httplib::Request& request, httplib::Response& response) {
         BodyFaults faults;
         if (faults_of(request, response, faults)) {
-            serve_media(request, response, context, request.matches[1].str(), faults);
+            // Validators only when asked for (etag=1), so a test can have a
+            // server that offers nothing to resume with.
+            serve_media(request, response, context, request.matches[1].str(), faults, false);
         }
     });
 

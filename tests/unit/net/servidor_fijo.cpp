@@ -26,6 +26,7 @@ int Escuchar(int& puerto) {
 const char* Motivo(int estado) {
     switch (estado) {
     case 200: return "OK";
+    case 206: return "Partial Content";
     case 404: return "Not Found";
     default: return "Status";
     }
@@ -78,7 +79,7 @@ void ServidorFijo::Atender(int c) {
     Respuesta r = manejador_(pet);
     std::string salida = "HTTP/1.1 " + std::to_string(r.estado) + " " + Motivo(r.estado) +
                          "\r\nContent-Type: " + r.tipo + "\r\nContent-Length: " + std::to_string(r.cuerpo.size()) +
-                         "\r\nConnection: close\r\n\r\n" + r.cuerpo;
+                         "\r\n" + r.cabeceras + "Connection: close\r\n\r\n" + r.cuerpo;
     for (std::size_t hecho = 0; hecho < salida.size();) {
         // A client that hangs up half-way (an answer it caps) must not
         // take the test run down with SIGPIPE.

@@ -16,9 +16,13 @@ public:
         std::string cabeceras;
     };
     struct Respuesta {
-        int estado = 200;
-        std::string tipo = "text/plain";
+        Respuesta(int e = 200, std::string t = "text/plain", std::string c = {}, std::string h = {})
+            : estado(e), tipo(std::move(t)), cuerpo(std::move(c)), cabeceras(std::move(h)) {}
+        int estado;
+        std::string tipo;
         std::string cuerpo;
+        // More header lines, each ending in "\r\n".
+        std::string cabeceras;
     };
     using Manejador = std::function<Respuesta(const Peticion&)>;
 

@@ -2,6 +2,8 @@
 // over raw loopback sockets.
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "server/server_process.h"
 
@@ -279,3 +282,109 @@ TEST(ServerRegistrations, AreKeptInTheDataFolderAcrossRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+std::uintmax_t folder_size(const std::filesystem::path& folder) {
+    std::uintmax_t total = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) total += entry.file_size();
+    return total;
+}
+
+}  // namespace
+
+// A few thousand registrations as fast as one client sends them: the store
+// stays small, a fast peer is told when to come back, and a normal
+// registration is still answered afterwards.
+TEST(ServerRegistrations, AFloodLeavesTheStoreBounded) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> limits;
+        bool one_device;
+        size_t most_rows;
+        bool throttled;
+    } cases[] = {
+        {"one device again and again", {"--registration-limit", "1000000"}, true, 1, false},
+        {"a new device each time", {"--registration-limit", "1000000", "--max-registrations", "40"}, false, 40, false},
+        {"one peer too fast",
+         {"--registration-limit", "5", "--registration-window", "2", "--max-registrations", "40"}, false, 40, true},
+    };
+    constexpr int kFlood = 2500;
+    const std::string version(64, 'v');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto data = std::filesystem::temp_directory_path() / ("velunora-flood-" + std::to_string(getpid()));
+        std::filesystem::remove_all(data);
+        std::vector<std::string> args{"--port", "0", "--test-endpoints", "--content", VELUNORA_CONTENT_DIR,
+                                      "--data", data.string()};
+        args.insert(args.end(), c.limits.begin(), c.limits.end());
+        ServerProcess server(args);
+        ASSERT_GT(server.port(), 0) << server.log();
+        auto client = server.client();
+
+        int refused = 0;
+        std::string retry_after;
+        for (int i = 0; i < kFlood; ++i) {
+            const std::string device = (c.one_device ? std::string() : std::to_string(i)) + std::string(500, 'd');
+            auto res = client.Post("/api/user/loginfacebook", registration(version, "1", device), "application/json");
+            ASSERT_TRUE(res) << i;
+            if (res->status == 429) {
+                ++refused;
+                retry_after = res->get_header_value("Retry-After");
+            } else {
+                ASSERT_EQ(res->status, 200) << res->body;
+            }
+        }
+        EXPECT_EQ(refused > 0, c.throttled) << refused << " refused";
+        if (c.throttled) {
+            const int wait = std::atoi(retry_after.c_str());
+            EXPECT_TRUE(wait >= 1 && wait <= 2) << "Retry-After: " << retry_after;
+            // A whole window refills the peer's allowance.
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        }
+
+        auto normal = client.Post("/api/user/loginfacebook", registration("1.0", "1", "normal"), "application/json");
+        ASSERT_TRUE(normal);
+        EXPECT_EQ(normal->status, 200) << normal->body;
+        const nlohmann::json rows = nlohmann::json::parse(client.Get("/test/registrations")->body)["data"];
+        EXPECT_LE(rows.size(), c.most_rows + (c.one_device ? 1 : 0));
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.back()["tokendevice"], "normal");
+        // The rows, and a write-ahead log cut back to 1 MiB after each checkpoint.
+        EXPECT_LT(folder_size(data), 2u << 20);
+        std::filesystem::remove_all(data);
+    }
+}
+
+// A store of an earlier version, with a row for every registration, keeps
+// the latest of each device.
+TEST(ServerRegistrations, AnEarlierStoreKeepsOneRowPerDevice) {
+    const auto data = std::filesystem::temp_directory_path() / ("velunora-old-store-" + std::to_string(getpid()));
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data / "registrations.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE registrations (user_id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " appversion TEXT NOT NULL, app_id INTEGER NOT NULL, tokendevice TEXT NOT NULL);"
+                           "INSERT INTO registrations (appversion, app_id, tokendevice) VALUES"
+                           " ('1.0', 1, 'a'), ('1.0', 1, 'b'), ('1.1', 1, 'a'), ('1.2', 1, 'a')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    ServerProcess server({"--port", "0", "--test-endpoints", "--content", VELUNORA_CONTENT_DIR, "--data",
+                          data.string()});
+    ASSERT_GT(server.port(), 0) << server.log();
+    auto client = server.client();
+    auto again = client.Post("/api/user/loginfacebook", registration("1.3", "1", "b"), "application/json");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(nlohmann::json::parse(again->body)["data"]["user_id"], 2) << "a device keeps its id";
+    const nlohmann::json rows = nlohmann::json::parse(client.Get("/test/registrations")->body)["data"];
+    ASSERT_EQ(rows.size(), 2u) << rows.dump();
+    EXPECT_EQ(rows[0]["user_id"], 2);
+    EXPECT_EQ(rows[0]["appversion"], "1.3");
+    EXPECT_EQ(rows[1]["user_id"], 4);
+    EXPECT_EQ(rows[1]["appversion"], "1.2");
+    std::filesystem::remove_all(data);
+}

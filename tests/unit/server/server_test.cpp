@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -193,6 +195,96 @@ TEST_F(Server, RangeRequestsReturnTheAskedBytes) {
         EXPECT_EQ(res->get_header_value("Content-Length"), std::to_string(c.count));
         EXPECT_EQ(res->get_header_value("Content-Range"), "bytes " + std::to_string(c.first) + "-" +
                                                               std::to_string(c.first + c.count - 1) + "/" + size);
+    }
+}
+
+// A client keeps a part only when the answer names its version, and goes on
+// from it only while the version still holds.
+TEST_F(Server, MediaNamesItsVersionAndHonoursConditions) {
+    const std::string file = read_file(kMedia / "test_corta_1.mp3");
+    auto client = server_->client();
+    auto plain = client.Get("/media/test_corta_1.mp3");
+    ASSERT_TRUE(plain);
+    const std::string etag = plain->get_header_value("ETag");
+    const std::string date = plain->get_header_value("Last-Modified");
+    ASSERT_EQ(etag.rfind('"', 0), 0u) << "a strong tag, not \"" << etag << "\"";
+    ASSERT_TRUE(date.ends_with(" GMT")) << date;
+    auto again = client.Get("/media/1/1.mp3");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->get_header_value("ETag"), etag) << "another file, another tag";
+
+    struct Case {
+        const char* name;
+        httplib::Headers headers;
+        int status;
+        size_t first;  // of the body, for 200 and 206
+    } cases[] = {
+        {"If-None-Match, the tag", {{"If-None-Match", etag}}, 304, 0},
+        {"If-None-Match, the weak tag", {{"If-None-Match", "W/" + etag}}, 304, 0},
+        {"If-None-Match, one of a list", {{"If-None-Match", "\"otro\", " + etag}}, 304, 0},
+        {"If-None-Match, any", {{"If-None-Match", "*"}}, 304, 0},
+        {"If-None-Match, another tag", {{"If-None-Match", "\"otro\""}}, 200, 0},
+        {"If-Range, the tag", {{"Range", "bytes=100-"}, {"If-Range", etag}}, 206, 100},
+        {"If-Range, the date", {{"Range", "bytes=100-"}, {"If-Range", date}}, 206, 100},
+        {"If-Range, another tag", {{"Range", "bytes=100-"}, {"If-Range", "\"otro\""}}, 200, 0},
+        {"If-Range, the weak tag", {{"Range", "bytes=100-"}, {"If-Range", "W/" + etag}}, 200, 0},
+        {"If-Range, another date", {{"Range", "bytes=100-"}, {"If-Range", "Mon, 01 Jan 2001 00:00:00 GMT"}}, 200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto res = client.Get("/media/test_corta_1.mp3", c.headers);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        EXPECT_EQ(res->get_header_value("ETag"), etag);
+        if (c.status == 304) {
+            EXPECT_TRUE(res->body.empty());
+        } else {
+            EXPECT_EQ(res->body, file.substr(c.first));
+        }
+    }
+    // The test route offers no version unless asked, for clients that must do without.
+    auto bare = client.Get("/test/media/test_corta_1.mp3?rate=1024");
+    ASSERT_TRUE(bare);
+    EXPECT_FALSE(bare->has_header("ETag"));
+    EXPECT_FALSE(bare->has_header("Last-Modified"));
+}
+
+// Every value a dialog page shows or carries in a field is escaped, so none
+// can close its attribute or open an element.
+TEST_F(Server, SocialPagesEscapeEveryValueTheyShow) {
+    const std::string raw = "\"'<>&";
+    const std::string escaped = "&quot;&#39;&lt;&gt;&amp;";
+    auto encode = [](const std::string& s) {
+        std::string out;
+        for (unsigned char c : s) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += std::isalnum(c) ? std::string(1, char(c)) : std::string(hex);
+        }
+        return out;
+    };
+    struct Case {
+        const char* path;
+        std::vector<std::string> shown;  // besides redirect_uri
+        std::string fixed;               // parameters the page needs as they are
+    } cases[] = {
+        {"/dialog/oauth", {"client_id", "state", "scope", "code_challenge"},
+         "response_type=code&code_challenge_method=S256"},
+        {"/dialog/share", {"client_id", "state", "href", "title", "display", "description"}, ""},
+        {"/dialog/apprequests", {"client_id", "state", "message", "title", "data"}, ""},
+    };
+    auto client = server_->client();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string query = c.fixed.empty() ? "" : c.fixed + "&";
+        query += "redirect_uri=" + encode("http://127.0.0.1:9/redirect_uri" + raw);
+        for (const std::string& name : c.shown) query += "&" + name + "=" + encode(name + raw);
+        auto res = client.Get(std::string(c.path) + "?" + query);
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << res->body;
+        EXPECT_EQ(res->body.find(raw), std::string::npos) << "a value went out unescaped";
+        EXPECT_NE(res->body.find("/redirect_uri" + escaped), std::string::npos) << "redirect_uri";
+        for (const std::string& name : c.shown) EXPECT_NE(res->body.find(name + escaped), std::string::npos) << name;
     }
 }
 
@@ -420,6 +512,11 @@ TEST(ServerCommandLine, ExitCodes) {
         {{"--bogus"}, 2},
         {{"--port", "70000"}, 2},
         {{"--port"}, 2},
+        {{"--registration-limit", "0"}, 2},
+        {{"--registration-window", "x"}, 2},
+        {{"--max-registrations", "-1"}, 2},
+        {{"--media-rate", "-1"}, 2},
+        {{"--media-rate"}, 2},
         {{"--port", "0", "--content", "/nonexistent-velunora"}, 1},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -263,6 +264,59 @@ TEST_F(ReanudarArchivo, LaComprobacionRechazaAntesDelNombre) {
     EXPECT_EQ(visto, "audio/mpeg");
     EXPECT_EQ(Leer(destino), "anterior");
     EXPECT_EQ(Nombres(), std::vector<std::string>{"audio.mp3"});
+}
+
+// A 206 goes on from the part only when it starts where the part ends;
+// any other start would splice two places of the file together.
+TEST_F(ClienteCurl, UnaParteQueNoSigueDondeQuedoSeDescargaEntera) {
+    std::string original(20000, '\0');
+    for (std::size_t i = 0; i < original.size(); ++i) original[i] = char('a' + (i * 7 + i / 251) % 26);
+    constexpr std::size_t kParte = 8000;
+    struct Caso {
+        const char* nombre;
+        std::size_t desde;  // of the 206's body
+        bool con_rango;     // whether it says so in Content-Range
+    } casos[] = {
+        {"starts before the part's end", 4000, true},
+        {"starts past the part's end", 12000, true},
+        {"the whole body as a 206", 0, true},
+        {"no Content-Range", kParte, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        std::mutex mutex;
+        std::vector<std::string> rangos;
+        ServidorFijo fijo([&](const ServidorFijo::Peticion& p) {
+            const auto rango = p.cabeceras.find("Range: bytes=");
+            {
+                std::lock_guard lock(mutex);
+                rangos.push_back(rango == std::string::npos ? "" : p.cabeceras.substr(rango, p.cabeceras.find('\r', rango) - rango));
+            }
+            ServidorFijo::Respuesta r{200, "audio/mpeg", original, "ETag: \"v1\"\r\n"};
+            if (rango == std::string::npos) return r;
+            r.estado = 206;
+            r.cuerpo = original.substr(c.desde);
+            if (c.con_rango)
+                r.cabeceras += "Content-Range: bytes " + std::to_string(c.desde) + "-" +
+                               std::to_string(original.size() - 1) + "/" + std::to_string(original.size()) + "\r\n";
+            return r;
+        });
+        const auto destino = carpeta / "audio.mp3";
+        HttpRequest r = Get(fijo.Base() + "/audio.mp3");
+        r.sink = HttpRequest::Sink::File;
+        r.file = destino.string();
+        r.resume = true;
+        std::ofstream(destino.string() + ".part", std::ios::binary) << original.substr(0, kParte);
+        std::ofstream(destino.string() + ".part.resume") << r.url << '\n' << "\"v1\"" << '\n';
+
+        auto t = Pedir(r);
+        EXPECT_TRUE(t->succeeded()) << t->error();
+        EXPECT_TRUE(Leer(destino) == original) << "the file is not the server's";
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(rangos, (std::vector<std::string>{"Range: bytes=8000-", ""}));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(carpeta), {}), 1);
+        std::filesystem::remove(destino);
+    }
 }
 
 // ---- what counts as a success, and limits ------------------------------------------
