@@ -10,6 +10,7 @@
 #include "platform/credential_store.h"
 #include "platform/desktop/late/social/loopback_redirect.h"
 #include "platform/desktop/late/social/pkce.h"
+#include "platform/desktop/late/social/social_answers.h"
 #include "platform/engine/engine.h"
 #include "platform/http_client.h"
 #include "platform/log.h"
@@ -39,18 +40,14 @@ std::string percent_encode(const std::string& s) {
     return out;
 }
 
-Json parse_object(const std::vector<std::uint8_t>& body) {
-    Json j = Json::parse(body.begin(), body.end(), nullptr, false);
-    return j.is_object() ? j : Json();
+social_answers::Answer read_body(const HttpTransfer& t) {
+    const auto& b = t.body();
+    return social_answers::read_answer(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
 }
 
 // The network's own words for a failed answer, else the transfer's.
-std::string error_of(const HttpTransfer& t, const Json& answer) {
-    if (answer.is_object() && answer.contains("error")) {
-        const Json& e = answer["error"];
-        if (e.is_object() && e.contains("message") && e["message"].is_string()) return e["message"];
-        if (e.is_string()) return e;
-    }
+std::string error_of(const HttpTransfer& t, const social_answers::Answer& answer) {
+    if (!answer.error.empty()) return answer.error;
     if (!t.error().empty()) return t.error();
     return "the network's answer could not be read";
 }
@@ -92,20 +89,11 @@ void DesktopSocialSdk::init(std::function<void()> on_init_complete, std::functio
 
 void DesktopSocialSdk::load_session() {
     session_.reset();
-    std::optional<std::string> text = credentials_.get(kSessionName);
-    if (!text) return;
-    Json j = Json::parse(*text, nullptr, false);
-    if (!j.is_object() || !j.contains("token") || !j["token"].is_string()) return;
-    Session s;
-    s.token = j["token"];
-    s.user_id = j.value("user_id", "");
-    s.expires_at = j.value("expires_at", 0LL);
-    session_ = s;
+    if (std::optional<std::string> text = credentials_.get(kSessionName)) session_ = social_answers::read_session(*text);
 }
 
 void DesktopSocialSdk::store_session(const Session& s) {
-    Json j = {{"token", s.token}, {"user_id", s.user_id}, {"expires_at", s.expires_at}};
-    credentials_.set(kSessionName, j.dump());
+    credentials_.set(kSessionName, social_answers::write_session(s));
     session_ = s;
 }
 
@@ -248,19 +236,15 @@ void DesktopSocialSdk::exchange_code(const std::shared_ptr<Dialog>& d, const std
         int extra = d->redirect->extra_callbacks();
         finish_dialog(d);
         LoginResult r;
-        Json answer = parse_object(tr.body());
+        social_answers::Answer answer = read_body(tr);
+        std::optional<social_answers::Token> token;
+        if (tr.succeeded() && answer.object && answer.error.empty()) token = social_answers::read_token(*answer.object);
         if (extra > 0) {
             r.error = "the sign-in page was answered more than once";
-        } else if (!tr.succeeded() || !answer.is_object() || !answer.contains("access_token") ||
-                   !answer["access_token"].is_string()) {
+        } else if (!token) {
             r.error = error_of(tr, answer);
         } else {
-            Session s;
-            s.token = answer["access_token"];
-            s.user_id = answer.contains("user_id") ? (answer["user_id"].is_string() ? answer["user_id"].get<std::string>()
-                                                                                     : answer["user_id"].dump())
-                                                   : "";
-            s.expires_at = now_seconds() + answer.value("expires_in", 3600LL);
+            Session s{token->access_token, token->user_id, now_seconds() + token->expires_in};
             store_session(s);
             r.user_id = s.user_id;
             r.token = s.token;
@@ -283,9 +267,9 @@ void DesktopSocialSdk::graph_request(const std::string& query, HttpMethod method
     t->on_complete([w = std::weak_ptr<char>(alive_), on_result](HttpTransfer& tr) {
         if (w.expired()) return;
         GraphResult r;
-        Json answer = parse_object(tr.body());
-        if (tr.succeeded() && answer.is_object() && !answer.contains("error"))
-            r.answer = answer;
+        social_answers::Answer answer = read_body(tr);
+        if (tr.succeeded() && answer.object && answer.error.empty())
+            r.answer = std::move(*answer.object);
         else
             r.error = error_of(tr, answer);
         on_result(r);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/desktop/late/social/social_answers.h"
 #include "platform/desktop/loader/social_config.h"
 #include "platform/json.h"
 #include "platform/social.h"
@@ -43,11 +44,7 @@ public:
     static constexpr const char* kSessionName = "SOCIAL_SESSION";
 
 private:
-    struct Session {
-        std::string token;
-        std::string user_id;
-        long long expires_at = 0;  // seconds since the epoch
-    };
+    using Session = social_answers::Session;
     struct Dialog;
 
     void load_session();
