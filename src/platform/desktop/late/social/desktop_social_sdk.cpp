@@ -65,6 +65,10 @@ std::string form_encode(const std::vector<std::pair<std::string, std::string>>& 
 
 struct DesktopSocialSdk::Dialog {
     std::unique_ptr<LoopbackRedirect> redirect;
+    DialogDone done;
+    // A newer attempt took its place: it has been told, and whatever still
+    // comes for it is dropped.
+    bool given_up = false;
 };
 
 DesktopSocialSdk::DesktopSocialSdk(Engine& engine, HttpClient& http, CredentialStore& credentials,
@@ -137,21 +141,24 @@ void DesktopSocialSdk::launch_browser(const std::string& url, std::string& error
 }
 
 void DesktopSocialSdk::run_dialog(std::string url, DialogDone done) {
-    if (dialog_) {
-        post_later([done] { done("another page of the network is already open in the browser", false, {}); });
-        return;
+    // A page left open in the browser must not hold up a new attempt for
+    // minutes: the new tap gives the old one up, which ends as cancelled.
+    if (auto old = dialog_) {
+        old->given_up = true;
+        finish_dialog(old);
+        post_later([old] { old->done(old, "", true, {}); });
     }
     auto d = std::make_shared<Dialog>();
+    d->done = std::move(done);
     std::weak_ptr<Dialog> wd = d;
     std::string state = pkce::random_token(16);
     d->redirect = std::make_unique<LoopbackRedirect>(
-        engine_, state, config_.timeout,
-        [this, wd, done](const std::string& error, const LoopbackRedirect::Params& params) {
+        engine_, state, config_.timeout, [this, wd](const std::string& error, const LoopbackRedirect::Params& params) {
             auto dialog = wd.lock();
-            if (!dialog) return;
+            if (!dialog || dialog->given_up) return;
             if (!error.empty()) {
                 finish_dialog(dialog);
-                done(error, false, {});
+                dialog->done(dialog, error, false, {});
                 return;
             }
             Json p = Json::object();
@@ -159,17 +166,17 @@ void DesktopSocialSdk::run_dialog(std::string url, DialogDone done) {
             std::string e = p.value("error", "");
             if (e == "access_denied") {
                 finish_dialog(dialog);
-                done("", true, p);
+                dialog->done(dialog, "", true, p);
             } else if (!e.empty()) {
                 finish_dialog(dialog);
-                done(p.value("error_description", e), false, p);
+                dialog->done(dialog, p.value("error_description", e), false, p);
             } else {
-                done("", false, p);
+                dialog->done(dialog, "", false, p);
             }
         });
     std::string error;
     if (!d->redirect->open(error)) {
-        post_later([done, error] { done(error, false, {}); });
+        post_later([d, error] { d->done(d, error, false, {}); });
         return;
     }
     url += (url.find('?') == std::string::npos ? "?" : "&") +
@@ -178,7 +185,7 @@ void DesktopSocialSdk::run_dialog(std::string url, DialogDone done) {
     launch_browser(url, error);
     if (!error.empty()) {
         finish_dialog(d);
-        post_later([done, error] { done(error, false, {}); });
+        post_later([d, error] { d->done(d, error, false, {}); });
     }
 }
 
@@ -198,7 +205,8 @@ void DesktopSocialSdk::log_in_with_read_permissions(const std::vector<std::strin
                                    {"scope", scope},
                                    {"code_challenge", pkce::challenge_s256(verifier)},
                                    {"code_challenge_method", "S256"}});
-    run_dialog(url, [this, verifier, on_result](const std::string& error, bool cancelled, const Json& params) {
+    run_dialog(url, [this, verifier, on_result](const std::shared_ptr<Dialog>& d, const std::string& error,
+                                                bool cancelled, const Json& params) {
         LoginResult r;
         if (!error.empty() || cancelled) {
             r.error = error;
@@ -207,9 +215,8 @@ void DesktopSocialSdk::log_in_with_read_permissions(const std::vector<std::strin
             return;
         }
         std::string code = params.value("code", "");
-        auto d = dialog_;
-        if (code.empty() || !d) {
-            if (d) finish_dialog(d);
+        if (code.empty()) {
+            finish_dialog(d);
             r.error = "the network sent no authorization code";
             on_result(r);
             return;
@@ -231,7 +238,7 @@ void DesktopSocialSdk::exchange_code(const std::shared_ptr<Dialog>& d, const std
                             {"code_verifier", verifier}});
     auto t = http_.start(std::move(req));
     t->on_complete([this, w = std::weak_ptr<char>(alive_), d, on_result](HttpTransfer& tr) {
-        if (w.expired()) return;
+        if (w.expired() || d->given_up) return;
         // Someone else answered the page as well: trust neither answer.
         int extra = d->redirect->extra_callbacks();
         finish_dialog(d);
@@ -284,8 +291,8 @@ void DesktopSocialSdk::share_link(const ShareLink& link, std::function<void(cons
                                                           {"description", link.description}};
     if (!link.picture.empty()) q.emplace_back("picture", link.picture);
     run_dialog(config_.base_url + "/dialog/share?" + form_encode(q),
-               [this, on_result](const std::string& error, bool cancelled, const Json&) {
-                   if (dialog_) finish_dialog(dialog_);
+               [this, on_result](const std::shared_ptr<Dialog>& d, const std::string& error, bool cancelled, const Json&) {
+                   finish_dialog(d);
                    on_result({error, cancelled});
                });
 }
@@ -296,8 +303,8 @@ void DesktopSocialSdk::app_request(const AppRequest& request, std::function<void
                                 {"message", request.message},
                                 {"title", request.title},
                                 {"data", request.data}}),
-               [this, on_result](const std::string& error, bool cancelled, const Json&) {
-                   if (dialog_) finish_dialog(dialog_);
+               [this, on_result](const std::shared_ptr<Dialog>& d, const std::string& error, bool cancelled, const Json&) {
+                   finish_dialog(d);
                    on_result({error, cancelled});
                });
 }
