@@ -152,9 +152,15 @@ TEST_F(Agente, OnADamagedFileWaitsForTheAppInsteadOfTryingAgainAndAgain) {
         EXPECT_EQ(agente.wait_for(0s), std::future_status::timeout) << "it waits for the app";
         EXPECT_EQ(lecturas.load(), 1) << "it looked again before its wait was over";
 
-        // The app keeps the file aside, starts afresh and schedules.
-        PendingSet app(PendingSet::path_in(otra.dir));
-        ASSERT_TRUE(app.put(CarpetaRecordatorios::Recordatorio(0, -1, "de nuevo")));
+        // A good set takes the damaged one's place in one move. (The app's
+        // repair goes through an empty file, which may end the agent first;
+        // the app then starts another when it schedules.)
+        CarpetaRecordatorios buena;
+        {
+            PendingSet app(PendingSet::path_in(buena.dir));
+            ASSERT_TRUE(app.put(CarpetaRecordatorios::Recordatorio(0, -1, "de nuevo")));
+        }
+        std::filesystem::rename(PendingSet::path_in(buena.dir), PendingSet::path_in(otra.dir));
         ASSERT_TRUE(Termina(agente));
         EXPECT_EQ(agente.get(), 0);
         ASSERT_FALSE(notificador.Mostradas().empty());
