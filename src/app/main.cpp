@@ -31,6 +31,7 @@
 #include "platform/log.h"
 #include "platform/services.h"
 #include "app/pantallas.h"
+#include "shell/services/controlador_notificaciones.h"
 #include "ui/selector_hora.h"
 
 namespace {
@@ -158,7 +159,9 @@ int main(int argc, char** argv) {
     s.media_session = &media;
     script.set_screenshot([&app](const std::string& path) { return app.screenshot(path); });
     app.after_first_frame([&late, &engine, &audio, &notifications, &social, &media] {
-        // Reminders left pending by the last run arrive while this one runs.
+        // Reminders left pending by the last run arrive while this one runs;
+        // if a damaged file lost them, the settings give them again.
+        if (notifications.take_lost()) ControladorNotificaciones::ReponerPerdidas();
         notifications.start_agent_if_pending();
         late.load_in_background([&engine, w = audio.watch(), &audio, &social, &media] {
             // Still on the worker: the picture and font libraries too,

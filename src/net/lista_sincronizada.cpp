@@ -4,43 +4,21 @@
 #include "platform/preference_store.h"
 #include "platform/services.h"
 
-bool ListaSincronizada::ProfundidadDentroDe(std::string_view texto, int maximo) {
-    int profundidad = 0;
-    bool enTexto = false, escape = false;
-    for (char c : texto) {
-        if (enTexto) {
-            if (escape)
-                escape = false;
-            else if (c == '\\')
-                escape = true;
-            else if (c == '"')
-                enTexto = false;
-        } else if (c == '"') {
-            enTexto = true;
-        } else if (c == '[' || c == '{') {
-            if (++profundidad > maximo) return false;
-        } else if (c == ']' || c == '}') {
-            --profundidad;
-        }
-    }
-    return true;
-}
-
 std::optional<platform::Json> ListaSincronizada::Leer(std::string_view texto, std::string_view que) {
     const std::string nombre(que);
-    if (texto.size() > kTamanoMaximo) {
-        platform::log("Lista de " + nombre + " rechazada: " + std::to_string(texto.size()) + " bytes");
-        return std::nullopt;
-    }
-    if (!ProfundidadDentroDe(texto, kProfundidadMaxima)) {
-        platform::log("Lista de " + nombre + " rechazada: anidada a más de " + std::to_string(kProfundidadMaxima) +
-                      " niveles");
-        return std::nullopt;
-    }
-    platform::Json json = platform::Json::parse(texto, nullptr, false);
-    if (json.is_discarded()) {
-        platform::log("Lista de " + nombre + " rechazada: no es JSON");
-        return std::nullopt;
+    platform::JsonRefusal porque = platform::JsonRefusal::None;
+    std::optional<platform::Json> json =
+        platform::parse_json_capped(texto, &porque, {kTamanoMaximo, kProfundidadMaxima});
+    switch (porque) {
+        case platform::JsonRefusal::None: break;
+        case platform::JsonRefusal::TooLarge:
+            platform::log("Lista de " + nombre + " rechazada: " + std::to_string(texto.size()) + " bytes");
+            break;
+        case platform::JsonRefusal::TooDeep:
+            platform::log("Lista de " + nombre + " rechazada: anidada a más de " +
+                          std::to_string(kProfundidadMaxima) + " niveles");
+            break;
+        case platform::JsonRefusal::NotJson: platform::log("Lista de " + nombre + " rechazada: no es JSON"); break;
     }
     return json;
 }

@@ -16,9 +16,9 @@ class ListaSincronizada {
 public:
     ListaSincronizada() = delete;
 
-    static constexpr std::size_t kTamanoMaximo = 4u << 20;
-    // The lists are two levels deep, their values at most a few more.
-    static constexpr int kProfundidadMaxima = 32;
+    // The caps every answer from outside is read under (platform/json.h).
+    static constexpr std::size_t kTamanoMaximo = platform::kJsonMaxBytes;
+    static constexpr int kProfundidadMaxima = platform::kJsonMaxDepth;
 
     // JSON text read under the caps; nothing, and a log line naming `que`,
     // when it is too large, nested too deep or not JSON.
@@ -33,7 +33,4 @@ public:
     // the list was taken.
     static bool Aceptar(const std::string& clave, const platform::Json& lista, std::string_view que,
                         const std::function<bool(const platform::Json&)>& convertir);
-
-    // Nesting of arrays and objects stays within `maximo` (strings skipped).
-    static bool ProfundidadDentroDe(std::string_view texto, int maximo);
 };

@@ -79,6 +79,11 @@ void ControladorNotificaciones::CrearNotificaciones() {
     notificacionesCreadas = true;
 }
 
+void ControladorNotificaciones::ReponerPerdidas() {
+    platform::log("Recordatorios perdidos: se programan otra vez");
+    instancia()->CrearNotificaciones();
+}
+
 void ControladorNotificaciones::on_application_pause(bool paused) {
     if (paused) {
         // A batch may already be pending, e.g. the reminder panel just saved.

@@ -24,6 +24,10 @@ public:
     // stored settings.
     void CrearNotificaciones();
 
+    // The pending reminders were lost (a damaged file on the desktop): a
+    // batch from the settings takes their place.
+    static void ReponerPerdidas();
+
     void on_application_pause(bool paused) override;
 
     // A batch has been scheduled since the app last came to the foreground.

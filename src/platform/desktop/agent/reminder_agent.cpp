@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -60,9 +61,10 @@ FolderNews read_folder_events(int fd, const std::string& db_name) {
             at += sizeof(inotify_event) + ev->len;
             if (ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) news.gone = true;
             if (ev->len == 0) continue;
-            // The set's file and its journal; not the log or the preferences.
+            // The set's file and its write-ahead log; not the log, the
+            // preferences or SQLite's shared memory, which readers write too.
             std::string_view name(ev->name);
-            if (!name.starts_with(db_name)) continue;
+            if (name != db_name && name != db_name + "-wal") continue;
             news.changed = true;
             if (name == db_name && (ev->mask & (IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE)))
                 news.replaced = true;
@@ -72,8 +74,8 @@ FolderNews read_folder_events(int fd, const std::string& db_name) {
 
 class Agent {
 public:
-    Agent(const std::string& data_dir, Notifier& notifier)
-        : data_dir_(data_dir), notifier_(notifier), set_(PendingSet::path_in(data_dir), false) {}
+    Agent(const std::string& data_dir, Notifier& notifier, std::function<void()> on_read)
+        : data_dir_(data_dir), notifier_(notifier), on_read_(std::move(on_read)), set_(PendingSet::path_in(data_dir), false) {}
 
     int run(int ready_fd);
 
@@ -83,8 +85,12 @@ private:
     std::optional<std::time_t> handle_due(const std::vector<PendingNotification>& list, bool& acted);
     bool sleep_until(std::time_t when);
 
+    std::optional<std::vector<PendingNotification>> read_set();
+    bool forget_own_events();
+
     std::string data_dir_;
     Notifier& notifier_;
+    std::function<void()> on_read_;
     PendingSet set_;
     AgentLock lock_;
     Descriptor folder_, timer_;
@@ -167,6 +173,18 @@ bool Agent::sleep_until(std::time_t when) {
     }
 }
 
+std::optional<std::vector<PendingNotification>> Agent::read_set() {
+    if (on_read_) on_read_();
+    return set_.list();
+}
+
+// Opening a file the agent could not use, and closing it again, are events
+// in the folder like anyone's: they are the agent's own, and must not wake
+// it from the wait before it tries again. False when the folder went.
+bool Agent::forget_own_events() {
+    return !read_folder_events(folder_.fd, PendingSet::path_in("").substr(1)).gone;
+}
+
 int Agent::run(int ready_fd) {
     bool locked = lock_.try_acquire(data_dir_);
     if (ready_fd >= 0) {
@@ -181,24 +199,31 @@ int Agent::run(int ready_fd) {
     folder_.fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     timer_.fd = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
     if (folder_.fd < 0 || timer_.fd < 0 ||
+        // Writes and moves only: a mere open and close (the agent's own
+        // reads) changes nothing.
         inotify_add_watch(folder_.fd, data_dir_.c_str(),
-                          IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM |
-                              IN_DELETE_SELF | IN_MOVE_SELF) < 0) {
+                          IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE_SELF |
+                              IN_MOVE_SELF) < 0) {
         log("reminders: cannot watch " + data_dir_);
         return 1;
     }
+    std::time_t back_off = kRetryAfter;
     for (;;) {
-        auto list = set_.list();
+        auto list = read_set();
         if (!list) {
             std::error_code ec;
-            if (!std::filesystem::is_directory(data_dir_, ec)) {
+            if (!std::filesystem::is_directory(data_dir_, ec) || !forget_own_events()) {
                 log("reminders: the data folder " + data_dir_ + " is gone");
                 return 0;
             }
-            // Unreadable for now (locked for long, disk trouble): look again.
-            if (!sleep_until(std::time(nullptr) + kRetryAfter)) return 0;
+            // Unreadable for now (locked for long, disk trouble, damaged
+            // until the app replaces it): look again, less often each time,
+            // or as soon as someone writes to it.
+            if (!sleep_until(std::time(nullptr) + back_off)) return 0;
+            back_off = std::min(back_off * 2, kLongestSleep);
             continue;
         }
+        back_off = kRetryAfter;
         bool acted = false;
         std::optional<std::time_t> next = handle_due(*list, acted);
         if (acted) continue;  // look at the set as it is now
@@ -206,7 +231,7 @@ int Agent::run(int ready_fd) {
             // The app checks the lock after it writes, so either it sees the
             // lock gone and starts an agent, or we see what it wrote.
             lock_.release();
-            auto again = set_.list();
+            auto again = read_set();
             if (again && again->empty()) {
                 log("reminders: nothing pending; the agent ends");
                 return 0;
@@ -220,8 +245,8 @@ int Agent::run(int ready_fd) {
 
 }  // namespace
 
-int run_reminder_agent(const std::string& data_dir, Notifier& notifier, int ready_fd) {
-    Agent agent(data_dir, notifier);
+int run_reminder_agent(const std::string& data_dir, Notifier& notifier, int ready_fd, std::function<void()> on_read) {
+    Agent agent(data_dir, notifier, std::move(on_read));
     return agent.run(ready_fd);
 }
 

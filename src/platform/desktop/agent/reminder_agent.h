@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -13,7 +14,14 @@ class Notifier;
 // (the computer was asleep or off) is dropped and logged instead. Returns,
 // with 0, when nothing is pending or another agent holds the lock.
 //
+// A set it cannot read (a damaged file, until the app replaces it) is tried
+// again later, each wait twice the one before up to an hour, or as soon as
+// someone else writes to it.
+//
 // ready_fd, when not -1, gets one byte once the lock is held and is closed.
-int run_reminder_agent(const std::string& data_dir, Notifier& notifier, int ready_fd = -1);
+// on_read, when given, is called each time the agent reads the set (tests
+// count them).
+int run_reminder_agent(const std::string& data_dir, Notifier& notifier, int ready_fd = -1,
+                       std::function<void()> on_read = {});
 
 }  // namespace platform

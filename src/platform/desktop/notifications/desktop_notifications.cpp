@@ -82,6 +82,12 @@ void DesktopNotifications::start_agent_if_pending() {
     if (list && !list->empty()) start_agent(config_.agent, config_.data_dir);
 }
 
+bool DesktopNotifications::take_lost() {
+    if (!set_.lost()) return false;
+    set_.clear_lost();
+    return true;
+}
+
 std::string DesktopNotifications::agent_beside_executable() { return beside_program("velunora-recordatorios"); }
 
 bool DesktopNotifications::print_pending(const std::string& data_dir, std::ostream& out) {

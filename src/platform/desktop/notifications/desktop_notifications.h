@@ -44,6 +44,10 @@ public:
 
     // Starts the agent when something is pending and none runs.
     void start_agent_if_pending();
+    // True, once, when the pending set was found damaged and started afresh
+    // (by this run or by a --list-reminders before it): what an earlier run
+    // left pending is gone and must be scheduled again.
+    bool take_lost();
 
     // A channel's importance as the desktop's urgency: low, normal, critical.
     static int urgency(int importance);
@@ -52,7 +56,8 @@ public:
     static std::string agent_beside_executable();
 
     // Prints the pending set of a data folder, one line each: id, local
-    // date and time, title. False when the file cannot be read.
+    // date and time, title; a damaged file is replaced by an empty one, as
+    // the app would. False when the file cannot be read.
     static bool print_pending(const std::string& data_dir, std::ostream& out);
 
     // Commits the changes made since the last frame began.

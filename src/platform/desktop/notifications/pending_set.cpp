@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/log.h"
@@ -44,6 +45,26 @@ void bind(sqlite3_stmt* s, const PendingNotification& p) {
     text(9, p.icon_file);
     text(10, p.sound_file);
     text(11, p.picture_file);
+}
+
+bool is_damage(int code) {
+    code &= 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+// A name beside `path` for its damaged file, dated, that no file has yet.
+std::string aside_name(const std::string& path) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string base = path + ".damaged-" + stamp;
+    std::string name = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(name, ec) || std::filesystem::exists(name + "-wal", ec); ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
 }
 
 std::string column(sqlite3_stmt* s, int i) {
@@ -92,11 +113,34 @@ bool PendingSet::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, 
 bool PendingSet::open() {
     if (db_) return true;
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | (create_ ? SQLITE_OPEN_CREATE : 0), nullptr);
+    std::string why;
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
         // WAL lets the agent read while the app writes; FULL syncs every
-        // commit, so a change that returned is on the disk.
-        if (exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=FULL") && exec(kCreate)) return true;
+        // commit, so a change that returned is on the disk. A bad page the
+        // statements would not reach is found by the quick check, before it
+        // fails some later write.
+        if (exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=FULL") && exec(kCreate)) {
+            Statement st;
+            if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &st.s, nullptr) == SQLITE_OK &&
+                sqlite3_step(st.s) == SQLITE_ROW) {
+                if (column(st.s, 0) == "ok") {
+                    damaged_ = false;
+                    broken_ = false;
+                    return true;
+                }
+                why = column(st.s, 0);
+            }
+        }
+        if (why.empty() && is_damage(sqlite3_extended_errcode(db_))) why = sqlite3_errmsg(db_);
+    }
+    if (!why.empty()) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        if (create_) return recover(why);
+        if (!damaged_) log("notifications: " + path_ + " is damaged (" + why + "); the app will replace it");
+        damaged_ = true;
+        return false;
     }
     // Tried again at the next change (the folder may come back), said once.
     if (!broken_) fail("open");
@@ -104,6 +148,38 @@ bool PendingSet::open() {
     db_ = nullptr;
     broken_ = true;
     return false;
+}
+
+// The damaged file and its journal go aside under a dated name, for whoever
+// wants to look at them; a fresh one, marked as lost, takes their place.
+bool PendingSet::recover(const std::string& why) {
+    const std::string aside = aside_name(path_);
+    std::error_code ec;
+    std::filesystem::rename(path_, aside, ec);
+    if (ec) {
+        warn("notifications: " + path_ + " is damaged (" + why + ") and cannot be moved aside (" + ec.message() + ")");
+        damaged_ = broken_ = true;
+        return false;
+    }
+    for (const char* side : {"-wal", "-shm"}) {
+        std::error_code ignored;
+        if (std::filesystem::exists(path_ + side, ignored)) std::filesystem::rename(path_ + side, aside + side, ignored);
+    }
+    warn("notifications: " + path_ + " was damaged (" + why + "); kept as " + aside + ", a fresh one started");
+    if (!open()) return false;
+    if (!exec("PRAGMA user_version = 1")) return fail("write to");
+    return true;
+}
+
+bool PendingSet::lost() {
+    if (!open()) return false;
+    Statement st;
+    return sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st.s, nullptr) == SQLITE_OK &&
+           sqlite3_step(st.s) == SQLITE_ROW && sqlite3_column_int(st.s, 0) == 1;
+}
+
+void PendingSet::clear_lost() {
+    if (open()) exec("PRAGMA user_version = 0");
 }
 
 bool PendingSet::begin() {

@@ -55,15 +55,27 @@ public:
     // In fire order; nullopt when the file cannot be read.
     std::optional<std::vector<PendingNotification>> list();
 
+    // A damaged file (not a database, a bad page, a failed quick check) is
+    // kept aside as `<file>.damaged-<date>` and a fresh, empty one takes its
+    // place, marked as lost until clear_lost(): whoever knows the settings
+    // schedules again. Only a set that may create its file does this; the
+    // agent's finds the file unusable until the app has done it.
+    bool lost();
+    void clear_lost();
+    // The last open failed on a damaged file that this set may not replace.
+    bool damaged() const { return damaged_; }
+
 private:
     bool open();
     bool exec(const char* sql);
     bool fail(const char* what);
+    bool recover(const std::string& why);
 
     std::string path_;
     bool create_;
     sqlite3* db_ = nullptr;
     bool broken_ = false;  // a failure to open has been logged
+    bool damaged_ = false;
 };
 
 // "2026-03-16 09:00:00"; and back, nullopt when it is not one.

@@ -10,6 +10,7 @@
 #include "platform/credential_store.h"
 #include "platform/desktop/late/social/loopback_redirect.h"
 #include "platform/desktop/late/social/pkce.h"
+#include "platform/desktop/late/social/social_answers.h"
 #include "platform/engine/engine.h"
 #include "platform/http_client.h"
 #include "platform/log.h"
@@ -39,18 +40,14 @@ std::string percent_encode(const std::string& s) {
     return out;
 }
 
-Json parse_object(const std::vector<std::uint8_t>& body) {
-    Json j = Json::parse(body.begin(), body.end(), nullptr, false);
-    return j.is_object() ? j : Json();
+social_answers::Answer read_body(const HttpTransfer& t) {
+    const auto& b = t.body();
+    return social_answers::read_answer(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
 }
 
 // The network's own words for a failed answer, else the transfer's.
-std::string error_of(const HttpTransfer& t, const Json& answer) {
-    if (answer.is_object() && answer.contains("error")) {
-        const Json& e = answer["error"];
-        if (e.is_object() && e.contains("message") && e["message"].is_string()) return e["message"];
-        if (e.is_string()) return e;
-    }
+std::string error_of(const HttpTransfer& t, const social_answers::Answer& answer) {
+    if (!answer.error.empty()) return answer.error;
     if (!t.error().empty()) return t.error();
     return "the network's answer could not be read";
 }
@@ -68,6 +65,10 @@ std::string form_encode(const std::vector<std::pair<std::string, std::string>>& 
 
 struct DesktopSocialSdk::Dialog {
     std::unique_ptr<LoopbackRedirect> redirect;
+    DialogDone done;
+    // A newer attempt took its place: it has been told, and whatever still
+    // comes for it is dropped.
+    bool given_up = false;
 };
 
 DesktopSocialSdk::DesktopSocialSdk(Engine& engine, HttpClient& http, CredentialStore& credentials,
@@ -92,20 +93,11 @@ void DesktopSocialSdk::init(std::function<void()> on_init_complete, std::functio
 
 void DesktopSocialSdk::load_session() {
     session_.reset();
-    std::optional<std::string> text = credentials_.get(kSessionName);
-    if (!text) return;
-    Json j = Json::parse(*text, nullptr, false);
-    if (!j.is_object() || !j.contains("token") || !j["token"].is_string()) return;
-    Session s;
-    s.token = j["token"];
-    s.user_id = j.value("user_id", "");
-    s.expires_at = j.value("expires_at", 0LL);
-    session_ = s;
+    if (std::optional<std::string> text = credentials_.get(kSessionName)) session_ = social_answers::read_session(*text);
 }
 
 void DesktopSocialSdk::store_session(const Session& s) {
-    Json j = {{"token", s.token}, {"user_id", s.user_id}, {"expires_at", s.expires_at}};
-    credentials_.set(kSessionName, j.dump());
+    credentials_.set(kSessionName, social_answers::write_session(s));
     session_ = s;
 }
 
@@ -149,21 +141,24 @@ void DesktopSocialSdk::launch_browser(const std::string& url, std::string& error
 }
 
 void DesktopSocialSdk::run_dialog(std::string url, DialogDone done) {
-    if (dialog_) {
-        post_later([done] { done("another page of the network is already open in the browser", false, {}); });
-        return;
+    // A page left open in the browser must not hold up a new attempt for
+    // minutes: the new tap gives the old one up, which ends as cancelled.
+    if (auto old = dialog_) {
+        old->given_up = true;
+        finish_dialog(old);
+        post_later([old] { old->done(old, "", true, {}); });
     }
     auto d = std::make_shared<Dialog>();
+    d->done = std::move(done);
     std::weak_ptr<Dialog> wd = d;
     std::string state = pkce::random_token(16);
     d->redirect = std::make_unique<LoopbackRedirect>(
-        engine_, state, config_.timeout,
-        [this, wd, done](const std::string& error, const LoopbackRedirect::Params& params) {
+        engine_, state, config_.timeout, [this, wd](const std::string& error, const LoopbackRedirect::Params& params) {
             auto dialog = wd.lock();
-            if (!dialog) return;
+            if (!dialog || dialog->given_up) return;
             if (!error.empty()) {
                 finish_dialog(dialog);
-                done(error, false, {});
+                dialog->done(dialog, error, false, {});
                 return;
             }
             Json p = Json::object();
@@ -171,17 +166,17 @@ void DesktopSocialSdk::run_dialog(std::string url, DialogDone done) {
             std::string e = p.value("error", "");
             if (e == "access_denied") {
                 finish_dialog(dialog);
-                done("", true, p);
+                dialog->done(dialog, "", true, p);
             } else if (!e.empty()) {
                 finish_dialog(dialog);
-                done(p.value("error_description", e), false, p);
+                dialog->done(dialog, p.value("error_description", e), false, p);
             } else {
-                done("", false, p);
+                dialog->done(dialog, "", false, p);
             }
         });
     std::string error;
     if (!d->redirect->open(error)) {
-        post_later([done, error] { done(error, false, {}); });
+        post_later([d, error] { d->done(d, error, false, {}); });
         return;
     }
     url += (url.find('?') == std::string::npos ? "?" : "&") +
@@ -190,7 +185,7 @@ void DesktopSocialSdk::run_dialog(std::string url, DialogDone done) {
     launch_browser(url, error);
     if (!error.empty()) {
         finish_dialog(d);
-        post_later([done, error] { done(error, false, {}); });
+        post_later([d, error] { d->done(d, error, false, {}); });
     }
 }
 
@@ -210,7 +205,8 @@ void DesktopSocialSdk::log_in_with_read_permissions(const std::vector<std::strin
                                    {"scope", scope},
                                    {"code_challenge", pkce::challenge_s256(verifier)},
                                    {"code_challenge_method", "S256"}});
-    run_dialog(url, [this, verifier, on_result](const std::string& error, bool cancelled, const Json& params) {
+    run_dialog(url, [this, verifier, on_result](const std::shared_ptr<Dialog>& d, const std::string& error,
+                                                bool cancelled, const Json& params) {
         LoginResult r;
         if (!error.empty() || cancelled) {
             r.error = error;
@@ -219,9 +215,8 @@ void DesktopSocialSdk::log_in_with_read_permissions(const std::vector<std::strin
             return;
         }
         std::string code = params.value("code", "");
-        auto d = dialog_;
-        if (code.empty() || !d) {
-            if (d) finish_dialog(d);
+        if (code.empty()) {
+            finish_dialog(d);
             r.error = "the network sent no authorization code";
             on_result(r);
             return;
@@ -243,24 +238,20 @@ void DesktopSocialSdk::exchange_code(const std::shared_ptr<Dialog>& d, const std
                             {"code_verifier", verifier}});
     auto t = http_.start(std::move(req));
     t->on_complete([this, w = std::weak_ptr<char>(alive_), d, on_result](HttpTransfer& tr) {
-        if (w.expired()) return;
+        if (w.expired() || d->given_up) return;
         // Someone else answered the page as well: trust neither answer.
         int extra = d->redirect->extra_callbacks();
         finish_dialog(d);
         LoginResult r;
-        Json answer = parse_object(tr.body());
+        social_answers::Answer answer = read_body(tr);
+        std::optional<social_answers::Token> token;
+        if (tr.succeeded() && answer.object && answer.error.empty()) token = social_answers::read_token(*answer.object);
         if (extra > 0) {
             r.error = "the sign-in page was answered more than once";
-        } else if (!tr.succeeded() || !answer.is_object() || !answer.contains("access_token") ||
-                   !answer["access_token"].is_string()) {
+        } else if (!token) {
             r.error = error_of(tr, answer);
         } else {
-            Session s;
-            s.token = answer["access_token"];
-            s.user_id = answer.contains("user_id") ? (answer["user_id"].is_string() ? answer["user_id"].get<std::string>()
-                                                                                     : answer["user_id"].dump())
-                                                   : "";
-            s.expires_at = now_seconds() + answer.value("expires_in", 3600LL);
+            Session s{token->access_token, token->user_id, now_seconds() + token->expires_in};
             store_session(s);
             r.user_id = s.user_id;
             r.token = s.token;
@@ -283,9 +274,9 @@ void DesktopSocialSdk::graph_request(const std::string& query, HttpMethod method
     t->on_complete([w = std::weak_ptr<char>(alive_), on_result](HttpTransfer& tr) {
         if (w.expired()) return;
         GraphResult r;
-        Json answer = parse_object(tr.body());
-        if (tr.succeeded() && answer.is_object() && !answer.contains("error"))
-            r.answer = answer;
+        social_answers::Answer answer = read_body(tr);
+        if (tr.succeeded() && answer.object && answer.error.empty())
+            r.answer = std::move(*answer.object);
         else
             r.error = error_of(tr, answer);
         on_result(r);
@@ -300,8 +291,8 @@ void DesktopSocialSdk::share_link(const ShareLink& link, std::function<void(cons
                                                           {"description", link.description}};
     if (!link.picture.empty()) q.emplace_back("picture", link.picture);
     run_dialog(config_.base_url + "/dialog/share?" + form_encode(q),
-               [this, on_result](const std::string& error, bool cancelled, const Json&) {
-                   if (dialog_) finish_dialog(dialog_);
+               [this, on_result](const std::shared_ptr<Dialog>& d, const std::string& error, bool cancelled, const Json&) {
+                   finish_dialog(d);
                    on_result({error, cancelled});
                });
 }
@@ -312,8 +303,8 @@ void DesktopSocialSdk::app_request(const AppRequest& request, std::function<void
                                 {"message", request.message},
                                 {"title", request.title},
                                 {"data", request.data}}),
-               [this, on_result](const std::string& error, bool cancelled, const Json&) {
-                   if (dialog_) finish_dialog(dialog_);
+               [this, on_result](const std::shared_ptr<Dialog>& d, const std::string& error, bool cancelled, const Json&) {
+                   finish_dialog(d);
                    on_result({error, cancelled});
                });
 }

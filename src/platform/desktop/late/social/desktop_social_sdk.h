@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/desktop/late/social/social_answers.h"
 #include "platform/desktop/loader/social_config.h"
 #include "platform/json.h"
 #include "platform/social.h"
@@ -43,18 +44,15 @@ public:
     static constexpr const char* kSessionName = "SOCIAL_SESSION";
 
 private:
-    struct Session {
-        std::string token;
-        std::string user_id;
-        long long expires_at = 0;  // seconds since the epoch
-    };
+    using Session = social_answers::Session;
     struct Dialog;
 
     void load_session();
     void store_session(const Session& s);
     // Opens the browser at `url` with the redirect and state added; the
     // result comes to `done` (error or the callback's parameters).
-    using DialogDone = std::function<void(const std::string& error, bool cancelled, const Json& params)>;
+    using DialogDone = std::function<void(const std::shared_ptr<Dialog>& d, const std::string& error, bool cancelled,
+                                          const Json& params)>;
     void run_dialog(std::string url, DialogDone done);
     void finish_dialog(const std::shared_ptr<Dialog>& d);
     void launch_browser(const std::string& url, std::string& error);
@@ -69,7 +67,8 @@ private:
     bool initialized_ = false;
     ShareDialogMode mode_ = ShareDialogMode::Automatic;
     std::optional<Session> session_;
-    // One page in the browser at a time: a second attempt fails at once.
+    // One page in the browser at a time: a new attempt gives up the one
+    // before it.
     std::shared_ptr<Dialog> dialog_;
     std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };

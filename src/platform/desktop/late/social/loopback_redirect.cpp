@@ -27,6 +27,16 @@ bool LoopbackRedirect::open(std::string& error) {
     server_ = std::make_unique<httplib::Server>();
     server_->set_keep_alive_max_count(1);
     server_->Get(kPath, [this](const httplib::Request& req, httplib::Response& res) {
+        Params params(req.params.begin(), req.params.end());
+        auto st = params.find("state");
+        // Anyone on this machine can reach the port: a request without this
+        // page's state is not its answer, and the page goes on waiting.
+        if (st == params.end() || st->second != state_) {
+            res.status = 400;
+            res.set_content(page("No se pudo completar", "La respuesta no corresponde a esta solicitud."),
+                            "text/html; charset=utf-8");
+            return;
+        }
         std::unique_lock lock(mutex_);
         if (answered_) {
             ++extra_;
@@ -38,15 +48,6 @@ bool LoopbackRedirect::open(std::string& error) {
         answered_ = true;
         lock.unlock();
         cv_.notify_all();
-        Params params(req.params.begin(), req.params.end());
-        auto st = params.find("state");
-        if (st == params.end() || st->second != state_) {
-            res.status = 400;
-            res.set_content(page("No se pudo completar", "La respuesta no corresponde a esta solicitud."),
-                            "text/html; charset=utf-8");
-            finish("the answer's state does not match the request", {});
-            return;
-        }
         params.erase(st);
         res.set_content(page("¡Listo!", "Ya puedes volver a Velunora."), "text/html; charset=utf-8");
         finish("", params);

@@ -19,11 +19,12 @@ class Engine;
 
 // The address a page in the browser comes back to: a listener on
 // 127.0.0.1 at a port the system picks, for one attempt. It takes exactly
-// one callback carrying the attempt's `state`; a wrong state or the time-out
-// ends the attempt as an error. Later callbacks are refused and counted, so
-// the owner can fail an attempt that someone tried to answer twice. The
-// result reaches `done` on the main thread; the listener closes with the
-// object.
+// one callback carrying the attempt's `state`; a request without it (from
+// anyone on the machine) is answered 400 and changes nothing, and the
+// time-out ends the attempt as an error. Later callbacks with the state are
+// refused and counted, so the owner can fail an attempt that someone tried
+// to answer twice. The result reaches `done` on the main thread; the
+// listener closes with the object.
 class LoopbackRedirect {
 public:
     using Params = std::multimap<std::string, std::string>;
@@ -39,7 +40,7 @@ public:
     bool open(std::string& error);
     // "http://127.0.0.1:PORT/callback".
     std::string redirect_uri() const;
-    // Callbacks that arrived after the first one.
+    // Callbacks with the state that arrived after the first one.
     int extra_callbacks() const;
     // Stops listening now.
     void close();

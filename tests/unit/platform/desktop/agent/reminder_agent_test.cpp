@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -134,6 +135,37 @@ TEST_F(Agente, LeavesTheFolderToTheAgentThatHoldsItsLock) {
     ASSERT_TRUE(Termina(agente));
     EXPECT_TRUE(notificador.Mostradas().empty());
     EXPECT_EQ(set.list()->size(), 1u);
+}
+
+// Its own opens and closes of a file it cannot use must not wake it: it
+// waits before it looks again, and what the app writes still wakes it.
+TEST_F(Agente, OnADamagedFileWaitsForTheAppInsteadOfTryingAgainAndAgain) {
+    for (auto dano : {CarpetaRecordatorios::Dano::Basura, CarpetaRecordatorios::Dano::PaginaMala}) {
+        SCOPED_TRACE(int(dano));
+        CarpetaRecordatorios otra;
+        otra.Danar(dano);
+        std::atomic<int> lecturas{0};
+        auto agente = std::async(std::launch::async, [&] {
+            return run_reminder_agent(otra.dir, notificador, -1, [&] { ++lecturas; });
+        });
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_EQ(agente.wait_for(0s), std::future_status::timeout) << "it waits for the app";
+        EXPECT_EQ(lecturas.load(), 1) << "it looked again before its wait was over";
+
+        // A good set takes the damaged one's place in one move. (The app's
+        // repair goes through an empty file, which may end the agent first;
+        // the app then starts another when it schedules.)
+        CarpetaRecordatorios buena;
+        {
+            PendingSet app(PendingSet::path_in(buena.dir));
+            ASSERT_TRUE(app.put(CarpetaRecordatorios::Recordatorio(0, -1, "de nuevo")));
+        }
+        std::filesystem::rename(PendingSet::path_in(buena.dir), PendingSet::path_in(otra.dir));
+        ASSERT_TRUE(Termina(agente));
+        EXPECT_EQ(agente.get(), 0);
+        ASSERT_FALSE(notificador.Mostradas().empty());
+        EXPECT_EQ(notificador.Mostradas().back().notification.title, "de nuevo");
+    }
 }
 
 TEST_F(Agente, EndsWhenItsDataFolderIsRemoved) {

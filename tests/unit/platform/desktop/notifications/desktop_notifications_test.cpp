@@ -124,6 +124,22 @@ TEST_F(NotificacionesEscritorio, AFramesChangesAreOneTransactionCommittedAsTheNe
     EXPECT_EQ(Guardadas().size(), 13u);
 }
 
+// The command line replaces a damaged file too (and lists nothing); the
+// app's next start learns, once, that what was pending is gone.
+TEST_F(NotificacionesEscritorio, ADamagedFileIsReplacedAndTheAppToldOnce) {
+    carpeta.Danar(CarpetaRecordatorios::Dano::Basura);
+    std::ostringstream out;
+    EXPECT_TRUE(DesktopNotifications::print_pending(carpeta.dir, out));
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(carpeta.Apartados().size(), 1u);
+
+    DesktopNotifications n(Config());
+    EXPECT_TRUE(n.take_lost());
+    EXPECT_FALSE(n.take_lost());
+    DesktopNotifications again(Config());
+    EXPECT_FALSE(again.take_lost());
+}
+
 TEST_F(NotificacionesEscritorio, WithoutAnAgentProgramNoneIsStarted) {
     DesktopNotifications n(Config());
     n.schedule({0, "c", "t", "x", {2099, 1, 1, 9, 0, 0}, "", ""});

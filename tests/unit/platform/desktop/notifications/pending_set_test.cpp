@@ -77,6 +77,41 @@ TEST(PendingSet, AFolderThatCannotHoldItFailsEveryCall) {
     EXPECT_FALSE(set.list());
 }
 
+// The agent cannot use a damaged file and leaves it as it is; the app keeps
+// it aside and starts a fresh set, marked lost until the settings fill it.
+TEST(PendingSet, ADamagedFileIsKeptAsideAndAFreshOneStartsMarkedLost) {
+    for (auto dano : {CarpetaRecordatorios::Dano::Basura, CarpetaRecordatorios::Dano::PaginaMala}) {
+        SCOPED_TRACE(int(dano));
+        CarpetaRecordatorios carpeta;
+        const std::string path = PendingSet::path_in(carpeta.dir);
+        const std::string danado = carpeta.Danar(dano);
+
+        PendingSet agente(path, false);
+        EXPECT_FALSE(agente.list());
+        EXPECT_TRUE(agente.damaged());
+        EXPECT_EQ(CarpetaRecordatorios::Bytes(path), danado);
+        EXPECT_TRUE(carpeta.Apartados().empty());
+
+        {
+            PendingSet app(path);
+            auto lista = app.list();
+            ASSERT_TRUE(lista);
+            EXPECT_TRUE(lista->empty());
+            EXPECT_TRUE(app.lost());
+            ASSERT_EQ(carpeta.Apartados().size(), 1u);
+            EXPECT_EQ(CarpetaRecordatorios::Bytes(carpeta.Apartados()[0]), danado);
+            EXPECT_TRUE(app.put(CarpetaRecordatorios::Recordatorio(0, 60)));
+            app.clear_lost();
+        }
+        PendingSet otra(path);
+        EXPECT_FALSE(otra.lost());
+        EXPECT_EQ(otra.list().value().size(), 1u);
+        agente.close();
+        EXPECT_EQ(agente.list().value().size(), 1u) << "the agent reads the fresh one";
+        EXPECT_FALSE(agente.damaged());
+    }
+}
+
 TEST(PendingSet, LocalTimesReadBackAndNonsenseIsRefused) {
     DateTime t{2026, 3, 16, 7, 5, 0};
     EXPECT_EQ(format_local(t), "2026-03-16 07:05:00");

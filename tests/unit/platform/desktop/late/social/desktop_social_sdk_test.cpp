@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "net/entorno_red.h"
@@ -23,7 +24,9 @@ namespace {
 // app, tampered with as the test asks.
 class Navegador {
 public:
-    enum class Truco { Ninguno, EstadoFalso, DosVeces, NoContesta };
+    // ExtranosAntes / ExtranoDespues: someone else on the machine calls the
+    // redirect address with a wrong or no state, before or after the user.
+    enum class Truco { Ninguno, EstadoFalso, DosVeces, NoContesta, ExtranosAntes, ExtranoDespues };
 
     std::string boton = "Continuar como Lucía";
     Truco truco = Truco::Ninguno;
@@ -44,6 +47,11 @@ public:
     std::string Redireccion() {
         std::lock_guard l(m_);
         return redireccion_;
+    }
+    // What the strangers were answered since the last time asked.
+    std::vector<int> Extranos() {
+        std::lock_guard l(m_);
+        return std::exchange(extranos_, {});
     }
 
 private:
@@ -88,14 +96,25 @@ private:
                 regreso_ = vuelta;
             }
             auto [app, cb] = Partir(vuelta);
+            auto extrano = [&, app = app, cb = cb] {
+                std::string solo = cb.substr(0, cb.find('?'));
+                for (std::string q : {solo + "?state=falso&code=robado", solo + "?code=robado", solo}) {
+                    auto x = httplib::Client(app).Get(q);
+                    std::lock_guard l(m_);
+                    extranos_.push_back(x ? x->status : -1);
+                }
+            };
+            if (truco == Truco::ExtranosAntes) extrano();
             httplib::Client(app).Get(cb);
             if (truco == Truco::DosVeces) httplib::Client(app).Get(cb);
+            if (truco == Truco::ExtranoDespues) extrano();
             return;
         }
     }
 
     std::mutex m_;
     std::string regreso_, redireccion_;
+    std::vector<int> extranos_;
     std::vector<std::thread> hilos_;
 };
 
@@ -104,9 +123,14 @@ protected:
     void SetUp() override {
         EntornoRed::SetUp();
         ASSERT_FALSE(servidor.base().empty());
+        Crear(std::chrono::milliseconds(400));
+    }
+    // A page in the browser waits this long for the user.
+    void Crear(std::chrono::milliseconds espera) {
+        sdk.reset();
         SocialConfig c;
         c.base_url = servidor.base();
-        c.timeout = std::chrono::milliseconds(400);
+        c.timeout = espera;
         c.open_browser = [this](const std::string& url) {
             abiertas.push_back(url);
             navegador.Abrir(url);
@@ -133,9 +157,11 @@ protected:
         EXPECT_TRUE(Hasta([&] { return r.has_value(); }));
         return r.value_or(SocialSdk::GraphResult{"no answer", false, {}});
     }
-    // Can anything still reach the redirect address?
-    bool Escucha() {
-        std::string dir = navegador.Redireccion();
+    // Can anything still reach the redirect address of the page at `url`?
+    bool Escucha(std::string url = "") {
+        if (url.empty()) url = abiertas.empty() ? "" : abiertas.back();
+        std::smatch r;
+        std::string dir = std::regex_search(url, r, std::regex(R"(redirect_uri=([^&]*))")) ? r[1].str() : "";
         for (std::size_t i; (i = dir.find("%3A")) != std::string::npos;) dir.replace(i, 3, ":");
         for (std::size_t i; (i = dir.find("%2F")) != std::string::npos;) dir.replace(i, 3, "/");
         std::smatch m;
@@ -193,6 +219,44 @@ TEST_F(RedSocialEscritorio, CancelarEnLaPaginaEsCancelado) {
     EXPECT_FALSE(Escucha());
 }
 
+// Anyone on the machine can call the redirect address; only the page's own
+// answer counts, and a stranger's call before or after it changes nothing.
+TEST_F(RedSocialEscritorio, UnaLlamadaAjenaSeRechazaYElLoginSigue) {
+    for (auto truco : {Navegador::Truco::ExtranosAntes, Navegador::Truco::ExtranoDespues}) {
+        navegador.truco = truco;
+        auto r = Login();
+        EXPECT_EQ(r.error, "") << int(truco);
+        EXPECT_FALSE(r.token.empty()) << int(truco);
+        EXPECT_TRUE(sdk->logged_in()) << int(truco);
+        EXPECT_EQ(navegador.Extranos(), (std::vector<int>{400, 400, 400})) << int(truco);
+        EXPECT_FALSE(Escucha()) << int(truco);
+        sdk->log_out();
+    }
+}
+
+TEST_F(RedSocialEscritorio, UnToqueNuevoAbandonaLaPaginaPendienteYEmpiezaOtra) {
+    Crear(std::chrono::minutes(5));
+    navegador.truco = Navegador::Truco::NoContesta;
+    std::optional<SocialSdk::LoginResult> primero;
+    sdk->log_in_with_read_permissions({"public_profile", "email"}, [&](const SocialSdk::LoginResult& x) { primero = x; });
+    navegador.Esperar();
+    Durante(std::chrono::milliseconds(100));
+    ASSERT_FALSE(primero) << "the page is still open";
+    ASSERT_TRUE(Escucha());
+
+    navegador.truco = Navegador::Truco::Ninguno;
+    auto r = Login();
+    EXPECT_EQ(r.error, "");
+    EXPECT_FALSE(r.token.empty());
+    EXPECT_TRUE(sdk->logged_in());
+    ASSERT_TRUE(primero) << "the abandoned attempt is told";
+    EXPECT_TRUE(primero->cancelled);
+    EXPECT_TRUE(primero->token.empty());
+    ASSERT_EQ(abiertas.size(), 2u);
+    EXPECT_FALSE(Escucha(abiertas[0])) << "the abandoned page's address is closed";
+}
+
+// A wrong state alone leaves the page waiting until its time is up.
 TEST_F(RedSocialEscritorio, EstadoFalsoSegundaLlamadaOSilencioTerminanEnError) {
     for (auto truco : {Navegador::Truco::EstadoFalso, Navegador::Truco::DosVeces, Navegador::Truco::NoContesta}) {
         navegador.truco = truco;
