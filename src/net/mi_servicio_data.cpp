@@ -242,6 +242,11 @@ void MiServicioData::EsperarRespuestaAudio(std::shared_ptr<HttpTransfer> www, st
 void MiServicioData::EsperarDescarga(std::shared_ptr<HttpTransfer> www, AlCompletarDescarga onComplete) {
     AlTerminar(std::move(www), [onComplete = std::move(onComplete)](HttpTransfer& w) {
         if (!onComplete) return;
+        if (w.no_space()) {
+            platform::log(w.error());
+            onComplete(kSinEspacio);
+            return;
+        }
         onComplete(w.succeeded() ? std::string() : w.error().empty() ? std::string("error") : w.error());
     });
 }
