@@ -57,12 +57,12 @@ public:
     // Fetches urlAudio straight into its cache file, records its address
     // and loads it, then onCompleteDescarga(index). A failed request or a
     // file that cannot be written calls onError instead (the reason goes to
-    // the log). The file is stored even when a merge has replaced this
+    // the log), with true when the disk had no room for it. The file is stored even when a merge has replaced this
     // record in the meantime; only the loading is skipped. The request may
     // be cancelled through the result.
     MiServicioData::Peticion DescargarAudio(int index, std::function<void(int)> onCompleteDescarga,
                                             std::function<void(float)> onProgressDescarga,
-                                            std::function<void()> onError);
+                                            std::function<void(bool sinEspacio)> onError);
 
     // Loads the cached file into the native player unless already loaded or
     // missing. A file the player cannot open is removed, with its recorded

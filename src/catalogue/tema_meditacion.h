@@ -39,7 +39,8 @@ public:
     // (index of the file that starts, or the count once all are stored; count)
     std::function<void(int, int)> progresoDescargaTotal;
     std::function<void(float)> progresoDescargaAudio;
-    std::function<void()> errorDescarga;
+    // true: the disk had no room for a file.
+    std::function<void(bool sinEspacio)> errorDescarga;
 
     // Merges one theme object of the server's list. All or nothing: when a
     // member is missing or does not convert, in the theme or in any of its
@@ -67,11 +68,13 @@ public:
     // screen awake meanwhile. onProgresoDescargaTotal gets (0, n) as the
     // first of n files starts, (k, n) as file k starts and (n, n) once the
     // last is stored; (0, 0) at once when nothing is missing. The first
-    // failure ends the sequence with onError; files stored before it stay.
+    // failure ends the sequence with onError (true when the disk was full);
+    // files stored before it stay.
     // A new call replaces the sequence under way: the old one stops after
     // the file it is fetching.
     void DescargarAudios(std::function<void(int, int)> onProgresoDescargaTotal,
-                         std::function<void(float)> onProgresoDescargaAudio, std::function<void()> onError);
+                         std::function<void(float)> onProgresoDescargaAudio,
+                         std::function<void(bool sinEspacio)> onError);
     // Gives up the sequence under way: its request is cancelled (what it had
     // received stays, to go on from there next time), no callback of it
     // runs any more and the screen may sleep again. Files stored before stay.
@@ -80,7 +83,7 @@ public:
 private:
     // index: the file just stored, -1 to begin.
     void DescargarSiguienteAudio(int index);
-    void FallarDescarga();
+    void FallarDescarga(bool sinEspacio = false);
     void setDescargado(bool valor);
     static void DormirPantalla(bool permitido);
 

@@ -59,6 +59,8 @@ std::string Formulario(const MiServicioData::Diccionario& campos) {
 
 // Of a failed answer's body, the log gets only the start.
 constexpr std::size_t kCuerpoEnElLog = 200;
+// A download's progress in the log: a line at most this often between tenths.
+constexpr float kSegundoEntreLineas = 1.0f;
 
 HttpRequest Texto(HttpRequest r) {
     r.max_body = MiServicioData::kLimiteTexto;
@@ -242,18 +244,31 @@ void MiServicioData::EsperarRespuestaAudio(std::shared_ptr<HttpTransfer> www, st
 void MiServicioData::EsperarDescarga(std::shared_ptr<HttpTransfer> www, AlCompletarDescarga onComplete) {
     AlTerminar(std::move(www), [onComplete = std::move(onComplete)](HttpTransfer& w) {
         if (!onComplete) return;
+        if (w.no_space()) {
+            platform::log(w.error());
+            onComplete(kSinEspacio);
+            return;
+        }
         onComplete(w.succeeded() ? std::string() : w.error().empty() ? std::string("error") : w.error());
     });
 }
 
 void MiServicioData::CalcularProgreso(std::shared_ptr<HttpTransfer> www, AlProgresar onProgress) {
-    contexto().start_routine([www = std::move(www), onProgress = std::move(onProgress)] {
+    // The bar moves every frame; the log hears of it on each tenth and at
+    // most once a second otherwise, so a long download does not fill it.
+    contexto().start_routine([www = std::move(www), onProgress = std::move(onProgress), decima = -1,
+                              sinLinea = 0.0f]() mutable {
         if (www->done()) {
             onProgress(1.0f);
             return false;
         }
         float progreso = www->progress();
         onProgress(progreso);
+        sinLinea += platform::engine().delta_time();
+        const int ahora = int(progreso * 10);
+        if (ahora == decima && sinLinea < kSegundoEntreLineas) return true;
+        decima = ahora;
+        sinLinea = 0;
         char linea[48];
         std::snprintf(linea, sizeof linea, "Downloaded %.1f%%", double(progreso) * 100.0);
         platform::log(linea);

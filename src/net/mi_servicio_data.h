@@ -32,8 +32,10 @@ public:
     using AlCompletarImagen = std::function<void(platform::Sprite)>;
     using AlCompletarAudio = std::function<void(ClipAudio)>;
     // A download to a file: the empty text once the file has its name, or
-    // why it has not (the transfer's error, a status, a refused body).
+    // why it has not (the transfer's error, a status, a refused body;
+    // kSinEspacio when the disk was full, the system's reason then logged).
     using AlCompletarDescarga = std::function<void(std::string error)>;
+    static constexpr const char* kSinEspacio = "no hay espacio en el disco";
     using AlProgresar = std::function<void(float)>;
     // Looks at a complete download before it takes its name, on the HTTP
     // client's own thread (so it must touch nothing of the app): the part's

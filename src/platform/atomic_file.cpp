@@ -29,6 +29,7 @@ AtomicFile::~AtomicFile() {
 }
 
 bool AtomicFile::fail(const char* step) {
+    errno_ = errno;
     error_ = std::string(step) + " " + part_ + ": " + std::strerror(errno);
     return false;
 }
@@ -43,6 +44,7 @@ bool AtomicFile::open(const std::string& path, bool append) {
     path_ = path;
     part_ = path + kPartSuffix;
     error_.clear();
+    errno_ = 0;
     size_ = 0;
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC);
     fd_ = ::open(part_.c_str(), flags, 0644);

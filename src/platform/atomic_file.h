@@ -42,6 +42,8 @@ public:
     const std::string& part_path() const { return part_; }
     // What the last failing step was, with the system's reason.
     const std::string& error() const { return error_; }
+    // The errno of that step, 0 when none failed.
+    int error_number() const { return errno_; }
 
     // Writes `size` bytes as the whole file `path`, the same way.
     static bool write_whole(const std::string& path, const void* data, std::size_t size, std::string* error = nullptr);
@@ -62,6 +64,7 @@ private:
     std::string path_;
     std::string part_;
     std::string error_;
+    int errno_ = 0;
 };
 
 }  // namespace platform

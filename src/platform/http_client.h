@@ -57,6 +57,9 @@ struct HttpRequest {
 struct HttpResult {
     long status = 0;    // 0 when no answer arrived
     std::string error;  // empty on success: transfer complete and status below 400
+    // The failure was a file sink finding no room on its disk (or over the
+    // user's quota): freeing space, not trying again, is what helps.
+    bool no_space = false;
     std::vector<std::uint8_t> body;
     std::shared_ptr<const PixelImage> image;  // Sink::Image only, when it decoded
     std::string content_type;                 // of the final answer, as sent
@@ -72,6 +75,7 @@ public:
     long status() const { return result_.status; }
     const std::string& error() const { return result_.error; }
     bool succeeded() const { return done_ && result_.error.empty(); }
+    bool no_space() const { return result_.no_space; }
     const std::vector<std::uint8_t>& body() const { return result_.body; }
     // Moves the body out, so a large download is never copied.
     std::vector<std::uint8_t> take_body() { return std::move(result_.body); }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -18,6 +19,9 @@ std::ofstream& log_file() {
     static std::ofstream f;
     return f;
 }
+std::string g_path;
+std::uint64_t g_rotate_at = 0;
+std::uint64_t g_size = 0;
 void (*g_sink)(const std::string&) = nullptr;
 LogLevel g_stderr_level = LogLevel::Warning;
 
@@ -42,6 +46,21 @@ std::size_t utf8_length(std::string_view s, std::size_t i) {
     for (std::size_t k = 1; k < n; ++k)
         if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return 0;
     return n;
+}
+
+// Under the lock. The file in use becomes the older one when it is past its
+// size; what it holds is never cut.
+void open_log_file() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::uintmax_t size = fs::file_size(g_path, ec);
+    if (ec) size = 0;
+    if (g_rotate_at && size > g_rotate_at) {
+        fs::rename(g_path, g_path + ".1", ec);
+        if (!ec) size = 0;
+    }
+    log_file().open(g_path, std::ios::app);
+    g_size = size;
 }
 
 }  // namespace
@@ -85,7 +104,14 @@ void log(LogLevel level, const std::string& raw) {
     const char* tag = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
     std::string full = stamp() + " " + tag + line + "\n";
     if (level >= g_stderr_level) std::fputs(full.c_str(), stderr);
-    if (log_file().is_open()) log_file() << full << std::flush;
+    if (log_file().is_open()) {
+        log_file() << full << std::flush;
+        g_size += full.size();
+        if (g_rotate_at && g_size > g_rotate_at) {
+            log_file().close();
+            open_log_file();
+        }
+    }
     if (g_sink) g_sink(line);
 }
 
@@ -94,10 +120,12 @@ void set_stderr_level(LogLevel level) {
     g_stderr_level = level;
 }
 
-void set_log_file(const std::string& path) {
+void set_log_file(const std::string& path, std::uint64_t rotate_at) {
     std::lock_guard lock(log_mutex());
     log_file().close();
-    if (!path.empty()) log_file().open(path, std::ios::app);
+    g_path = path;
+    g_rotate_at = rotate_at;
+    if (!path.empty()) open_log_file();
 }
 
 void set_log_sink(void (*sink)(const std::string&)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,10 @@ inline void warn(const std::string& line) { log(LogLevel::Warning, line); }
 // UTF-8 written as escapes (\n, \\, \x1b).
 inline constexpr std::size_t kMaxLogLine = 1000;
 std::string printable_line(std::string_view line);
-void set_log_file(const std::string& path);
+// Lines are appended to `path`. With `rotate_at`, a file past that many
+// bytes (at the start, or as the run writes) becomes `path`.1, replacing
+// the one there, and a new file begins: one run's log never grows unbounded.
+void set_log_file(const std::string& path, std::uint64_t rotate_at = 0);
 // The lowest level that also goes to standard error; Warning by default.
 void set_stderr_level(LogLevel level);
 // Lines are also handed to this sink when set (tests read the log).

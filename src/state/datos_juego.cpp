@@ -64,6 +64,7 @@ void DatosJuego::setRecordatorioActivo(bool valor) { GuardarEntero("Recordatorio
 
 int DatosJuego::numPlumas() { return LeerEntero("NumeroPlumas", 10); }
 void DatosJuego::setNumPlumas(int valor) { GuardarEntero("NumeroPlumas", valor); }
+void DatosJuego::SumarPlumas(int cantidad) { setNumPlumas(SumaAcotada(numPlumas(), cantidad)); }
 
 int DatosJuego::experiencia() { return LeerEntero("Experiencia", 0); }
 void DatosJuego::setExperiencia(int valor) { GuardarEntero("Experiencia", valor); }
@@ -73,6 +74,13 @@ void DatosJuego::setMostrarPrimeraVez(bool valor) { GuardarInvertida("RegistroTu
 
 bool DatosJuego::primerLoginFB() { return LeerInvertida("PrimerRegistroFB"); }
 void DatosJuego::setPrimerLoginFB(bool valor) { GuardarInvertida("PrimerRegistroFB", valor); }
+
+bool DatosJuego::CobrarRecompensaPrimerLogin() {
+    if (!primerLoginFB()) return false;
+    setPrimerLoginFB(false);
+    SumarPlumas(kRecompensaPrimerLogin);
+    return true;
+}
 
 platform::DateTime DatosJuego::fechUltimaMeditacion() { return LeerFecha("UltimaFechaMeditacion"); }
 void DatosJuego::setFechUltimaMeditacion(const platform::DateTime& valor) {
@@ -186,7 +194,7 @@ void DatosJuego::ReclamarRecompenzaNivelActual() {
     Nivel& nivel = dataNiveles().niveles[n];
     if (nivel.alcanzado) return;
     nivel.alcanzado = true;
-    setNumPlumas(SumaAcotada(numPlumas(), nivel.numPlumasRecompenza));
+    SumarPlumas(nivel.numPlumasRecompenza);
 }
 
 bool DatosJuego::PrimeraMeditacion() {

@@ -34,6 +34,8 @@ public:
 
     static int numPlumas();
     static void setNumPlumas(int valor);
+    // Feathers earned: the sum stays inside what the store holds.
+    static void SumarPlumas(int cantidad);
 
     static int experiencia();
     static void setExperiencia(int valor);
@@ -45,6 +47,10 @@ public:
     // The first social sign-in has not been rewarded yet.
     static bool primerLoginFB();
     static void setPrimerLoginFB(bool valor);
+    // The welcome feathers of the first social sign-in, paid once whichever
+    // screen signs in first: true when this call paid them.
+    static constexpr int kRecompensaPrimerLogin = 10;
+    static bool CobrarRecompensaPrimerLogin();
 
     static platform::DateTime fechUltimaMeditacion();
     static void setFechUltimaMeditacion(const platform::DateTime& valor);

@@ -32,12 +32,12 @@ S
 
 (cd "$out" && "$app" --headless --fixed-dt 0.016 --offline --data-dir data --log "$out/primera.log" \
   --script "$out/primera.script" > /dev/null)
-grep -q "was damaged" "$out/primera.log"
+grep -q -e "was damaged" "$out/primera.log"
 aside=$(ls "$out"/data/preferences.db.damaged-* | grep -v -- '-wal$\|-shm$' | head -n 1)
 cmp -s "$aside" "$out/danado.orig" || { echo "the damaged file was not kept as it was" >&2; exit 1; }
 [ "$(stat -c %s "$out/aviso.png")" -gt 30000 ] || { echo "aviso.png looks empty" >&2; exit 1; }
 
 (cd "$out" && "$app" --headless --fixed-dt 0.016 --offline --data-dir data --log "$out/segunda.log" \
   --script "$out/segunda.script" > "$out/nodos.txt")
-grep -q '^MainMenu/MensajeAlmacen inactive' "$out/nodos.txt" || { echo "the second start told it again" >&2; exit 1; }
+grep -q -e '^MainMenu/MensajeAlmacen inactive' "$out/nodos.txt" || { echo "the second start told it again" >&2; exit 1; }
 echo "almacen_danado: ok"

@@ -106,12 +106,12 @@ position() { prop Position | sed -E 's/^\(<(int64 )?([0-9]+)>,\)$/\2/'; }
 err="$out/app.err"
 wait_status Playing 40
 gdbus introspect --session --dest "$dest" --object-path "$path" > "$out/introspect.txt"
-grep -q "interface org.mpris.MediaPlayer2.Player" "$out/introspect.txt"
-grep -q "interface org.mpris.MediaPlayer2 " "$out/introspect.txt"
+grep -q -e "interface org.mpris.MediaPlayer2.Player" "$out/introspect.txt"
+grep -q -e "interface org.mpris.MediaPlayer2 " "$out/introspect.txt"
 metadata=$(prop Metadata)
 echo "$metadata" > "$out/metadata.txt"
-grep -qF "'xesam:title': <'$titulo'>" <<< "$metadata" || { echo "no title in $metadata" >&2; exit 1; }
-grep -qE "'mpris:length': <(int64 )?[1-9][0-9]{6,}>" <<< "$metadata" || { echo "no length in $metadata" >&2; exit 1; }
+grep -qF -e "'xesam:title': <'$titulo'>" <<< "$metadata" || { echo "no title in $metadata" >&2; exit 1; }
+grep -qE -e "'mpris:length': <(int64 )?[1-9][0-9]{6,}>" <<< "$metadata" || { echo "no length in $metadata" >&2; exit 1; }
 identity=$(gdbus call --session --dest "$dest" --object-path "$path" \
   --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2 Identity)
 [ "$identity" = "(<'Velunora'>,)" ] || { echo "identity: $identity" >&2; exit 1; }
@@ -136,7 +136,7 @@ wait "$app_pid" || { echo "the app failed" >&2; cat "$err" >&2; exit 1; }
 app_pid=
 test -s "$out/fin.png"
 quiet() {  # nothing about the bus on standard error
-  if grep -qi "dbus\|d-bus\|media controls" "$1"; then
+  if grep -qi -e "dbus\|d-bus\|media controls" "$1"; then
     echo "the bus was noisy:" >&2
     cat "$1" >&2
     exit 1

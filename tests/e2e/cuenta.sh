@@ -20,7 +20,7 @@ server="$(dirname "$app")/velunora-server"
 "$server" --port 0 --data "$out/server-data" > "$out/server.out" 2> "$out/server.log" &
 server_pid=$!
 trap 'kill $server_pid 2>/dev/null || true' EXIT
-for _ in $(seq 100); do grep -q listening "$out/server.out" 2>/dev/null && break; sleep 0.05; done
+for _ in $(seq 100); do grep -q -e listening "$out/server.out" 2>/dev/null && break; sleep 0.05; done
 base="http://$(sed -n 's/^listening on //p' "$out/server.out")"
 
 export NAVEGADOR_REGISTRO="$out/paginas.txt"
@@ -74,16 +74,16 @@ run "$out/primera.script"
 
 # One page in the browser: the consent page, with PKCE and a loopback return.
 [ "$(wc -l < "$out/paginas.txt")" -eq 1 ]
-grep -q "/dialog/oauth?.*code_challenge_method=S256.*redirect_uri=http%3A%2F%2F127.0.0.1%3A" "$out/paginas.txt"
+grep -q -e "/dialog/oauth?.*code_challenge_method=S256.*redirect_uri=http%3A%2F%2F127.0.0.1%3A" "$out/paginas.txt"
 # The last pages really moved: five pages, then the end of the strip.
 cmp -s "$out/tutorial_1.png" "$out/tutorial_2.png" && { echo "the tutorial did not move" >&2; exit 1; }
 cmp -s "$out/tutorial_5.png" "$out/tutorial_fin.png" || { echo "the tutorial went past its last page" >&2; exit 1; }
 
 token=$(secret-tool lookup name FB_TOKEN)
 [ -n "$token" ] || { echo "the keyring holds no token" >&2; exit 1; }
-secret-tool lookup name SOCIAL_SESSION | grep -qF "$token"
-if grep -rlF "$token" "$out" "$data"; then echo "the token leaked into the files above" >&2; exit 1; fi
-grep -q "registered player 1" "$out/server.log"
+secret-tool lookup name SOCIAL_SESSION | grep -qF -e "$token"
+if grep -rlF -e "$token" "$out" "$data"; then echo "the token leaked into the files above" >&2; exit 1; fi
+grep -q -e "registered player 1" "$out/server.log"
 
 cat > "$out/segunda.script" <<'S'
 wait-for MainMenu/BtnOpciones 5
@@ -123,16 +123,16 @@ S
 run "$out/segunda.script"
 
 # Two shares and one invitation went through the browser; one share paid.
-[ "$(grep -c '/dialog/share?' "$out/paginas.txt")" -eq 2 ]
-[ "$(grep -c '/dialog/apprequests?' "$out/paginas.txt")" -eq 1 ]
-[ "$(grep -c 'social: link shared' "$out/server.log")" -eq 2 ]
-grep -q "social: invitation sent" "$out/server.log"
-grep -q "player logged out" "$out/server.log"
-grep -q "GET /api/user/friends 200" "$out/server.log"
+[ "$(grep -c -e '/dialog/share?' "$out/paginas.txt")" -eq 2 ]
+[ "$(grep -c -e '/dialog/apprequests?' "$out/paginas.txt")" -eq 1 ]
+[ "$(grep -c -e 'social: link shared' "$out/server.log")" -eq 2 ]
+grep -q -e "social: invitation sent" "$out/server.log"
+grep -q -e "player logged out" "$out/server.log"
+grep -q -e "GET /api/user/friends 200" "$out/server.log"
 # The picture was fetched for the options.
-grep -q "GET /pictures/100001.png 200" "$out/server.log"
+grep -q -e "GET /pictures/100001.png 200" "$out/server.log"
 # Disconnected: the keyring has let go of the token, and no file ever had it.
 [ -z "$(secret-tool lookup name FB_TOKEN || true)" ] || { echo "the token outlived the disconnect" >&2; exit 1; }
 [ -z "$(secret-tool lookup name SOCIAL_SESSION || true)" ] || { echo "the session outlived the disconnect" >&2; exit 1; }
-if grep -rlF "$token" "$out" "$data"; then echo "the token leaked into the files above" >&2; exit 1; fi
+if grep -rlF -e "$token" "$out" "$data"; then echo "the token leaked into the files above" >&2; exit 1; fi
 echo "cuenta: ok"

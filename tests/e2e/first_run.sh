@@ -36,5 +36,5 @@ if "$app" --headless --fixed-dt 0.016 --data-dir "$data" --script "$out/falla.sc
   echo "a failed expectation exited 0" >&2
   exit 1
 fi
-grep -q "expected" "$out/falla.err"
+grep -q -e "expected" "$out/falla.err"
 echo "first run: ok"

@@ -12,9 +12,9 @@ entry="$out/prefijo/share/applications/velunora.desktop"
 icon="$out/prefijo/share/icons/hicolor/scalable/apps/velunora.svg"
 [ -f "$entry" ] || { echo "no menu entry at $entry" >&2; exit 1; }
 cmp -s "$icon" "$repo/content/img/logo.svg" || { echo "the icon is not the app's logo" >&2; exit 1; }
-grep -qx "Exec=\"$app\"" "$entry" || { echo "the entry does not start $app:" >&2; cat "$entry" >&2; exit 1; }
-grep -qx 'Icon=velunora' "$entry" || { echo "the entry names another icon" >&2; exit 1; }
-grep -qx 'Type=Application' "$entry"
+grep -qx -e "Exec=\"$app\"" "$entry" || { echo "the entry does not start $app:" >&2; cat "$entry" >&2; exit 1; }
+grep -qx -e 'Icon=velunora' "$entry" || { echo "the entry names another icon" >&2; exit 1; }
+grep -qx -e 'Type=Application' "$entry"
 
 # The app starts from the entry's command line.
 exec_line=$(sed -n 's/^Exec="\(.*\)"$/\1/p' "$entry")

@@ -19,7 +19,7 @@ mkdir -p "$out/contenido/server"
 cp "$repo/content/server/level.json" "$repo/content/server/message.json" "$out/contenido/server/"
 sed -E 's#\{servidor\}/media/[0-9]+/[0-9]+\.mp3#{servidor}/media/test_corta_1.mp3#g' \
   "$repo/content/server/theme.json" > "$out/contenido/server/theme.json"
-if grep -Eq '/media/[0-9]+/' "$out/contenido/server/theme.json"; then
+if grep -Eq -e '/media/[0-9]+/' "$out/contenido/server/theme.json"; then
   echo "a meditation kept its long track" >&2
   exit 1
 fi
@@ -127,5 +127,5 @@ for shot in 1_temas 2_tema 3_descarga 4_descargado 5_reproductor 6_tocando 7_niv
   [ "$(stat -c %s "$out/$shot.png")" -gt 30000 ] || { echo "$shot.png looks empty" >&2; exit 1; }
 done
 # The track was played by the real audio library, to its end.
-grep -q "OnTerminarReproduccion" "$out/camino.log"
+grep -q -e "OnTerminarReproduccion" "$out/camino.log"
 echo "meditation: ok"

@@ -15,7 +15,7 @@ rm -rf "$out" && mkdir -p "$out/contenido/server"
 data="$out/data"
 
 mensaje='Cuando sientas que el día se te hace largo, haz conmigo este pequeño ejercicio. Inhala contando hasta cuatro, como si olieras una flor. Sostén el aire un instante, sin esfuerzo. Exhala despacio contando hasta seis, como si apagaras una vela sin prisa. Repítelo tres veces. Notarás que el corazón baja el ritmo y que los pensamientos se ordenan solos. No es magia: es tu cuerpo recordando que está a salvo. Y lo está, porque yo te cuido.'
-grep -qF "$mensaje" "$repo/content/server/message.json" || { echo "the message is not the server's any more" >&2; exit 1; }
+grep -qF -e "$mensaje" "$repo/content/server/message.json" || { echo "the message is not the server's any more" >&2; exit 1; }
 cp "$repo/content/server/theme.json" "$repo/content/server/level.json" "$out/contenido/server/"
 printf '[{"id": 41, "message": "%s"}]\n' "$mensaje" > "$out/contenido/server/message.json"
 
@@ -100,5 +100,5 @@ for shot in 1_compra 2_esfera 3_mensaje 4_mensaje_final 5_sin_plumas; do
   [ "$(stat -c %s "$out/$shot.png")" -gt 30000 ] || { echo "$shot.png looks empty" >&2; exit 1; }
 done
 # The sphere counted its turns under the finger.
-[ "$(grep -c ' GGiro$' "$out/con_plumas.log")" -eq 7 ] || { echo "expected 7 counted turns" >&2; exit 1; }
+[ "$(grep -c -e ' GGiro$' "$out/con_plumas.log")" -eq 7 ] || { echo "expected 7 counted turns" >&2; exit 1; }
 echo "messages: ok"

@@ -19,7 +19,7 @@ start_server --content "$repo/content"
 # reader's (alphabetical) order, quoted for the script.
 lista=$(tr -d ' \n' < "$repo/content/server/level.json" |
   sed -E 's/\{"level":([0-9]+),"experience":([0-9]+),"feather":([0-9]+)\}/{"experience":\2,"feather":\3,"level":\1}/g')
-if grep -q '{"level"' <<< "$lista"; then echo "level.json has a row of another shape" >&2; exit 1; fi
+if grep -q -e '{"level"' <<< "$lista"; then echo "level.json has a row of another shape" >&2; exit 1; fi
 lista=$(sed 's/"/\\"/g' <<< "$lista")
 road=Niveles/Scroll/Contenedor
 pop=Niveles/MensajeNivel/PopUp
@@ -84,11 +84,11 @@ for size in 540x960 1080x2340; do
   (cd "$dir" && "$app" --headless --fixed-dt 0.016 --size "$size" --data-dir data --server "$base" \
     --log "$dir/niveles.log" --script "$out/niveles.script" > "$dir/nodos.txt")
   # Exactly one marker carries the highlight and the angel.
-  [ "$(grep -c '^Niveles/Scroll/Contenedor/Nivel[0-9]*/Seleccion active' "$dir/nodos.txt")" = 1 ] ||
+  [ "$(grep -c -e '^Niveles/Scroll/Contenedor/Nivel[0-9]*/Seleccion active' "$dir/nodos.txt")" = 1 ] ||
     { echo "$size: not exactly one marker highlighted" >&2; exit 1; }
-  [ "$(grep -c '^Niveles/Scroll/Contenedor/Nivel[0-9]*/Angel active' "$dir/nodos.txt")" = 1 ] ||
+  [ "$(grep -c -e '^Niveles/Scroll/Contenedor/Nivel[0-9]*/Angel active' "$dir/nodos.txt")" = 1 ] ||
     { echo "$size: not exactly one angel" >&2; exit 1; }
-  grep -q "Nivel Actual 4" "$dir/niveles.log"
+  grep -q -e "Nivel Actual 4" "$dir/niveles.log"
   w=${size%x*} h=${size#*x}
   want="0 0 $((w / 256)) $((w % 256)) 0 0 $((h / 256)) $((h % 256))"
   for shot in 1_camino 2_nivel_actual 3_nivel_bloqueado 4_abajo; do

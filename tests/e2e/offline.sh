@@ -33,14 +33,14 @@ S
 (cd "$out" && "$app" --headless --fixed-dt 0.016 --offline --data-dir "$out/data" \
   --server "http://127.0.0.1:$port" --log "$out/offline.log" --script "$out/offline.script")
 
-grep -q "no network (offline)" "$out/offline.log" || { echo "the failure does not say why" >&2; exit 1; }
+grep -q -e "no network (offline)" "$out/offline.log" || { echo "the failure does not say why" >&2; exit 1; }
 stop_server
-if grep -Eq '(GET|POST) ' "$out/server.log"; then
+if grep -Eq -e '(GET|POST) ' "$out/server.log"; then
   echo "requests reached the server while offline:" >&2
   cat "$out/server.log" >&2
   exit 1
 fi
-if ls "$out/data" | grep -q '\.mp3'; then
+if ls "$out/data" | grep -q -e '\.mp3'; then
   echo "audio was stored while offline" >&2
   exit 1
 fi

@@ -92,8 +92,8 @@ for size in 540x960 1080x2340; do
   "$app" --data-dir "$dir/data" --list-reminders > "$list"
   [ "$(wc -l < "$list")" -eq 14 ] || { echo "$size: expected 14 reminders" >&2; cat "$list" >&2; exit 1; }
   [ "$(cut -f1 "$list" | tr '\n' ' ')" = "0 1 2 3 4 5 6 7 8 9 10 11 12 13 " ] || { echo "$size: ids out of order" >&2; exit 1; }
-  [ "$(grep -c ' 07:05' "$list")" -eq 14 ] || { echo "$size: expected every reminder at 07:05" >&2; exit 1; }
-  grep -oE '[0-9]{4}-[0-9]{2}-[0-9]{2}' "$list" | while read -r day; do
+  [ "$(grep -c -e ' 07:05' "$list")" -eq 14 ] || { echo "$size: expected every reminder at 07:05" >&2; exit 1; }
+  grep -oE -e '[0-9]{4}-[0-9]{2}-[0-9]{2}' "$list" | while read -r day; do
     [ "$(date -d "$day" +%u)" -le 5 ] || { echo "$size: a reminder on $day, a weekend day" >&2; exit 1; }
   done
 done

@@ -81,7 +81,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-count() { grep -c "Creando Notificaciones" "$out/ventana.log" || true; }
+count() { grep -c -e "Creando Notificaciones" "$out/ventana.log" || true; }
 pending() { "$app" --data-dir "$win_data" --list-reminders | wc -l; }
 wait_until() {  # wait_until SECONDS 'CONDITION': until the condition holds
   local limit=$1
@@ -93,7 +93,7 @@ wait_until() {  # wait_until SECONDS 'CONDITION': until the condition holds
 VELUNORA_REMINDER_AGENT=1 "$app" --data-dir "$win_data" --log "$out/ventana.log" --size 360x640 2>/dev/null &
 app_pid=$!
 window=$(xdotool search --sync --onlyvisible --name '^Velunora$' | head -n 1)
-wait_until 10 'grep -q "Canales de notificaciones creados" "$out/ventana.log"'
+wait_until 10 'grep -q -e "Canales de notificaciones creados" "$out/ventana.log"'
 [ "$(count)" -eq 0 ]
 
 xdotool windowunmap "$window"

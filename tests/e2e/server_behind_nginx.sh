@@ -17,14 +17,14 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 "$build/velunora-server" --port 0 --data "$out/data" >"$out/server.out" 2>"$out/server.err" &
 server=$!
 trap 'kill $server 2>/dev/null; [[ -f $out/nginx/nginx.pid ]] && kill "$(cat "$out/nginx/nginx.pid")" 2>/dev/null; true' EXIT
-for _ in $(seq 50); do grep -q listening "$out/server.out" && break; sleep 0.1; done
+for _ in $(seq 50); do grep -q -e listening "$out/server.out" && break; sleep 0.1; done
 upstream=$(sed -n 's/^listening on 127.0.0.1://p' "$out/server.out")
 port=$(free_port)
 bash "$root/server/nginx/local-nginx" "$out/nginx" "$port" "$build/media" "$upstream"
 for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$port/api/message" && break; sleep 0.1; done
 
 # The API through the proxy, its audio addresses naming nginx.
-curl -sf "http://127.0.0.1:$port/api/message" | grep -q '"status":"ok"'
+curl -sf "http://127.0.0.1:$port/api/message" | grep -q -e '"status":"ok"'
 audio=$(curl -sf "http://127.0.0.1:$port/api/theme" | python3 -c 'import json,sys; print(json.load(sys.stdin)["data"][0]["audios"][0]["audio"])')
 [[ $audio == "http://127.0.0.1:$port/media/"* ]] || { echo "audio address $audio does not name nginx"; exit 1; }
 

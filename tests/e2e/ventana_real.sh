@@ -181,7 +181,7 @@ wait_log "screen MainMenu" 5
 # A second start on the same data folder hands over to this window and leaves.
 timeout 20 "$app" --data-dir "$data" --server "$base" --log "$out/segunda.log" > /dev/null 2> "$out/segunda.err" ||
   { echo "the second start failed: $(cat "$out/segunda.err")" >&2; exit 1; }
-grep -q "already running" "$out/segunda.err" || { echo "the second start did not say why it left" >&2; exit 1; }
+grep -q -e "already running" "$out/segunda.err" || { echo "the second start did not say why it left" >&2; exit 1; }
 wait_log "a second start on the same data folder" 5
 [ "$(xdotool search --name '^Velunora$' | wc -l)" -eq 1 ] || { echo "a second window opened" >&2; exit 1; }
 
@@ -198,7 +198,7 @@ kill -0 "$app_pid" || { echo "the app ended on a resize" >&2; exit 1; }
 printf 'set-pref RegistroTutorial 1\nwait-for MainMenu/BtnMeditaciones 4\ndump\nquit\n' > "$out/ancha.script"
 (cd "$out" && "$app" --headless --fixed-dt 0.016 --size 1200x675 --data-dir "$out/data-ancha" --offline \
   --log "$out/ancha.log" --script "$out/ancha.script" > "$out/ancha.txt")
-grep -q '^MainMenu active @410,0 380x675$' "$out/ancha.txt" || { echo "not letterboxed: $(grep -m1 '^MainMenu ' "$out/ancha.txt")" >&2; exit 1; }
+grep -q -e '^MainMenu active @410,0 380x675$' "$out/ancha.txt" || { echo "not letterboxed: $(grep -m1 -e '^MainMenu ' "$out/ancha.txt")" >&2; exit 1; }
 
 # Asked to end, as the desktop does at log-out, the app closes with status 0.
 kill -TERM "$app_pid"

@@ -61,7 +61,7 @@ expect_geometry() {  # expect_geometry "X,Y WxH" WHY
   echo "run $run: the window is at $g, expected $1 ($2)" >&2
   exit 1
 }
-kept_is() { [ -f "$kept" ] && grep -q "\"x\":$1,\"y\":$2,\"width\":$3,\"height\":$4," "$kept"; }
+kept_is() { [ -f "$kept" ] && grep -q -e "\"x\":$1,\"y\":$2,\"width\":$3,\"height\":$4," "$kept"; }
 wait_kept() {  # wait_kept X Y W H SECONDS
   for _ in $(seq $(($5 * 10))); do kept_is "$1" "$2" "$3" "$4" && return 0; sleep 0.1; done
   echo "run $run: the file never kept $1,$2 $3x$4: $(cat "$kept" 2>/dev/null)" >&2
@@ -117,7 +117,7 @@ close
 # restored to.
 openbox > "$out/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q -e 'window id' && break; sleep 0.1; done
 framed='{"x":201,"y":42,"width":500,"height":800,"maximised":false}'
 printf '%s' "$framed" > "$kept"
 places=()
@@ -134,8 +134,8 @@ done
 printf '{"x":100,"y":60,"width":500,"height":800,"maximised":true}' > "$kept"
 start
 sleep 1.5
-xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT || { echo "not opened maximised" >&2; exit 1; }
+xprop -id "$win" _NET_WM_STATE | grep -q -e _NET_WM_STATE_MAXIMIZED_VERT || { echo "not opened maximised" >&2; exit 1; }
 close
-kept_is 100 60 500 800 && grep -q '"maximised":true' "$kept" ||
+kept_is 100 60 500 800 && grep -q -e '"maximised":true' "$kept" ||
   { echo "maximised, the file lost the normal size or the state: $(cat "$kept")" >&2; exit 1; }
 echo "ventana_recordada: ok"

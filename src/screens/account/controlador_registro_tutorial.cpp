@@ -16,10 +16,6 @@
 
 using namespace platform;
 
-namespace {
-constexpr int kRecompensaPrimerLogin = 10;
-}
-
 void ControladorRegistroTutorial::awake() {
     // Nothing shows it again: the desktop offers the social sign-in only.
     if (btnLoginApple) btnLoginApple->set_active(false);
@@ -54,12 +50,10 @@ void ControladorRegistroTutorial::OnBtnFacebook() {
 }
 
 void ControladorRegistroTutorial::OnLoginComplete() {
-    if (!DatosJuego::primerLoginFB()) {
+    if (!DatosJuego::CobrarRecompensaPrimerLogin()) {
         MostrarTutorial();
         return;
     }
-    DatosJuego::setPrimerLoginFB(false);
-    DatosJuego::setNumPlumas(DatosJuego::numPlumas() + kRecompensaPrimerLogin);
     MostrarMensajeRecompensa();
 }
 

@@ -140,7 +140,7 @@ void MenuMeditaciones::OnBtnEmpezar() {
                 vista->ActualizarProgresoTotal(itemActual, totalItems);
             }),
             platform::guarded(vigiaVista, [vista](float porcentaje) { vista->ActualizarProgresoAudio(porcentaje); }),
-            platform::guarded(watch(), [this] { OnErrorDescarga(); }));
+            platform::guarded(watch(), [this](bool sinEspacio) { OnErrorDescarga(sinEspacio); }));
     } else if (meditacionSeleccionada && meditacionSeleccionada->desbloqueado()) {
         if (controlador) controlador->MostrarReproductor();
     }
@@ -157,9 +157,14 @@ void MenuMeditaciones::OnCancelarDescarga() {
     ActualizarDisponibilidad();
 }
 
-void MenuMeditaciones::OnErrorDescarga() {
+void MenuMeditaciones::OnErrorDescarga(bool sinEspacio) {
     if (vistaDescarga) vistaDescarga->node().set_active(false);
-    if (controlador && controlador->mensajeErrorInternet)
+    if (!controlador || !controlador->mensajeErrorInternet) return;
+    // Trying again helps only once there is room.
+    if (sinEspacio)
+        controlador->mensajeErrorInternet->Mostrar("¡No hay espacio!", "No hay espacio suficiente en el dispositivo. "
+                                                                      "Libere espacio e inténtelo nuevamente.");
+    else
         controlador->mensajeErrorInternet->Mostrar("¡Error en la descarga!", "Inténtelo nuevamente.");
 }
 

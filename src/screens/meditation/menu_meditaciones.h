@@ -57,7 +57,7 @@ public:
     void MostrarDetalleMeditacion(Meditacion* pMeditacion);
     void OnBtnEmpezar();
     void OnBtnRegresar();
-    void OnErrorDescarga();
+    void OnErrorDescarga(bool sinEspacio);
     // The user gave the download up in its dialog.
     void OnCancelarDescarga();
 

@@ -18,7 +18,6 @@ using platform::Node;
 
 namespace {
 
-constexpr int kRecompensaPrimerLogin = 10;
 const char* kConectarse = "Conectarse con Facebook";
 const char* kDesconectarse = "Desconectarse de Facebook";
 
@@ -74,11 +73,8 @@ void ControladorOpciones::OnLoginCompleto() {
         ventanaActiva = ventanaEnReserva;
         Etiqueta(tituloVentanaInformativa, ventanaEnReserva->name());
     }
-    if (DatosJuego::primerLoginFB()) {
-        DatosJuego::setPrimerLoginFB(false);
-        mensaje->Mostrar("!Gracias por registrarte!", "Te regalamos:", kRecompensaPrimerLogin);
-        DatosJuego::setNumPlumas(DatosJuego::numPlumas() + kRecompensaPrimerLogin);
-    }
+    if (DatosJuego::CobrarRecompensaPrimerLogin())
+        mensaje->Mostrar("!Gracias por registrarte!", "Te regalamos:", DatosJuego::kRecompensaPrimerLogin);
 }
 
 void ControladorOpciones::OnDataUsuarioCompleto() { Etiqueta(tituloNombreUsuario, NombreCompleto()); }
@@ -117,7 +113,7 @@ void ControladorOpciones::OnCompleteCompartir() {
     if (!pagar) return;
     mensaje->Mostrar("¡Gracias por Compartir!", "Regresa mañana para obtener más plumas", recompenzaPlumas);
     DatosJuego::setFechaUltimaShare(N);
-    DatosJuego::setNumPlumas(DatosJuego::numPlumas() + recompenzaPlumas);
+    DatosJuego::SumarPlumas(recompenzaPlumas);
 }
 
 void ControladorOpciones::OnBtnCompartir() {

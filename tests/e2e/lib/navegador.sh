@@ -12,9 +12,9 @@ base=$(printf '%s' "$url" | sed -E 's#^(https?://[^/]+).*#\1#')
 unescape() { sed -e 's/&quot;/"/g' -e "s/&#39;/'/g" -e 's/&lt;/</g' -e 's/&gt;/>/g' -e 's/&amp;/\&/g'; }
 
 page=$(curl -sS --max-time 10 "$url")
-forms=$(printf '%s' "$page" | sed -e 's/<form/\n<form/g' -e 's#</form>#</form>\n#g' | grep '^<form' || true)
+forms=$(printf '%s' "$page" | sed -e 's/<form/\n<form/g' -e 's#</form>#</form>\n#g' | grep -e '^<form' || true)
 if [ -n "${NAVEGADOR_BOTON:-}" ]; then
-  form=$(printf '%s\n' "$forms" | grep -F ">$NAVEGADOR_BOTON</button>" | head -n 1 || true)
+  form=$(printf '%s\n' "$forms" | grep -F -e ">$NAVEGADOR_BOTON</button>" | head -n 1 || true)
 else
   form=$(printf '%s\n' "$forms" | head -n 1)
 fi
@@ -26,7 +26,7 @@ while IFS= read -r input; do
   name=$(printf '%s' "$input" | sed -E 's/.*name="([^"]*)".*/\1/')
   value=$(printf '%s' "$input" | sed -E 's/.*value="([^"]*)".*/\1/' | unescape)
   args+=(--data-urlencode "$name=$value")
-done < <(printf '%s' "$form" | grep -o '<input type="hidden" name="[^"]*" value="[^"]*">')
+done < <(printf '%s' "$form" | grep -o -e '<input type="hidden" name="[^"]*" value="[^"]*">')
 
 back=$(curl -sS --max-time 10 -o /dev/null -w '%{redirect_url}' "${args[@]}" "$base$action")
 [ -n "$back" ] || { echo "navegador: the page did not send us back" >&2; exit 1; }

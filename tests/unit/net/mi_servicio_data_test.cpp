@@ -307,14 +307,50 @@ TEST_F(ServicioData, LaDescargaInformaDelProgresoYTerminaEnUno) {
     EXPECT_EQ(progreso.back(), 1.0f);
     EXPECT_TRUE(std::is_sorted(progreso.begin(), progreso.end()));
     EXPECT_LT(progreso[progreso.size() / 2], 1.0f);
-    // One log line per frame in progress, with that frame's value; none for the last call.
-    std::vector<std::string> esperadas;
-    for (std::size_t i = 0; i + 1 < progreso.size(); ++i) {
-        char l[48];
-        std::snprintf(l, sizeof l, "Downloaded %.1f%%", double(progreso[i]) * 100.0);
-        esperadas.push_back(l);
+}
+
+// A transfer whose progress the test sets, frame by frame.
+class ClienteAMano : public platform::HttpClient {
+public:
+    std::shared_ptr<platform::HttpTransfer> start(platform::HttpRequest) override {
+        return transfer = std::make_shared<platform::HttpTransfer>();
     }
-    EXPECT_EQ(Lineas(), esperadas);
+    std::shared_ptr<platform::HttpTransfer> transfer;
+};
+
+// The bar hears of every frame; the log only of each tenth and, while the
+// download crawls, once a second: an hour's download is no 200,000 lines.
+TEST_F(ServicioData, ElProgresoVaAlLogPorDecimasYComoMuchoUnaVezPorSegundo) {
+    ClienteAMano mano;
+    platform::services().http = &mano;
+    int avisos = 0;
+    MiServicioData::GET_AUDIO("http://127.0.0.1:9/a.mp3", (carpeta.datos / "a.mp3").string(), nullptr,
+                              [&avisos](float) { ++avisos; });
+    ASSERT_TRUE(mano.transfer);
+    auto marcos = [&](int n, std::uint64_t desde, std::uint64_t hasta) {
+        for (int i = 1; i <= n; ++i) {
+            mano.transfer->report_progress(desde + (hasta - desde) * std::uint64_t(i) / std::uint64_t(n), 1000);
+            tb.step();
+        }
+    };
+    marcos(30, 0, 500);  // half of it in half a second
+    const std::size_t rapido = Lineas().size();
+    marcos(600, 500, 510);  // then ten seconds that hardly move
+    const std::size_t lento = Lineas().size() - rapido;
+    platform::HttpResult fin;
+    mano.transfer->finish(std::move(fin));
+    tb.step(2);
+    platform::services().http = &http;
+
+    EXPECT_EQ(avisos, 1 + 30 + 600 + 1);
+    EXPECT_EQ(Lineas().front(), "Downloaded 0.0%");
+    // One line for each tenth reached: 0 to 5, a few frames apart.
+    EXPECT_EQ(rapido, 6u);
+    EXPECT_EQ(Lineas()[rapido - 1], "Downloaded 50.0%");
+    // Ten seconds between two tenths: about one a second.
+    EXPECT_GE(lento, 9u);
+    EXPECT_LE(lento, 10u);
+    EXPECT_EQ(Lineas().size(), rapido + lento);
 }
 
 TEST_F(ServicioData, UnaDescargaFallidaDiceElMotivoYTerminaEnUno) {

@@ -17,7 +17,8 @@ std::string start_log(const CommandLine& o) {
         if (!fs::is_directory(o.state_dir, ec)) return {};
         file = o.state_dir + "/velunora.log";
         // One older file is enough to look back at a run.
-        if (fs::file_size(file, ec) > std::uintmax_t(kMaxLogBytes) && !ec) fs::rename(file, file + ".1", ec);
+        set_log_file(file, kMaxLogBytes);
+        return file;
     }
     if (!file.empty()) set_log_file(file);
     return file;

@@ -20,19 +20,25 @@ public:
 
     // Whether this is the only app on the folder.
     bool first() const { return lock_fd_ >= 0; }
-    // From a later start: asks the first one to come forward; false when it
-    // could not be reached.
+    // From a later start: asks the first one to come forward; true only once
+    // it answered that it heard, false when it could not be reached or did
+    // not answer within a couple of seconds.
     bool hand_over() const;
     // From the first start: `on_request` runs on a thread of its own each
-    // time a later start asks.
+    // time a later start asks. A client that connects and says nothing is
+    // dropped after a second and never holds up another.
     void listen(std::function<void()> on_request);
-    // Stops listening; the lock stays until the object goes.
+    // The abstract socket's name (without its leading NUL).
+    const std::string& socket_name() const { return socket_name_; }
+    // Stops listening, at once whatever a client is doing; the lock stays
+    // until the object goes.
     void stop();
 
 private:
     std::string socket_name_;  // abstract: no file to leave behind
     int lock_fd_ = -1;
     int listen_fd_ = -1;
+    int wake_fd_ = -1;  // written by stop() to end the listener
     std::thread listener_;
 };
 

@@ -1,6 +1,11 @@
 #include "platform/desktop/app/window_geometry.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -16,7 +21,7 @@ namespace {
 constexpr int kMaxSide = 16384;
 constexpr int kMaxPlace = 1000000;
 // A window's file is a few dozen bytes; anything much larger is not one.
-constexpr std::streamsize kMaxFileBytes = 4096;
+constexpr std::size_t kMaxFileBytes = 4096;
 
 std::optional<int> whole_in(const Json& object, const char* key, int lo, int hi) {
     auto it = object.find(key);
@@ -47,16 +52,38 @@ PixelRect fit(PixelRect r, const PixelRect& area) {
     return r;
 }
 
+// The whole of a regular file of at most kMaxFileBytes. Opening does not
+// wait (a FIFO left under the name would hold the start until a writer
+// came), and anything but a regular file is refused.
+std::optional<std::string> read_small_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    std::optional<std::string> text;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        text.emplace(kMaxFileBytes + 1, '\0');
+        std::size_t got = 0;
+        while (got < text->size()) {
+            const ssize_t n = ::read(fd, text->data() + got, text->size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += std::size_t(n);
+        }
+        if (got > kMaxFileBytes)
+            text.reset();
+        else
+            text->resize(got);
+    }
+    ::close(fd);
+    return text;
+}
+
 }  // namespace
 
 std::optional<WindowGeometry> read_window_geometry(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(kMaxFileBytes + 1, '\0');
-    in.read(text.data(), kMaxFileBytes + 1);
-    if (in.gcount() > kMaxFileBytes) return std::nullopt;
-    text.resize(std::size_t(in.gcount()));
-    Json j = Json::parse(text, nullptr, false);
+    std::optional<std::string> text = read_small_file(path);
+    if (!text) return std::nullopt;
+    Json j = Json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     auto x = whole_in(j, "x", -kMaxPlace, kMaxPlace);
     auto y = whole_in(j, "y", -kMaxPlace, kMaxPlace);

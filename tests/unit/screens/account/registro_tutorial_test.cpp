@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "app/pantallas.h"
@@ -91,6 +92,16 @@ TEST_F(RegistroTutorial, ElPrimerLoginPagaDiezPlumasYAnimaLaVentana) {
     EXPECT_FALSE(Visible("VentanaMensaje"));
     EXPECT_EQ(Titulo(), "Tutorial");
     EXPECT_TRUE(Visible("Tutorial"));
+}
+
+TEST_F(RegistroTutorial, ElPrimerLoginNoDesbordaLasPlumas) {
+    DatosJuego::setNumPlumas(std::numeric_limits<int>::max() - 3);
+    Abrir();
+    Tocar("Registro/BtnFacebook");
+    ASSERT_TRUE(Login());
+    EXPECT_TRUE(Visible("VentanaMensaje"));
+    EXPECT_EQ(DatosJuego::numPlumas(), std::numeric_limits<int>::max());
+    EXPECT_FALSE(DatosJuego::primerLoginFB());
 }
 
 TEST_F(RegistroTutorial, UnLoginPosteriorNoPagaYVaAlTutorial) {

@@ -12,6 +12,7 @@
 #include "net/servidor_fijo.h"
 #include "net/servidor_local.h"
 #include "platform/engine/button.h"
+#include "platform/http_client.h"
 #include "platform/engine/image.h"
 #include "platform/engine/text.h"
 #include "screens/meditation/layout_panel_temas.h"
@@ -236,6 +237,38 @@ TEST_F(PanelMeditaciones, AFailedDownloadClosesTheDialogAndSaysSo) {
     Tocar(kPanel + "BtnRegresar");
     Deslizar();
     EXPECT_TRUE(Visible("PanelTemas"));
+}
+
+// The client's word that the disk is full, for every request, as a file
+// sink on a full disk gives it.
+class ClienteSinEspacio : public HttpClient {
+public:
+    std::shared_ptr<HttpTransfer> start(HttpRequest request) override {
+        auto t = std::make_shared<HttpTransfer>();
+        HttpResult r;
+        r.error = "cannot write " + request.file + ".part: No space left on device";
+        r.no_space = true;
+        engine().post([t, r] { t->finish(r); });
+        return t;
+    }
+};
+
+TEST_F(PanelMeditaciones, ADiskWithoutRoomIsToldApartFromANetworkFailure) {
+    ClienteSinEspacio lleno;
+    services().http = &lleno;
+    Abrir();
+    AbrirTema(0);
+    Tocar(kBoton);
+    ASSERT_TRUE(Hasta([&] { return Visible("MensajeErrorInternet"); }));
+    EXPECT_FALSE(Visible(kPanel + "MenuDescarga"));
+    EXPECT_EQ(Texto("MensajeErrorInternet/PopUp/Titulo"), "¡No hay espacio!");
+    EXPECT_EQ(Texto("MensajeErrorInternet/PopUp/Descripcion"),
+              "No hay espacio suficiente en el dispositivo. Libere espacio e inténtelo nuevamente.");
+    EXPECT_EQ(TextoBoton(), "Descargar");
+    // The system's own reason stays in the log.
+    EXPECT_TRUE(std::any_of(Lineas().begin(), Lineas().end(),
+                            [](const std::string& l) { return l.ends_with(".part: No space left on device"); }));
+    services().http = &http;
 }
 
 // A server that sends its headers and then nothing holds the modal dialog,

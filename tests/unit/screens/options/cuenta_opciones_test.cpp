@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -105,6 +107,34 @@ TEST_F(CuentaOpciones, LaRecompensaPagadaEnElRegistroNoSePagaOtraVez) {
     ASSERT_TRUE(Login());
     EXPECT_EQ(DatosJuego::numPlumas(), 10);
     EXPECT_FALSE(Visible("MensajePopUp"));
+}
+
+// A count near the top of what the store holds stays at the top, and the
+// first sign-in still pays only once.
+TEST_F(CuentaOpciones, LasRecompensasNoDesbordanLasPlumas) {
+    constexpr int kTope = std::numeric_limits<int>::max();
+    struct Caso {
+        const char* nombre;
+        std::function<void()> ganar;
+    } casos[] = {{"primer login",
+                  [this] {
+                      c->ConectarseFB();
+                      ASSERT_TRUE(Login());
+                  }},
+                 {"compartir", [this] {
+                      tb.social.is_logged_in = true;
+                      c->OnCompartirFB();
+                      ASSERT_TRUE(tb.social.answer_share({"", false}));
+                  }}};
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        DatosJuego::setNumPlumas(kTope - 3);
+        Abrir();
+        k.ganar();
+        EXPECT_TRUE(Visible("MensajePopUp"));
+        EXPECT_EQ(DatosJuego::numPlumas(), kTope);
+    }
+    EXPECT_FALSE(DatosJuego::primerLoginFB());
 }
 
 TEST_F(CuentaOpciones, SinConexionConectarYDesconectarSeRechazan) {

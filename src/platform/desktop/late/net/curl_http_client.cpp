@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -119,6 +120,8 @@ struct CurlHttpClient::Job {
     bool to_file = false;
     // Why the body callback stopped the transfer, when it did.
     std::string stop_reason;
+    // The file's disk had no room for it.
+    bool no_space = false;
     // The server would not continue the part: start over from byte 0.
     bool restart = false;
     // This job owns its file among the client's busy files.
@@ -141,6 +144,12 @@ struct CurlHttpClient::Job {
         std::string url, validator;
         if (!std::getline(in, url) || !std::getline(in, validator) || url != request.url) return {};
         return validator;
+    }
+
+    // A step of the file failed: that is why the transfer ends.
+    void file_failed() {
+        stop_reason = file.error();
+        no_space = no_space || file.error_number() == ENOSPC || file.error_number() == EDQUOT;
     }
 
     void forget_resume() const {
@@ -177,7 +186,7 @@ struct CurlHttpClient::Job {
         } else {
             offset = 0;
             if (!file.open(request.file)) {
-                stop_reason = file.error();
+                file_failed();
                 return false;
             }
         }
@@ -197,7 +206,7 @@ struct CurlHttpClient::Job {
         if (!job->body_started && !job->begin_body()) return 0;
         if (job->to_file) {
             if (!job->file.write(data, n)) {
-                job->stop_reason = job->file.error();
+                job->file_failed();
                 return 0;
             }
             return n;
@@ -438,9 +447,15 @@ void CurlHttpClient::finish(CURL* easy, int code) {
         const bool transfer_broke = code != CURLE_OK && job->stop_reason.empty();
         if (result.error.empty()) {
             // An empty body never opened the part.
-            if (!job->file.is_open() && !job->file.open(r.file)) result.error = job->file.error();
+            if (!job->file.is_open() && !job->file.open(r.file)) {
+                job->file_failed();
+                result.error = job->stop_reason;
+            }
             if (result.error.empty() && r.check) result.error = r.check(job->file.part_path(), job->content_type);
-            if (result.error.empty() && !job->file.commit()) result.error = job->file.error();
+            if (result.error.empty() && !job->file.commit()) {
+                job->file_failed();
+                result.error = job->stop_reason;
+            }
             if (!result.error.empty()) job->file.discard();
             job->forget_resume();
         } else if (job->to_file && transfer_broke && r.resume && std::filesystem::exists(job->resume_path())) {
@@ -450,6 +465,7 @@ void CurlHttpClient::finish(CURL* easy, int code) {
             job->forget_resume();
         }
         // An error answer never touched an earlier part.
+        result.no_space = !result.error.empty() && job->no_space && !job->transfer->cancel_requested();
     }
 
     result.body = std::move(job->body);

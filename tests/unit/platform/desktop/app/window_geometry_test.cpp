@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -95,6 +99,27 @@ INSTANTIATE_TEST_SUITE_P(
         // Under the panel and past the left edge: moved fully inside.
         KeptCase{"PartlyOff", R"({"x":-200,"y":-100,"width":600,"height":900})", {{0, 27, 600, 900}, false}}),
     [](const ::testing::TestParamInfo<KeptCase>& c) { return std::string(c.param.name); });
+
+// Something that is no file under the name, a FIFO above all, whose open
+// would wait for a writer: the start goes on at the default, at once.
+TEST_F(StateFolder, WhatIsNoRegularFileIsNotReadAndHoldsNothingUp) {
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path&);
+    } cases[] = {{"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+                 {"folder", [](const fs::path& p) { fs::create_directory(p); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file());
+        c.make(file());
+        auto read = std::async(std::launch::async, [path = file().string()] { return platform::read_window_geometry(path); });
+        const bool at_once = read.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        EXPECT_TRUE(at_once) << "the read waits";
+        // A writer lets a waiting open go, so the test ends either way.
+        if (!at_once) ::close(::open(file().c_str(), O_WRONLY | O_NONBLOCK));
+        EXPECT_EQ(read.get(), std::nullopt);
+    }
+}
 
 TEST_F(StateFolder, AWrittenGeometryReadsBackWholeAndLeavesNoPart) {
     const std::string path = (folder / "velunora" / platform::kWindowGeometryFile).string();

@@ -16,6 +16,7 @@
 #include "net/entorno_red.h"
 #include "net/servidor_fijo.h"
 #include "net/servidor_local.h"
+#include "support/disco_pequeno.h"
 
 using platform::HttpRequest;
 using platform::HttpTransfer;
@@ -103,6 +104,39 @@ TEST_F(ClienteCurl, AUnArchivoSoloLlegaUnaRespuestaCompleta) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(carpeta), {}), 1) << c.url;
     }
     EXPECT_EQ(Leer(destino), Leer(std::filesystem::path(VELUNORA_MEDIA_DIR) / "test_corta_2.mp3"));
+}
+
+// A full disk is told apart from the network's failures: room, not another
+// try, is what helps. Nothing of the part stays to fill the disk further.
+TEST_F(ClienteCurl, UnDiscoLlenoSeDistingueDeUnFalloDeRed) {
+    DiscoPequeno disco;
+    if (!disco.listo()) GTEST_SKIP() << disco.motivo();
+    struct Caso {
+        const char* nombre;
+        std::filesystem::path carpeta;
+        std::string url;
+        bool sinEspacio;
+    } casos[] = {{"full disk", disco.carpeta, base + "/test/big?mb=1", true},
+                 {"cut short", carpeta, base + "/test/big?mb=1&truncate=5000", false},
+                 {"not found", carpeta, base + "/test/status/404", false},
+                 {"room enough", disco.carpeta, base + "/media/test_corta_2.mp3", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const auto destino = c.carpeta / "audio.mp3";
+        std::error_code ec;
+        std::filesystem::remove(destino, ec);
+        HttpRequest r = Get(c.url);
+        r.sink = HttpRequest::Sink::File;
+        r.file = destino.string();
+        r.resume = true;
+        auto t = Pedir(std::move(r));
+        EXPECT_EQ(t->no_space(), c.sinEspacio) << t->error();
+        if (c.sinEspacio) {
+            EXPECT_FALSE(t->succeeded());
+            EXPECT_NE(t->error().find(destino.string() + ".part"), std::string::npos) << t->error();
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(c.carpeta), {}), 0);
+        }
+    }
 }
 
 TEST_F(ClienteCurl, LoQueNoEsHttpNoSePide) {
