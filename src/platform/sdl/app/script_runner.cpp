@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/sdl/app/node_dump.h"
 #include "platform/engine/engine.h"
@@ -16,6 +17,7 @@
 #include "platform/engine/pointer.h"
 #include "platform/engine/text.h"
 #include "platform/preference_store.h"
+#include "platform/real_from_chars.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -103,7 +105,12 @@ private:
 template <class T>
 bool number(const std::string& s, T& out) {
     if (s.empty()) return false;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    std::from_chars_result r;
+    if constexpr (std::is_floating_point_v<T>)
+        r = real_from_chars(s.data(), s.data() + s.size(), out);
+    else
+        r = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [end, ec] = r;
     return ec == std::errc() && end == s.data() + s.size();
 }
 

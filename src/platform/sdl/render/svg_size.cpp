@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include "platform/real_from_chars.h"
 
 namespace platform {
 namespace {
@@ -20,7 +21,7 @@ std::optional<float> length_px(std::string_view s) {
     while (!s.empty() && std::strchr(" \t\r\n", s.front())) s.remove_prefix(1);
     while (!s.empty() && std::strchr(" \t\r\n", s.back())) s.remove_suffix(1);
     float v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto [end, ec] = platform::real_from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || !std::isfinite(v)) return std::nullopt;
     std::string_view unit(end, std::size_t(s.data() + s.size() - end));
     if (unit.empty() || unit == "px") return v;
@@ -39,7 +40,7 @@ std::optional<std::array<float, 4>> view_box(std::string_view s) {
     const char* end = s.data() + s.size();
     for (float& v : out) {
         while (p < end && (std::strchr(" \t\r\n,", *p))) ++p;
-        auto [next, ec] = std::from_chars(p, end, v);
+        auto [next, ec] = platform::real_from_chars(p, end, v);
         if (ec != std::errc() || !std::isfinite(v)) return std::nullopt;
         p = next;
     }
