@@ -13,7 +13,9 @@ bool add_web_app_routes(httplib::Server& server, const std::string& dir) {
     server.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
     server.set_file_extension_and_mimetype_mapping("svg", "image/svg+xml");
     server.Get("/app", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/app/"); });
-    return server.set_mount_point("/app", dir);
+    // With the slash: "/app" alone reaches the redirect above, so the page's
+    // relative addresses resolve under the folder.
+    return server.set_mount_point("/app/", dir);
 }
 
 std::string default_web_app_dir() {
