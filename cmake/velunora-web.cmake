@@ -42,13 +42,14 @@ set_target_properties(velunora_web_app PROPERTIES OUTPUT_NAME velunora SUFFIX ".
 file(WRITE ${CMAKE_BINARY_DIR}/sdl-audio.rsp "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']\n")
 target_link_options(velunora_web_app PRIVATE
   "@${CMAKE_BINARY_DIR}/sdl-audio.rsp"
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sSTACK_SIZE=1MB
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
-  --pre-js ${VELUNORA_WEB_PAGE}/pre.js
-  --preload-file ${CMAKE_SOURCE_DIR}/content/data@/content/data
-  --preload-file ${CMAKE_SOURCE_DIR}/content/img@/content/img
-  --preload-file ${VELUNORA_WEB_MEDIA}/audio@/media/audio
+  "SHELL:--pre-js ${VELUNORA_WEB_PAGE}/pre.js"
+  # One option each: CMake would fold repeated "--preload-file" words into one.
+  "--preload-file=${CMAKE_SOURCE_DIR}/content/data@/content/data"
+  "--preload-file=${CMAKE_SOURCE_DIR}/content/img@/content/img"
+  "--preload-file=${VELUNORA_WEB_MEDIA}/audio@/media/audio"
   "--preload-file=${VELUNORA_WEB_FONT_REGULAR}@/fonts/${VELUNORA_WEB_FONT_REGULAR_NAME}"
   "--preload-file=${VELUNORA_WEB_FONT_BOLD}@/fonts/${VELUNORA_WEB_FONT_BOLD_NAME}")
 set_property(TARGET velunora_web_app APPEND PROPERTY LINK_DEPENDS ${VELUNORA_WEB_PAGE}/pre.js ${VELUNORA_WEB_CONTENT})

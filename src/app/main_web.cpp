@@ -80,6 +80,8 @@ struct WebRun {
 
 int main() {
     setenv("VELUNORA_FONT_DIR", kFontDir, 1);
+    // The page's console is the log.
+    platform::set_stderr_level(platform::LogLevel::Info);
     auto* run = new WebRun;
 
     platform::Services& s = platform::services();

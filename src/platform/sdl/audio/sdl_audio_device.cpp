@@ -28,6 +28,10 @@ bool open_mixer() { return Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kChunkFram
 // SDL's drivers fail one after another and the ALSA library prints its
 // errors to standard error on the way; the dummy driver is the answer then.
 bool sound_output_likely() {
+#ifdef __EMSCRIPTEN__
+    // A browser always has an output (Web Audio), only silent until a gesture.
+    return true;
+#endif
     namespace fs = std::filesystem;
     std::error_code ec;
     // A driver asked for by name (the environment or a hint) is tried as asked.
