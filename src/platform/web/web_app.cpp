@@ -94,8 +94,7 @@ WebApp::~WebApp() {
 }
 
 bool WebApp::init(std::string& error) {
-    // Keys go to the canvas only, so the page's own fields (none yet) keep theirs.
-    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+    // Keys are the page's (SDL's default): a tap does not focus the canvas.
     // A finger is the mouse: the engine has one pointer.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {

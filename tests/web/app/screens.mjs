@@ -104,6 +104,30 @@ try {
     check('back returns to the main menu', screen() === 'MainMenu', screen());
     await shot('4-back');
   }
+  // Taps were gestures: the page let the audio context run, and the
+  // menu's music plays.
+  const audio = await page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
+  check('audio runs after a tap', audio === 'running', audio);
+
+  // Escape is the back button too.
+  if (themes) {
+    await tap(themes);
+    await waitLine((l) => l.endsWith('screen MenuMeditaciones') && lines.filter((x) => x.endsWith('screen MenuMeditaciones')).length > 1, 10000);
+    await sleep(1000);
+    await page.keyboard.press('Escape');
+    await sleep(1500);
+    check('Escape returns to the main menu', screen() === 'MainMenu', screen());
+  }
+
+  // The first run is over for good: after a reload, the preferences come
+  // back from IndexedDB and the app opens on the main menu.
+  await sleep(1000);
+  lines.length = 0;
+  await page.reload({ waitUntil: 'load' });
+  const again = await waitLine((l) => /screen (RegistroTutorial|MainMenu)/.test(l), 30000);
+  check('a reload keeps the preferences', again?.endsWith('screen MainMenu'), again ?? 'no screen');
+  await sleep(1500);
+  await shot('5-reloaded');
   fs.writeFileSync(path.join(out, 'console.txt'), lines.join('\n') + '\n');
 } finally {
   await browser.close();
