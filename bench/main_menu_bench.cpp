@@ -17,7 +17,7 @@
 
 #include "app_services.h"
 #include "platform/desktop/late/audio/desktop_audio.h"
-#include "platform/desktop/render/renderer.h"
+#include "platform/sdl/render/renderer.h"
 #include "platform/engine/node.h"
 #include "app/pantallas.h"
 

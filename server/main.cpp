@@ -25,6 +25,7 @@
 #include "server_log.h"
 #include "social_network.h"
 #include "social_routes.h"
+#include "web_app_files.h"
 #include "test_endpoints.h"
 
 namespace {
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
     SocialNetwork social(std::chrono::seconds(options->token_lifetime));
     GuardedServer server;
     configure(server, *context, social, options->test_endpoints);
+    const bool web_app = add_web_app_routes(server, default_web_app_dir());
     stop_on_signals(server, *context);
 
     int port = options->port;
@@ -131,7 +133,7 @@ int main(int argc, char** argv) {
               << std::endl;
     log_line("content from " + options->content_dir + ", media from " + context->media.root().string() +
              ", data in " + options->data_dir +
-             (options->test_endpoints ? ", test endpoints on" : ""));
+             (options->test_endpoints ? ", test endpoints on" : "") + (web_app ? ", the web app at /app/" : ""));
 
     return server.listen_after_bind() ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 #include "ui/fps_monitor.h"
 
-#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/text.h"
@@ -12,7 +12,7 @@ void FPSMonitor::update() {
     // Single precision on purpose: a 1/60 s frame reads 59, as on the phone.
     // A frame with no elapsed time (the engine's first) reads "inf".
     float fps = std::floor(1.0f / platform::engine().delta_time());
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, fps, std::chars_format::fixed);
-    fpsText->content = "FPS:" + std::string(buf, r.ptr);
+    // A whole number by then; printed as one, since not every C++ library
+    // has the floating-point to_chars.
+    fpsText->content = "FPS:" + (std::isfinite(fps) ? std::to_string(static_cast<long long>(fps)) : std::string("inf"));
 }

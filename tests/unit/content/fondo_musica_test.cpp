@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/late/audio/sdl_audio_device.h"
+#include "platform/sdl/audio/sdl_audio_device.h"
 
 namespace {
 

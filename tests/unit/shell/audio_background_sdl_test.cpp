@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/real_audio_test.h"
-#include "platform/desktop/late/audio/sdl_audio_source.h"
+#include "platform/sdl/audio/sdl_audio_source.h"
 #include "shell/audio_background.h"
 #include "app/pantallas.h"
 

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "support/audio_media.h"
-#include "platform/desktop/late/audio/sdl_audio_device.h"
-#include "platform/desktop/late/audio/sdl_music_player.h"
+#include "platform/sdl/audio/sdl_audio_device.h"
+#include "platform/sdl/audio/sdl_music_player.h"
 #include "platform/services.h"
 #include "platform/testing/test_backend.h"
 

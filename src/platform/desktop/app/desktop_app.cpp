@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/desktop/app/node_dump.h"
-#include "platform/desktop/app/phone_shape.h"
-#include "platform/desktop/render/renderer.h"
-#include "platform/desktop/app/script_runner.h"
+#include "platform/sdl/app/node_dump.h"
+#include "platform/sdl/app/phone_shape.h"
+#include "platform/sdl/render/renderer.h"
+#include "platform/sdl/app/script_runner.h"
 #include "platform/engine/engine.h"
 #include "platform/resources.h"
 #include "platform/log.h"

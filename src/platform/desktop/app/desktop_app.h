@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/desktop/app/phone_shape.h"
+#include "platform/sdl/app/phone_shape.h"
 #include "platform/desktop/app/window_geometry_keeper.h"
 #include "platform/engine/math.h"
 

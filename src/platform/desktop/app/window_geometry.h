@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/app/phone_shape.h"
+#include "platform/sdl/app/phone_shape.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/desktop/beside_program.h"
+#include "platform/sdl/beside_program.h"
 #include "platform/desktop/loader/late_backends.h"
 #include "platform/log.h"
 

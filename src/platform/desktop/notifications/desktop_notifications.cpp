@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "platform/desktop/notifications/agent_lock.h"
-#include "platform/desktop/beside_program.h"
+#include "platform/sdl/beside_program.h"
 #include "platform/engine/engine.h"
 #include "platform/log.h"
 

@@ -1,8 +1,8 @@
 #include "platform/desktop/late/audio/desktop_audio.h"
 
-#include "platform/desktop/late/audio/sdl_audio_device.h"
-#include "platform/desktop/late/audio/sdl_audio_source.h"
-#include "platform/desktop/late/audio/sdl_music_player.h"
+#include "platform/sdl/audio/sdl_audio_device.h"
+#include "platform/sdl/audio/sdl_audio_source.h"
+#include "platform/sdl/audio/sdl_music_player.h"
 #include "platform/services.h"
 
 namespace platform {

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "platform/atomic_file.h"
-#include "platform/desktop/render/sdl_image_decoder.h"
+#include "platform/sdl/render/sdl_image_decoder.h"
 #include "platform/engine/engine.h"
 
 namespace platform {

@@ -1,0 +1,471 @@
+#include "platform/sdl/app/script_runner.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <ostream>
+#include <sstream>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/sdl/app/node_dump.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/group.h"
+#include "platform/engine/node.h"
+#include "platform/engine/pointer.h"
+#include "platform/engine/text.h"
+#include "platform/preference_store.h"
+#include "platform/real_from_chars.h"
+#include "platform/services.h"
+
+namespace platform {
+namespace {
+
+// The keys a script can press, by the names the usage lists.
+constexpr const char* kKeyNames = "back, tab, shift-tab, return, space, play-pause, stop";
+std::optional<Key> key_named(const std::string& name) {
+    static const std::pair<const char*, Key> names[] = {
+        {"back", Key::Back},          {"tab", Key::FocusNext},           {"shift-tab", Key::FocusPrevious},
+        {"return", Key::Activate},    {"space", Key::Space},             {"play-pause", Key::MediaPlayPause},
+        {"stop", Key::MediaStop},
+    };
+    for (const auto& [n, k] : names)
+        if (name == n) return k;
+    return std::nullopt;
+}
+
+// Frame times are floats; summing them must still reach a round number.
+constexpr double kTimeSlack = 1e-6;
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Reads one line's words and values.
+class Cursor {
+public:
+    explicit Cursor(std::string_view s) : s_(s) {}
+
+    bool at_end() {
+        skip();
+        return i_ >= s_.size();
+    }
+    std::string word() {
+        skip();
+        std::size_t start = i_;
+        while (i_ < s_.size() && !is_space(s_[i_])) ++i_;
+        return std::string(s_.substr(start, i_ - start));
+    }
+    bool quoted_next() {
+        skip();
+        return i_ < s_.size() && s_[i_] == '"';
+    }
+    // A "quoted" string with \" \\ and \n escapes.
+    bool quoted(std::string& out, std::string& error) {
+        skip();
+        ++i_;  // opening quote
+        out.clear();
+        while (i_ < s_.size()) {
+            char c = s_[i_++];
+            if (c == '"') return true;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (i_ >= s_.size()) break;
+            char e = s_[i_++];
+            if (e == 'n')
+                out += '\n';
+            else if (e == '"' || e == '\\')
+                out += e;
+            else {
+                error = std::string("unknown escape \\") + e + " in a quoted string";
+                return false;
+            }
+        }
+        error = "the quoted string is not closed";
+        return false;
+    }
+    std::string rest() {
+        skip();
+        std::string_view r = s_.substr(i_);
+        while (!r.empty() && is_space(r.back())) r.remove_suffix(1);
+        i_ = s_.size();
+        return std::string(r);
+    }
+
+private:
+    void skip() {
+        while (i_ < s_.size() && is_space(s_[i_])) ++i_;
+    }
+    std::string_view s_;
+    std::size_t i_ = 0;
+};
+
+template <class T>
+bool number(const std::string& s, T& out) {
+    if (s.empty()) return false;
+    std::from_chars_result r;
+    if constexpr (std::is_floating_point_v<T>)
+        r = real_from_chars(s.data(), s.data() + s.size(), out);
+    else
+        r = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [end, ec] = r;
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool seconds_value(const std::string& s, double& out) {
+    return number(s, out) && std::isfinite(out) && out >= 0;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(std::ostream& out, Screenshot screenshot) : screenshot_(std::move(screenshot)), out_(out) {}
+
+bool ScriptRunner::load_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error_ = "cannot read the script " + path;
+        return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    return load(s.str());
+}
+
+bool ScriptRunner::load(const std::string& text) {
+    commands_.clear();
+    next_ = 0;
+    finished_ = failed_ = started_ = false;
+    error_.clear();
+    std::istringstream in(text);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        if (!parse_line(line, n)) {
+            finished_ = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ScriptRunner::parse_line(const std::string& text, int n) {
+    Cursor cur(text);
+    if (cur.at_end()) return true;
+    std::string name = cur.word();
+    if (name.starts_with("#")) return true;
+
+    auto bad = [&](const std::string& why) {
+        error_ = "script line " + std::to_string(n) + ": " + why;
+        return false;
+    };
+    Command c;
+    c.line = n;
+    auto need_word = [&](std::string& into, const char* what) {
+        into = cur.word();
+        if (into.empty()) return bad(name + " needs " + what);
+        return true;
+    };
+    auto need_seconds = [&](double& into) {
+        std::string w = cur.word();
+        if (w.empty()) return bad(name + " needs SECONDS");
+        if (!seconds_value(w, into)) return bad("expected seconds (0 or more), found '" + w + "'");
+        return true;
+    };
+    auto need_value = [&]() {
+        if (cur.quoted_next()) {
+            std::string why;
+            if (!cur.quoted(c.text, why)) return bad(why);
+            return true;
+        }
+        std::string w = cur.word();
+        if (w.empty()) return bad(name + " needs KEY VALUE");
+        std::int32_t v = 0;
+        if (!number(w, v)) return bad("expected an integer or a \"quoted\" string, found '" + w + "'");
+        c.number = v;
+        return true;
+    };
+
+    if (name == "wait") {
+        c.kind = Kind::Wait;
+        if (!need_seconds(c.seconds)) return false;
+    } else if (name == "wait-for") {
+        c.kind = Kind::WaitFor;
+        if (!need_word(c.path, "PATH SECONDS") || !need_seconds(c.seconds)) return false;
+    } else if (name == "tap") {
+        c.kind = Kind::Tap;
+        if (!need_word(c.path, "PATH")) return false;
+    } else if (name == "drag") {
+        c.kind = Kind::Drag;
+        if (!need_word(c.path, "PATH DX DY SECONDS")) return false;
+        for (float* d : {&c.delta.x, &c.delta.y}) {
+            std::string w = cur.word();
+            if (!number(w, *d) || !std::isfinite(*d)) return bad("expected a distance in pixels, found '" + w + "'");
+        }
+        if (!need_seconds(c.seconds)) return false;
+    } else if (name == "wheel") {
+        c.kind = Kind::Wheel;
+        if (!need_word(c.path, "PATH NOTCHES")) return false;
+        std::string w = cur.word();
+        if (!number(w, c.delta.y) || !std::isfinite(c.delta.y) || c.delta.y == 0)
+            return bad("expected a number of notches other than 0, found '" + w + "'");
+    } else if (name == "circle") {
+        c.kind = Kind::Circle;
+        if (!need_word(c.path, "PATH RADIUS TURNS SECONDS")) return false;
+        std::string w = cur.word();
+        if (!number(w, c.radius) || !std::isfinite(c.radius) || c.radius <= 0)
+            return bad("expected a radius in pixels (more than 0), found '" + w + "'");
+        w = cur.word();
+        if (!number(w, c.turns) || !std::isfinite(c.turns)) return bad("expected a number of turns, found '" + w + "'");
+        if (!need_seconds(c.seconds)) return false;
+    } else if (name == "expect-screen") {
+        c.kind = Kind::ExpectScreen;
+        if (!need_word(c.path, "NAME")) return false;
+    } else if (name == "expect-text") {
+        c.kind = Kind::ExpectText;
+        if (!need_word(c.path, "PATH TEXT")) return false;
+        if (cur.quoted_next()) {
+            std::string why;
+            if (!cur.quoted(c.text, why)) return bad(why);
+        } else {
+            c.text = cur.rest();
+            if (c.text.empty()) return bad("expect-text needs TEXT (\"\" for an empty one)");
+        }
+    } else if (name == "expect-pref" || name == "set-pref") {
+        c.kind = name == "set-pref" ? Kind::SetPref : Kind::ExpectPref;
+        if (!need_word(c.path, "KEY VALUE") || !need_value()) return false;
+    } else if (name == "screenshot") {
+        c.kind = Kind::Screenshot;
+        if (!need_word(c.path, "FILE.png")) return false;
+    } else if (name == "dump") {
+        c.kind = Kind::Dump;
+    } else if (name == "key") {
+        c.kind = Kind::Key;
+        if (!need_word(c.path, "NAME")) return false;
+        if (!key_named(c.path)) return bad("unknown key '" + c.path + "'; keys: " + kKeyNames);
+    } else if (name == "pause" || name == "resume") {
+        c.kind = name == "pause" ? Kind::Pause : Kind::Resume;
+    } else if (name == "quit") {
+        c.kind = Kind::Quit;
+    } else {
+        return bad("unknown command '" + name + "'");
+    }
+    if (!cur.at_end()) return bad("unexpected '" + cur.rest() + "' after " + name);
+    commands_.push_back(std::move(c));
+    return true;
+}
+
+void ScriptRunner::advance(Engine& engine, float dt) {
+    if (finished_) return;
+    // The engine's very first frame has no frame time, whatever it is given.
+    if (engine.frame_count() == 0) dt = 0;
+    while (next_ < commands_.size() && !finished_) {
+        Step s = run(commands_[next_], engine, dt);
+        if (s == Step::Again) return;
+        ++next_;
+        started_ = false;
+        elapsed_ = 0;
+        if (s == Step::NextFrame) return;
+    }
+    if (next_ >= commands_.size()) finished_ = true;
+}
+
+ScriptRunner::Step ScriptRunner::fail(const Command& c, const std::string& message) {
+    error_ = "script line " + std::to_string(c.line) + ": " + message;
+    failed_ = true;
+    finished_ = true;
+    return Step::Next;
+}
+
+ScriptRunner::Step ScriptRunner::run(const Command& c, Engine& engine, float dt) {
+    switch (c.kind) {
+    case Kind::Wait:
+        if (elapsed_ >= c.seconds - kTimeSlack) return Step::Next;
+        elapsed_ += dt;
+        return Step::Again;
+
+    case Kind::WaitFor: {
+        Node* n = engine.find(c.path);
+        if (n && n->active_in_hierarchy() && group_alpha(*n) > 0) return Step::Next;
+        if (elapsed_ >= c.seconds - kTimeSlack) {
+            const char* found = !n ? "no such node" : !n->active_in_hierarchy() ? "it inactive" : "it fully transparent";
+            std::ostringstream msg;
+            msg << "expected " << c.path << " to show within " << c.seconds << " s, found " << found;
+            return fail(c, msg.str());
+        }
+        elapsed_ += dt;
+        return Step::Again;
+    }
+
+    case Kind::Tap:
+        return tap(c, engine);
+
+    case Kind::Drag:
+        return drag(c, engine, dt);
+
+    case Kind::Wheel: {
+        Vec2 pixel;
+        if (std::string why = unreachable(engine, c.path, pixel); !why.empty()) return fail(c, why);
+        engine.pointer_scroll(pixel, c.delta.y);
+        return Step::NextFrame;
+    }
+    case Kind::Circle:
+        return circle(c, engine, dt);
+
+    case Kind::ExpectScreen:
+        if (engine.current_screen() != c.path)
+            return fail(c, "expected screen " + c.path + ", found " +
+                               (engine.current_screen().empty() ? std::string("none") : engine.current_screen()));
+        return Step::Next;
+
+    case Kind::ExpectText: {
+        Node* n = engine.find(c.path);
+        if (!n) return fail(c, "expected a node at " + c.path + ", found none");
+        const Text* t = n->get<Text>();
+        if (!t) return fail(c, "expected a text at " + c.path + ", found a node without one");
+        if (t->content != c.text)
+            return fail(c, "expected text " + quote(c.text) + " at " + c.path + ", found " + quote(t->content));
+        return Step::Next;
+    }
+
+    case Kind::ExpectPref:
+        return expect_pref(c);
+
+    case Kind::SetPref: {
+        PreferenceStore* prefs = services().preferences;
+        if (!prefs) return fail(c, "expected a preference store, found none");
+        if (c.number)
+            prefs->set_int(c.path, *c.number);
+        else
+            prefs->set_string(c.path, c.text);
+        prefs->save();
+        return Step::Next;
+    }
+
+    case Kind::Screenshot: {
+        // A picture shows a drawn frame; before the first there is none.
+        if (engine.frame_count() == 0) return Step::Again;
+        if (!screenshot_) return fail(c, "expected to save " + c.path + ", found nothing drawing the screen");
+        std::string why = screenshot_(c.path);
+        if (!why.empty()) return fail(c, "expected to save " + c.path + ", found: " + why);
+        return Step::Next;
+    }
+
+    case Kind::Dump:
+        dump_nodes(engine, out_);
+        return Step::Next;
+
+    case Kind::Key:
+        engine.key(*key_named(c.path));
+        return Step::NextFrame;
+
+    case Kind::Pause:
+    case Kind::Resume:
+        // What minimising and restoring the window send.
+        engine.application_pause(c.kind == Kind::Pause);
+        return Step::NextFrame;
+
+    case Kind::Quit:
+        finished_ = true;
+        return Step::Next;
+    }
+    return Step::Next;
+}
+
+ScriptRunner::Step ScriptRunner::expect_pref(const Command& c) {
+    PreferenceStore* prefs = services().preferences;
+    if (!prefs) return fail(c, "expected a preference store, found none");
+    std::string want = c.number ? std::to_string(*c.number) : quote(c.text);
+    std::string found;
+    if (!prefs->has_key(c.path)) {
+        found = "no value";
+    } else {
+        // Two different defaults tell an integer apart from a string.
+        std::int32_t a = prefs->get_int(c.path, 0), b = prefs->get_int(c.path, 1);
+        if (a == b)
+            found = std::to_string(a);
+        else
+            found = quote(prefs->get_string(c.path, ""));
+        if (found == want && (a == b) == bool(c.number)) return Step::Next;
+    }
+    return fail(c, "expected preference " + c.path + " = " + want + ", found " + found);
+}
+
+std::string ScriptRunner::unreachable(Engine& engine, const std::string& path, Vec2& pixel) {
+    Node* n = engine.find(path);
+    if (!n) return "expected a node at " + path + ", found none";
+    if (!n->active_in_hierarchy()) return "expected " + path + " to be active, found it inactive";
+    bool refuses = !groups_allow_interaction(*n);
+    for (const auto& comp : n->components())
+        if (auto* h = dynamic_cast<PointerHandler*>(comp.get()); h && (!h->interactable() || !comp->enabled()))
+            refuses = true;
+    if (refuses) return "expected " + path + " to be interactable, found it not interactable";
+
+    Vec2 size = n->size();
+    Vec2 centre{(0.5f - n->rect.pivot.x) * size.x, (0.5f - n->rect.pivot.y) * size.y};
+    pixel = engine.canvas_to_pixel(n->local_to_canvas().apply(centre));
+    Node* hit = engine.hit_test(pixel);
+    if (!hit) return "expected " + path + " to take presses at its centre, found nothing that takes them there";
+    for (Node* h = hit; h; h = h->parent())
+        if (h == n) return {};
+    return "expected " + path + " to take presses at its centre, found it covered by " + hit->path();
+}
+
+ScriptRunner::Step ScriptRunner::tap(const Command& c, Engine& engine) {
+    Vec2 pixel;
+    if (std::string why = unreachable(engine, c.path, pixel); !why.empty()) return fail(c, why);
+    engine.pointer_down(pixel);
+    engine.pointer_up(pixel);
+    return Step::NextFrame;
+}
+
+ScriptRunner::Step ScriptRunner::drag(const Command& c, Engine& engine, float dt) {
+    if (!started_) {
+        if (std::string why = unreachable(engine, c.path, drag_from_); !why.empty()) return fail(c, why);
+        engine.pointer_down(drag_from_);
+        started_ = true;
+        return Step::Again;
+    }
+    elapsed_ += dt;
+    float f = elapsed_ >= c.seconds - kTimeSlack ? 1.0f : float(elapsed_ / c.seconds);
+    Vec2 at{drag_from_.x + c.delta.x * f, drag_from_.y + c.delta.y * f};
+    engine.pointer_move(at);
+    if (f < 1.0f) return Step::Again;
+    engine.pointer_up(at);
+    return Step::NextFrame;
+}
+
+ScriptRunner::Step ScriptRunner::circle(const Command& c, Engine& engine, float dt) {
+    // drag_from_ holds the centre the finger goes round.
+    auto on_circle = [&](float f) {
+        const double a = 2.0 * 3.14159265358979 * c.turns * f;
+        // Pixels grow downwards: a positive angle goes up first.
+        return Vec2{drag_from_.x + c.radius * float(std::cos(a)), drag_from_.y - c.radius * float(std::sin(a))};
+    };
+    if (!started_) {
+        if (std::string why = unreachable(engine, c.path, drag_from_); !why.empty()) return fail(c, why);
+        Vec2 start = on_circle(0);
+        Node* n = engine.find(c.path);
+        Node* hit = engine.hit_test(start);
+        Node* h = hit;
+        while (h && h != n) h = h->parent();
+        if (!h) {
+            std::ostringstream msg;
+            msg << "expected " << c.path << " to take presses " << c.radius << " px right of its centre, found "
+                << (hit ? "it covered by " + hit->path() : std::string("nothing that takes them there"));
+            return fail(c, msg.str());
+        }
+        engine.pointer_down(start);
+        started_ = true;
+        return Step::Again;
+    }
+    elapsed_ += dt;
+    float f = elapsed_ >= c.seconds - kTimeSlack ? 1.0f : float(elapsed_ / c.seconds);
+    Vec2 at = on_circle(f);
+    engine.pointer_move(at);
+    if (f < 1.0f) return Step::Again;
+    engine.pointer_up(at);
+    return Step::NextFrame;
+}
+
+}  // namespace platform

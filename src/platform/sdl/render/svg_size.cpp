@@ -1,0 +1,131 @@
+#include "platform/sdl/render/svg_size.h"
+
+#include <expat.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include "platform/real_from_chars.h"
+
+namespace platform {
+namespace {
+
+constexpr float kDpi = 96.0f;
+
+// "12", "12.5px", "3in": the length in pixels; nothing for a relative or
+// unknown unit.
+std::optional<float> length_px(std::string_view s) {
+    while (!s.empty() && std::strchr(" \t\r\n", s.front())) s.remove_prefix(1);
+    while (!s.empty() && std::strchr(" \t\r\n", s.back())) s.remove_suffix(1);
+    float v = 0;
+    auto [end, ec] = platform::real_from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || !std::isfinite(v)) return std::nullopt;
+    std::string_view unit(end, std::size_t(s.data() + s.size() - end));
+    if (unit.empty() || unit == "px") return v;
+    if (unit == "pt") return v * kDpi / 72.0f;
+    if (unit == "pc") return v * kDpi / 6.0f;
+    if (unit == "mm") return v * kDpi / 25.4f;
+    if (unit == "cm") return v * kDpi / 2.54f;
+    if (unit == "in") return v * kDpi;
+    return std::nullopt;
+}
+
+// "min-x min-y width height", separated by blanks and/or commas.
+std::optional<std::array<float, 4>> view_box(std::string_view s) {
+    std::array<float, 4> out{};
+    const char* p = s.data();
+    const char* end = s.data() + s.size();
+    for (float& v : out) {
+        while (p < end && (std::strchr(" \t\r\n,", *p))) ++p;
+        auto [next, ec] = platform::real_from_chars(p, end, v);
+        if (ec != std::errc() || !std::isfinite(v)) return std::nullopt;
+        p = next;
+    }
+    return out;
+}
+
+struct Reading {
+    XML_Parser parser = nullptr;
+    bool root_seen = false;
+    std::optional<SvgSize> size;
+};
+
+void on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
+    auto& r = *static_cast<Reading*>(data);
+    r.root_seen = true;
+    // Only the root element matters: stop right after it.
+    XML_StopParser(r.parser, XML_FALSE);
+    std::string_view element(name);
+    if (std::size_t colon = element.rfind(':'); colon != std::string_view::npos) element.remove_prefix(colon + 1);
+    if (element != "svg") return;
+    std::optional<float> w, h;
+    std::optional<std::array<float, 4>> box;
+    for (const XML_Char** a = attributes; a[0]; a += 2) {
+        std::string_view key(a[0]);
+        if (key == "width")
+            w = length_px(a[1]);
+        else if (key == "height")
+            h = length_px(a[1]);
+        else if (key == "viewBox")
+            box = view_box(a[1]);
+    }
+    if (box && (*box)[2] > 0 && (*box)[3] > 0) {
+        if (!w || *w <= 0) w = (*box)[2];
+        if (!h || *h <= 0) h = (*box)[3];
+    }
+    if (!w || !h || *w <= 0 || *h <= 0 || *w > 1e6f || *h > 1e6f) return;
+    r.size = SvgSize{int(std::ceil(*w)), int(std::ceil(*h))};
+}
+
+struct ParserFree {
+    void operator()(XML_ParserStruct* p) const { XML_ParserFree(p); }
+};
+
+class Reader {
+public:
+    Reader() : parser_(XML_ParserCreate(nullptr)) {
+        if (!parser_) return;
+        reading_.parser = parser_.get();
+        XML_SetUserData(parser_.get(), &reading_);
+        XML_SetStartElementHandler(parser_.get(), on_start);
+    }
+    // False once the root element was read, or the text is not XML.
+    bool feed(const char* bytes, std::size_t n, bool last) {
+        if (!parser_) return false;
+        return XML_Parse(parser_.get(), bytes, int(n), last) == XML_STATUS_OK && !reading_.root_seen;
+    }
+    std::optional<SvgSize> size() const { return reading_.size; }
+
+private:
+    std::unique_ptr<XML_ParserStruct, ParserFree> parser_;
+    Reading reading_;
+};
+
+}  // namespace
+
+std::optional<SvgSize> parse_svg_size(std::string_view text) {
+    Reader reader;
+    reader.feed(text.data(), text.size(), true);
+    return reader.size();
+}
+
+std::optional<SvgSize> read_svg_size(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::nullopt;
+    Reader reader;
+    // The root element comes first; a comment or a doctype before it may
+    // take another chunk or two.
+    std::array<char, 4096> chunk;
+    for (;;) {
+        std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f);
+        bool last = n < chunk.size();
+        if (!reader.feed(chunk.data(), n, last) || last) break;
+    }
+    std::fclose(f);
+    return reader.size();
+}
+
+}  // namespace platform

@@ -1,0 +1,92 @@
+#include "platform/sdl/render/turned_copies.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+namespace {
+
+// Frames a copy may go unused before it is freed.
+constexpr long kKeepFrames = 300;
+
+}  // namespace
+
+TurnedCopies::TurnedCopies(SDL_Renderer* sdl, std::size_t budget_bytes) : sdl_(sdl), budget_(budget_bytes) {}
+
+TurnedCopies::~TurnedCopies() { clear(); }
+
+void TurnedCopies::clear() {
+    for (auto& [_, t] : kept_) SDL_DestroyTexture(t.texture);
+    kept_.clear();
+    bytes_ = 0;
+}
+
+void TurnedCopies::drop(std::unordered_map<std::uint64_t, Turned>::iterator it) {
+    bytes_ -= std::size_t(it->second.w) * std::size_t(it->second.h) * 4;
+    SDL_DestroyTexture(it->second.texture);
+    kept_.erase(it);
+}
+
+const TurnedCopies::Turned* TurnedCopies::find(std::uint64_t key) {
+    auto it = kept_.find(key);
+    if (it == kept_.end()) return nullptr;
+    it->second.last_used = frame_;
+    return &it->second;
+}
+
+const TurnedCopies::Turned* TurnedCopies::make(std::uint64_t key, SDL_Texture* source, const SDL_Rect& src, int w,
+                                               int h, double angle) {
+    if (const Turned* kept = find(key)) return kept;
+    if (!source || w <= 0 || h <= 0) return nullptr;
+    // The turned picture's bounding box, with a pixel to spare all round and
+    // the picture on whole pixels in the middle of it.
+    double rad = angle * 3.14159265358979 / 180.0;
+    double cs = std::fabs(std::cos(rad)), sn = std::fabs(std::sin(rad));
+    int ox = int(std::ceil((cs * w + sn * h - w) / 2)) + 1;
+    int oy = int(std::ceil((sn * w + cs * h - h) / 2)) + 1;
+    Turned t;
+    t.w = w + 2 * ox;
+    t.h = h + 2 * oy;
+    t.ox = ox;
+    t.oy = oy;
+    std::size_t bytes = std::size_t(t.w) * std::size_t(t.h) * 4;
+    if (bytes > budget_ / 2) return nullptr;  // too big to be worth keeping
+    while (bytes_ + bytes > budget_ && !kept_.empty())
+        drop(std::min_element(kept_.begin(), kept_.end(),
+                              [](const auto& a, const auto& b) { return a.second.last_used < b.second.last_used; }));
+
+    t.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, t.w, t.h);
+    if (!t.texture) return nullptr;
+    SDL_Texture* target = SDL_GetRenderTarget(sdl_);
+    SDL_SetRenderTarget(sdl_, t.texture);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
+    SDL_RenderClear(sdl_);
+    // Copied as it is, alpha and all: blended onto the clear texture, its
+    // edges would be darkened once here and again when it is drawn.
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(source, 255, 255, 255);
+    SDL_SetTextureAlphaMod(source, 255);
+    SDL_FRect dst{float(ox), float(oy), float(w), float(h)};
+    SDL_RenderCopyExF(sdl_, source, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(sdl_, target);
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
+    t.last_used = frame_;
+    bytes_ += bytes;
+    return &kept_.emplace(key, t).first->second;
+}
+
+void TurnedCopies::end_frame() {
+    ++frame_;
+    if (frame_ % 60 != 0) return;
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        auto next = std::next(it);
+        if (it->second.last_used < frame_ - kKeepFrames) drop(it);
+        it = next;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,271 @@
+#include "platform/web/web_app.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <iostream>
+#include <optional>
+
+#include "platform/engine/engine.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/sdl/app/node_dump.h"
+#include "platform/sdl/render/renderer.h"
+
+namespace {
+
+platform::WebApp* the_app = nullptr;
+
+// A frame never advances time by more than this (a tab that was throttled).
+constexpr double kMaxFrameTime = 0.1;
+
+// The browser's back (a gesture, the system's button) pops a history entry
+// the page keeps pushed; each pop is one press of the app's back button.
+// An entry pushed without a user's touch may be skipped by the browser, so
+// one is pushed again at the next touch after a pop.
+EM_JS(void, web_listen_to_page, (), {
+    var armed = false;
+    function arm() {
+        if (armed) return;
+        armed = true;
+        history.pushState({velunora: 1}, "");
+    }
+    arm();
+    window.addEventListener('popstate', function() {
+        armed = false;
+        arm();
+        _velunora_web_back();
+    });
+    window.addEventListener('touchend', function() { if (!armed) arm(); }, true);
+    window.addEventListener('click', function() { if (!armed) arm(); }, true);
+});
+
+EM_JS(int, web_viewport_width, (), { return window.innerWidth | 0; });
+EM_JS(int, web_viewport_height, (), { return window.innerHeight | 0; });
+
+// What a key of the keyboard means to the app.
+std::optional<platform::Key> key_of(const SDL_Keysym& k) {
+    using platform::Key;
+    switch (k.sym) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK: return Key::Back;
+    case SDLK_TAB: return (k.mod & KMOD_SHIFT) ? Key::FocusPrevious : Key::FocusNext;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Activate;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_AUDIOPLAY: return Key::MediaPlayPause;
+    case SDLK_AUDIOSTOP: return Key::MediaStop;
+    default: return std::nullopt;
+    }
+}
+
+EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (the_app) the_app->visibility_changed(e->hidden);
+    return EM_FALSE;
+}
+
+}  // namespace
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void velunora_web_back() {
+    if (the_app) the_app->back_pressed();
+}
+// For a look from the browser's console or a test driver.
+EMSCRIPTEN_KEEPALIVE void velunora_web_dump() {
+    if (the_app) the_app->dump_nodes();
+}
+}
+
+namespace platform {
+
+WebApp::WebApp(Engine& engine, Resources& resources) : engine_(engine), resources_(resources) {}
+
+WebApp::~WebApp() {
+    if (the_app == this) the_app = nullptr;
+    engine_.set_wake_hook({});
+    renderer_.reset();
+    if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+bool WebApp::init(std::string& error) {
+    // Keys are the page's (SDL's default): a tap does not focus the canvas.
+    // A finger is the mouse: the engine has one pointer.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        error = std::string("cannot start SDL: ") + SDL_GetError();
+        return false;
+    }
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    if (TTF_Init() != 0) {
+        error = std::string("cannot start the font library: ") + TTF_GetError();
+        return false;
+    }
+    // Resizable: SDL follows the page's viewport.
+    window_ = SDL_CreateWindow("Velunora", 0, 0, std::max(1, web_viewport_width()), std::max(1, web_viewport_height()),
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        error = std::string("cannot open the canvas: ") + SDL_GetError();
+        return false;
+    }
+    sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl_renderer_) {
+        error = std::string("cannot create a renderer: ") + SDL_GetError();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdl_renderer_, &info);
+    log(std::string("drawing with the ") + (info.name ? info.name : "?") + " renderer");
+    renderer_ = Renderer::create(sdl_renderer_, resources_, error);
+    if (!renderer_) return false;
+    renderer_->letterbox = letterbox;
+    update_screen_size();
+
+    // A task posted by a callback of the page wakes an idle loop.
+    engine_.set_wake_hook([this] { woken_ = true; });
+    the_app = this;
+    web_listen_to_page();
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, on_visibility);
+    return true;
+}
+
+void WebApp::update_screen_size() {
+    int pw = 0, ph = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(sdl_renderer_, &pw, &ph);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (pw <= 0 || ph <= 0) return;
+    pixel_ratio_ = ww > 0 ? float(pw) / ww : 1.0f;
+    PixelRect v = phone_viewport(pw, ph);
+    viewport_ = v;
+    renderer_->set_viewport(SDL_Rect{v.x, v.y, v.w, v.h});
+    engine_.set_screen_origin({float(v.x) / pixel_ratio_, float(v.y) / pixel_ratio_});
+    if (v.w != engine_.screen_width() || v.h != engine_.screen_height()) engine_.set_screen_size(v.w, v.h);
+    renderer_->refresh_output();
+    engine_.request_redraw();
+}
+
+void WebApp::viewport_changed() {
+    int w = web_viewport_width(), h = web_viewport_height();
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (w > 0 && h > 0 && (w != ww || h != wh)) SDL_SetWindowSize(window_, w, h);
+    update_screen_size();
+    woken_ = true;
+}
+
+void WebApp::back_pressed() {
+    engine_.key(Key::Back);
+    woken_ = true;
+}
+
+void WebApp::visibility_changed(bool hidden) { set_paused(hidden); }
+
+void WebApp::set_paused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    engine_.application_pause(paused);
+    // What the pause wrote reaches the disk before the page may be closed.
+    if (after_each_frame_) after_each_frame_();
+    woken_ = true;
+}
+
+void WebApp::dump_nodes() const { platform::dump_nodes(engine_, std::cout); }
+
+void WebApp::handle(const SDL_Event& e) {
+    auto pixel = [&](int x, int y) {
+        return Vec2{x * pixel_ratio_ - float(viewport_.x), y * pixel_ratio_ - float(viewport_.y)};
+    };
+    switch (e.type) {
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+            update_screen_size();
+            woken_ = true;
+        }
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        renderer_->invalidate();
+        woken_ = true;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button != SDL_BUTTON_LEFT) break;
+        pointer_held_ = true;
+        engine_.pointer_down(pixel(e.button.x, e.button.y));
+        woken_ = true;
+        break;
+    case SDL_MOUSEMOTION:
+        if (!pointer_held_) break;
+        engine_.pointer_move(pixel(e.motion.x, e.motion.y));
+        woken_ = true;
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT || !pointer_held_) break;
+        pointer_held_ = false;
+        engine_.pointer_up(pixel(e.button.x, e.button.y));
+        woken_ = true;
+        break;
+    case SDL_MOUSEWHEEL: {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        float notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -float(e.wheel.y) : float(e.wheel.y);
+        if (notches != 0) engine_.pointer_scroll(pixel(x, y), notches);
+        woken_ = true;
+        break;
+    }
+    case SDL_KEYDOWN:
+        if (std::optional<Key> k = key_of(e.key.keysym);
+            k && (!e.key.repeat || *k == Key::FocusNext || *k == Key::FocusPrevious)) {
+            engine_.key(*k);
+            woken_ = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void WebApp::frame() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    const double now = emscripten_get_now();
+    const int fps = engine_.target_frame_rate() > 0 ? engine_.target_frame_rate() : 60;
+    const double period_ms = 1000.0 / fps;
+    bool redraw = engine_.take_redraw();
+    if (!woken_ && !redraw && !engine_.busy()) {
+        // Idle: the time until the next frame that runs is not frame time.
+        last_ms_ = now - period_ms;
+        return;
+    }
+    // A display faster than the app's rate skips refreshes.
+    if (frames_ > 0 && now - last_ms_ < period_ms * 0.75) {
+        if (redraw) engine_.request_redraw();
+        return;
+    }
+    woken_ = false;
+    double dt = frames_ == 0 ? 0.0 : std::min(kMaxFrameTime, (now - last_ms_) / 1000.0);
+    last_ms_ = now;
+    engine_.frame(float(dt));
+    if (engine_.current_screen() != logged_screen_) {
+        logged_screen_ = engine_.current_screen();
+        log("screen " + logged_screen_);
+    }
+    if (renderer_->draw(engine_)) {
+        SDL_RenderPresent(sdl_renderer_);
+        renderer_->after_present();
+    }
+    if (++frames_ == 1 && after_first_frame_) after_first_frame_();
+    if (after_each_frame_) after_each_frame_();
+}
+
+void WebApp::run() {
+    emscripten_set_main_loop_arg([](void* self) { static_cast<WebApp*>(self)->frame(); }, this, 0, 1);
+    __builtin_unreachable();
+}
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine/math.h"
+#include "platform/sdl/app/phone_shape.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace platform {
+
+class Engine;
+class Renderer;
+class Resources;
+
+// The page's frame loop: the SDL window is the page's canvas, filling the
+// viewport at the device's pixel ratio with the app's phone-shaped screen in
+// it. The browser calls frame() once per display refresh; a frame with
+// nothing moving, queued or touched does nothing at all. Touch and mouse
+// reach the engine's pointer; Escape, Backspace and the browser's back
+// gesture are the back button; a hidden page is the app in the background.
+class WebApp {
+public:
+    WebApp(Engine& engine, Resources& resources);
+    ~WebApp();
+    WebApp(const WebApp&) = delete;
+    WebApp& operator=(const WebApp&) = delete;
+
+    // Starts SDL, the window and the renderer; false with `error` set.
+    bool init(std::string& error);
+    // Hands the loop to the browser; does not return.
+    [[noreturn]] void run();
+
+    // Runs once, right after the first frame is on screen.
+    void after_first_frame(std::function<void()> f) { after_first_frame_ = std::move(f); }
+    // Runs after every frame that ran (the preference store's flush).
+    void after_each_frame(std::function<void()> f) { after_each_frame_ = std::move(f); }
+
+    // From the page's listeners.
+    void back_pressed();
+    void visibility_changed(bool hidden);
+    void viewport_changed();
+
+    // Prints the live node tree (with the screen's place) to the console.
+    void dump_nodes() const;
+
+    Color letterbox = Color::rgb(0x151233);
+
+private:
+    void frame();
+    void handle(const SDL_Event& e);
+    void update_screen_size();
+    void set_paused(bool paused);
+
+    Engine& engine_;
+    Resources& resources_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_renderer_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    std::function<void()> after_first_frame_;
+    std::function<void()> after_each_frame_;
+    bool woken_ = true;
+    bool pointer_held_ = false;
+    bool paused_ = false;
+    long frames_ = 0;
+    double last_ms_ = 0;
+    std::string logged_screen_;
+    PixelRect viewport_;
+    float pixel_ratio_ = 1;
+};
+
+}  // namespace platform
