@@ -138,10 +138,13 @@ void cuadro() {
         }
     }
     if (estado.audio_pedido && !estado.audio_avisado && Mix_PlayingMusic()) {
+        // JavaScript inside: clang-format would split its "===".
+        // clang-format off
         const int contexto_en_marcha = EM_ASM_INT({
             var sdl = Module['SDL2'];
-            return sdl && sdl.audioContext && sdl.audioContext.state == = 'running' ? 1 : 0;
+            return sdl && sdl.audioContext && sdl.audioContext.state === 'running' ? 1 : 0;
         });
+        // clang-format on
         if (contexto_en_marcha && ++estado.cuadros_sonando > 10) {
             estado.audio_avisado = true;
             informa("audio", Mix_GetMusicPosition(estado.musica) > 0.0,
@@ -170,13 +173,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void smoke_datos_listos() {
         informa("sqlite", false, e.what());
     }
     // Write the new row back to IndexedDB before saying it is there.
+    // clang-format off
     EM_ASM({
-        FS.syncfs(
-            false, function(err) {
-                console.log(err ? 'SMOKE guardado FALLO ' + err : 'SMOKE guardado ok');
-                console.log('SMOKE listo');
-            });
+        FS.syncfs(false, function(err) {
+            console.log(err ? 'SMOKE guardado FALLO ' + err : 'SMOKE guardado ok');
+            console.log('SMOKE listo');
+        });
     });
+    // clang-format on
 }
 
 int main() {
@@ -201,15 +205,16 @@ int main() {
     prueba_texto();
     prueba_mp3();
 
+    // clang-format off
     EM_ASM({
         FS.mkdir('/datos');
         FS.mount(IDBFS, {}, '/datos');
-        FS.syncfs(
-            true, function(err) {
-                if (err) console.log('SMOKE cargado FALLO ' + err);
-                Module.ccall('smoke_datos_listos', null, [], []);
-            });
+        FS.syncfs(true, function(err) {
+            if (err) console.log('SMOKE cargado FALLO ' + err);
+            Module.ccall('smoke_datos_listos', null, [], []);
+        });
     });
+    // clang-format on
     emscripten_set_main_loop(cuadro, 0, false);
     return 0;
 }
