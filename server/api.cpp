@@ -44,13 +44,13 @@ bool authorised(const httplib::Request& request, httplib::Response& response) {
 
 void add_api_routes(httplib::Server& server, ServerContext& context) {
     server.Get("/api/theme", [&context](const httplib::Request& request, httplib::Response& response) {
-        reply_data(response, context.content.themes(base_address(request)));
+        reply_json_text(response, *context.content.theme_reply(base_address(request)));
     });
     server.Get("/api/level", [&context](const httplib::Request&, httplib::Response& response) {
-        reply_data(response, context.content.levels());
+        reply_json_text(response, context.content.level_reply());
     });
     server.Get("/api/message", [&context](const httplib::Request&, httplib::Response& response) {
-        reply_data(response, context.content.messages());
+        reply_json_text(response, context.content.message_reply());
     });
 
     on_body(server, "POST", "/api/user/loginfacebook", [&context](const httplib::Request& request,

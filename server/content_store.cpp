@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <stdexcept>
 
+#include "json_reply.h"
+
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -96,6 +98,8 @@ ContentStore ContentStore::load(const std::filesystem::path& content_dir) {
     const auto message_file = dir / "message.json";
     store.messages_ = read_json(message_file);
     check_messages(message_file, store.messages_);
+    store.level_reply_ = data_body(store.levels_);
+    store.message_reply_ = data_body(store.messages_);
     return store;
 }
 
@@ -107,4 +111,17 @@ json ContentStore::themes(const std::string& base_address) const {
         }
     }
     return themes;
+}
+
+std::shared_ptr<const std::string> ContentStore::theme_reply(const std::string& base_address) const {
+    // The address comes from the request's Host; a client naming a new one
+    // each time must not grow the store without end.
+    constexpr size_t kKeptAddresses = 16;
+    std::lock_guard lock(theme_replies_->mutex);
+    auto& kept = theme_replies_->by_address;
+    if (auto found = kept.find(base_address); found != kept.end()) return found->second;
+    auto body = std::make_shared<const std::string>(data_body(themes(base_address)));
+    if (kept.size() >= kKeptAddresses) kept.erase(kept.begin());
+    kept.emplace(base_address, body);
+    return body;
 }

@@ -38,6 +38,8 @@ constexpr size_t kWorkers = 160;
 void configure(httplib::Server& server, ServerContext& context, SocialNetwork& social, bool test_endpoints) {
     server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     server.set_keep_alive_timeout(2);
+    // An app syncing its lists, or a page loading its files, keeps one connection.
+    server.set_keep_alive_max_count(1000);
     server.set_payload_max_length(kMaxRequestBody);
     // The library's default also sets SO_REUSEPORT, which would let a second server
     // share a busy port silently instead of failing to start.

@@ -403,6 +403,50 @@ TEST_F(Server, AudioAddressesUseAPlainHostHeaderOnly) {
     }
 }
 
+// One connection carries an app's whole sync and more; the theme list is
+// made once per address, so each answer must still name the address asked,
+// also past the number of addresses kept.
+TEST_F(Server, OneConnectionCarriesManyRequestsEachAnsweredForItsOwnHost) {
+    RawConnection connection(server_->port());
+    ASSERT_TRUE(connection.connected());
+    std::string pending;
+    auto next_answer = [&]() -> std::string {
+        // Until the head and as many body bytes as it declares are in.
+        for (;;) {
+            const size_t head_end = pending.find("\r\n\r\n");
+            if (head_end != std::string::npos) {
+                const size_t at = pending.find("Content-Length: ");
+                if (at != std::string::npos && at < head_end) {
+                    const size_t length = std::stoul(pending.substr(at + 16));
+                    if (pending.size() >= head_end + 4 + length) {
+                        std::string answer = pending.substr(0, head_end + 4 + length);
+                        pending.erase(0, answer.size());
+                        return answer;
+                    }
+                }
+            }
+            const std::string more = connection.receive(std::chrono::seconds(5), 1);
+            if (more.empty()) return pending;
+            pending += more;
+        }
+    };
+    for (int i = 0; i < 120; ++i) {
+        const std::string host = "host" + std::to_string(i % 20) + ".example:9000";
+        const char* path = i % 3 == 0 ? "/api/theme" : i % 3 == 1 ? "/api/level" : "/api/message";
+        ASSERT_TRUE(connection.send(std::string("GET ") + path + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n"))
+            << "request " << i;
+        const std::string answer = next_answer();
+        ASSERT_EQ(RawConnection::status_of(answer), 200) << "request " << i << ": " << answer.substr(0, 200);
+        const json body = json::parse(answer.substr(answer.find("\r\n\r\n") + 4));
+        ASSERT_EQ(body["status"], "ok");
+        ASSERT_FALSE(body["data"].empty());
+        if (i % 3 == 0) {
+            const std::string audio = body["data"][0]["audios"][0]["audio"];
+            EXPECT_EQ(audio.rfind("http://" + host + "/media/", 0), 0u) << audio;
+        }
+    }
+}
+
 // A download watched as it arrives: the status once the headers are in, the bytes as they come.
 struct Watched {
     httplib::Error error = httplib::Error::Success;
