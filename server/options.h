@@ -13,6 +13,7 @@ struct Options {
     std::string data_dir;  // where the registrations are kept
     bool test_endpoints = false;
     int token_lifetime = 3600;  // seconds an access token of the social network lasts
+    int head_deadline = 10;     // seconds a client has to send a request's whole head
     bool help = false;
 };
 
