@@ -23,8 +23,8 @@ void log_line(const std::string&) {}
 namespace {
 
 struct Harness {
-    ServerContext context{ContentStore::load(VELUNORA_CONTENT_DIR), MediaLibrary(VELUNORA_MEDIA_DIR),
-                          Accounts(":memory:"), {}};
+    ServerContext context{
+        ContentStore::load(VELUNORA_CONTENT_DIR), MediaLibrary(VELUNORA_MEDIA_DIR), Accounts(":memory:"), {}};
     SocialNetwork social{std::chrono::seconds(3600)};
     GuardedServer server;
 
@@ -60,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     shutdown(ends[0], SHUT_WR);
     harness->server.process_and_close_socket(ends[1]);
     char answer[64 * 1024];
-    while (::recv(ends[0], answer, sizeof answer, 0) > 0) {
-    }
+    while (::recv(ends[0], answer, sizeof answer, 0) > 0) {}
     close(ends[0]);
     return 0;
 }

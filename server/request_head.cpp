@@ -106,9 +106,8 @@ int parse_request_line(std::string_view line, RequestLine& out) {
         out.http10 = true;
         return 0;
     }
-    const bool looks_like_version = version.size() == 8 && version.substr(0, 5) == "HTTP/" &&
-                                    version[5] >= '0' && version[5] <= '9' && version[6] == '.' &&
-                                    version[7] >= '0' && version[7] <= '9';
+    const bool looks_like_version = version.size() == 8 && version.substr(0, 5) == "HTTP/" && version[5] >= '0' &&
+                                    version[5] <= '9' && version[6] == '.' && version[7] >= '0' && version[7] <= '9';
     return looks_like_version ? 505 : 400;
 }
 
@@ -149,7 +148,8 @@ HeadVerdict check_head(std::string_view head, const HeadLimits& limits) {
     RequestLine request;
     const std::string_view request_line = head.substr(0, line_end);
     if (const int status = parse_request_line(request_line, request)) {
-        return refuse(status, status == 505 ? "only HTTP/1.0 and HTTP/1.1 are spoken here" : "a malformed request line");
+        return refuse(status,
+                      status == 505 ? "only HTTP/1.0 and HTTP/1.1 are spoken here" : "a malformed request line");
     }
     if (request.target.substr(0, request.target.find('?')).size() > limits.max_path) {
         return refuse(414, "the request path is too long");

@@ -18,9 +18,9 @@ struct HeadLimits {
 
 // What to do with a complete head, "\r\n\r\n" included.
 struct HeadVerdict {
-    int status = 0;           // 0: go on with `head`; else refuse with this status and close
-    std::string reason;       // why it was refused
-    std::string head;         // the head to hand on, with its framing and Range in a form the library reads safely
+    int status = 0;      // 0: go on with `head`; else refuse with this status and close
+    std::string reason;  // why it was refused
+    std::string head;    // the head to hand on, with its framing and Range in a form the library reads safely
 };
 
 // Checks the request line (method, target, HTTP/1.0 or 1.1) and every header

@@ -226,13 +226,15 @@ TEST_F(HostileRequests, ThousandsOfRangesAreAnsweredAndTheServerLivesOn) {
     for (int i = 0; i < 14000; ++i) dashes += "-,";
     std::string whole = "bytes=0-";
     for (int i = 0; i < 9000; ++i) whole += ",0-";
+    const std::string track = "GET " + kTrack + " HTTP/1.1\r\nHost: a\r\n";
+    const std::string next = "GET /api/message HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
     struct Case {
         const char* name;
         std::string request;
         int status;
     } cases[] = {
-        {"14000 ranges that mean nothing", "GET " + kTrack + " HTTP/1.1\r\nHost: a\r\nRange: " + dashes + "\r\n\r\n", 200},
-        {"9000 whole ranges", "GET " + kTrack + " HTTP/1.1\r\nHost: a\r\nRange: " + whole + "\r\n\r\n", 206},
+        {"14000 ranges that mean nothing", track + "Range: " + dashes + "\r\n\r\n", 200},
+        {"9000 whole ranges", track + "Range: " + whole + "\r\n\r\n", 206},
         {"a path the route matcher would recurse through",
          "GET /media/" + std::string(30000, 'a') + ".mp3 HTTP/1.1\r\nHost: a\r\n\r\n", 414},
         {"a long bearer token",
@@ -243,31 +245,31 @@ TEST_F(HostileRequests, ThousandsOfRangesAreAnsweredAndTheServerLivesOn) {
         SCOPED_TRACE(c.name);
         RawConnection connection(server_->port());
         ASSERT_TRUE(connection.connected());
-        connection.send(c.request + "GET /api/message HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+        connection.send(c.request + next);
         const std::string answers = connection.receive();
         EXPECT_EQ(RawConnection::status_of(answers), c.status) << answers.substr(0, 300);
         // The server is still there for the next request.
-        EXPECT_EQ(RawConnection::status_of(exchange("GET /api/message HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n")),
-                  200);
+        EXPECT_EQ(RawConnection::status_of(exchange(next)), 200);
     }
 }
 
 TEST_F(HostileRequests, FramingThatCouldBeReadTwoWaysIsRefusedAtOnce) {
     const std::string post = "POST /test/echo HTTP/1.1\r\nHost: a\r\n";
+    const std::string hello = "\r\n5\r\nhello\r\n0\r\n\r\n";  // the end of the head, and a chunked body
     struct Case {
         const char* name;
         std::string request;
         int status;
     } cases[] = {
-        {"length and chunked", post + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 400},
+        {"length and chunked", post + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n" + hello, 400},
         {"two lengths that differ", post + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello!", 400},
         {"a negative length", post + "Content-Length: -5\r\n\r\nhello", 400},
         {"a length past any number", post + "Content-Length: 99999999999999999999999\r\n\r\nhello", 400},
         {"a length past the body limit", post + "Content-Length: 2000000\r\n\r\nhello", 413},
         {"bare line feeds", "GET /api/message HTTP/1.1\nHost: a\n\n", 400},
         {"a bare line feed after the request line", "GET /api/message HTTP/1.1\r\nHost: a\n\r\n", 400},
-        {"a coding the server does not know", post + "Transfer-Encoding: gzip, chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 501},
-        {"a space before the colon", post + "Transfer-Encoding : chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 400},
+        {"a coding the server does not know", post + "Transfer-Encoding: gzip, chunked\r\n" + hello, 501},
+        {"a space before the colon", post + "Transfer-Encoding : chunked\r\n" + hello, 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,7 +282,8 @@ TEST_F(HostileRequests, FramingThatCouldBeReadTwoWaysIsRefusedAtOnce) {
         EXPECT_TRUE(connection.closed_by_server());
     }
     // The same length twice is one length.
-    const std::string same = exchange(post + "Content-Length: 5\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
+    const std::string same =
+        exchange(post + "Content-Length: 5\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
     EXPECT_EQ(RawConnection::status_of(same), 200) << same;
     EXPECT_NE(same.find("\"body\":\"hello\""), std::string::npos) << same;
 }

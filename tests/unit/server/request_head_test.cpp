@@ -42,7 +42,10 @@ TEST(RequestHead, RefusesWhatCouldBeFramedTwoWays) {
         {"chunked on HTTP/1.0", request("Transfer-Encoding: chunked\r\n", "POST / HTTP/1.0"), 400},
         {"space before the colon", request("Transfer-Encoding : chunked\r\n"), 400},
         {"a folded line", request("X-A: 1\r\n Transfer-Encoding: chunked\r\n"), 400},
-        {"a control character", request("X-A: 1\x0b" "2\r\n"), 400},
+        {"a control character",
+         request("X-A: 1\x0b"
+                 "2\r\n"),
+         400},
         {"no colon", request("Content-Length 5\r\n"), 400},
         {"two spaces in the request line", request("", "GET  / HTTP/1.1"), 400},
         {"another version", request("", "GET / HTTP/2.0"), 505},
@@ -66,8 +69,8 @@ TEST(RequestHead, HandsOnOneFramingTheLibraryReadsAlike) {
     EXPECT_EQ(chunked.head, "POST /test/echo HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n");
 
     // A body the library would not read for a GET would be read as the next request.
-    const HeadVerdict get = check_head(request("Connection: keep-alive\r\nContent-Length: 40\r\n", "GET / HTTP/1.1"),
-                                       HeadLimits{});
+    const HeadVerdict get =
+        check_head(request("Connection: keep-alive\r\nContent-Length: 40\r\n", "GET / HTTP/1.1"), HeadLimits{});
     ASSERT_EQ(get.status, 0) << get.reason;
     EXPECT_EQ(get.head, "GET / HTTP/1.1\r\nHost: a\r\nContent-Length: 40\r\nConnection: close\r\n\r\n");
 }
@@ -75,13 +78,15 @@ TEST(RequestHead, HandsOnOneFramingTheLibraryReadsAlike) {
 TEST(RequestHead, ThousandsOfRangesAreScannedNotMatched) {
     std::string dashes = "bytes=";
     for (int i = 0; i < 14000; ++i) dashes += "-,";
-    const HeadVerdict dropped = check_head(request("Range: " + dashes + "\r\n", "GET /media/a.mp3 HTTP/1.1"), HeadLimits{});
+    const HeadVerdict dropped =
+        check_head(request("Range: " + dashes + "\r\n", "GET /media/a.mp3 HTTP/1.1"), HeadLimits{});
     ASSERT_EQ(dropped.status, 0) << dropped.reason;
     EXPECT_EQ(dropped.head.find("Range"), std::string::npos);
 
     std::string whole = "bytes=0-";
     for (int i = 0; i < 9000; ++i) whole += ",0-";
-    const HeadVerdict merged = check_head(request("Range: " + whole + "\r\n", "GET /media/a.mp3 HTTP/1.1"), HeadLimits{});
+    const HeadVerdict merged =
+        check_head(request("Range: " + whole + "\r\n", "GET /media/a.mp3 HTTP/1.1"), HeadLimits{});
     ASSERT_EQ(merged.status, 0) << merged.reason;
     EXPECT_NE(merged.head.find("\r\nRange: bytes=0-\r\n"), std::string::npos) << merged.head;
 }
