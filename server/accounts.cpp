@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <regex>
+#include <string_view>
 #include <stdexcept>
 
 #include <sqlite3.h>
@@ -236,11 +236,29 @@ int Accounts::logouts() const {
 }
 
 std::optional<std::string> bearer_token(const httplib::Request& request) {
-    static const std::regex pattern(R"(^[Bb][Ee][Aa][Rr][Ee][Rr] +([A-Za-z0-9\-._~+/]+=*) *$)");
+    // "Bearer", one or more spaces, a token68, trailing spaces: scanned, so
+    // that no header length can cost more than one pass.
     const std::string header = request.get_header_value("Authorization");
-    std::smatch match;
-    if (!std::regex_match(header, match, pattern)) return std::nullopt;
-    return match[1].str();
+    constexpr std::string_view kScheme = "bearer";
+    if (header.size() <= kScheme.size()) return std::nullopt;
+    for (size_t i = 0; i < kScheme.size(); ++i) {
+        if ((header[i] | 0x20) != kScheme[i]) return std::nullopt;
+    }
+    size_t at = kScheme.size();
+    if (header[at] != ' ') return std::nullopt;
+    while (at < header.size() && header[at] == ' ') ++at;
+    const size_t start = at;
+    auto token_char = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               std::string_view("-._~+/").find(c) != std::string_view::npos;
+    };
+    while (at < header.size() && token_char(header[at])) ++at;
+    if (at == start) return std::nullopt;
+    while (at < header.size() && header[at] == '=') ++at;
+    const size_t end = at;
+    while (at < header.size() && header[at] == ' ') ++at;
+    if (at != header.size()) return std::nullopt;
+    return header.substr(start, end - start);
 }
 
 std::string masked(const std::string& text) {

@@ -31,7 +31,11 @@ const char* reason_phrase(int status) {
     switch (status) {
         case 400: return "Bad Request";
         case 408: return "Request Timeout";
+        case 413: return "Content Too Large";
+        case 414: return "URI Too Long";
         case 431: return "Request Header Fields Too Large";
+        case 501: return "Not Implemented";
+        case 505: return "HTTP Version Not Supported";
         default: return "Error";
     }
 }
@@ -75,16 +79,23 @@ public:
 
     // Reads the next request's head whole, by `deadline`. Returns "" when the
     // client closed or went quiet before sending anything, else the head; sets
-    // `refusal` (408, 431) when it cannot be had in time or in size.
+    // `refusal` (400, 408, 431) when it is malformed or cannot be had in time or
+    // in size.
     std::string read_head(Clock::time_point deadline, size_t max_bytes, int& refusal) {
         std::string bytes(buffer_, at_);
         buffer_.clear();
         at_ = 0;
+        HeadScanner scanner;
         char chunk[16 * 1024];
         for (;;) {
-            if (const size_t end = head_end(bytes)) {
-                buffer_ = bytes.substr(end);
-                bytes.resize(end);
+            const HeadScanner::State state = scanner.scan(bytes);
+            if (state == HeadScanner::State::malformed) {
+                refusal = 400;
+                return bytes;
+            }
+            if (state == HeadScanner::State::complete) {
+                buffer_ = bytes.substr(scanner.end());
+                bytes.resize(scanner.end());
                 return bytes;
             }
             if (bytes.size() > max_bytes) {
@@ -166,6 +177,10 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
         if (!stream.has_ahead() && !wait_for(sock, POLLIN, idle)) break;
         int refusal = 0;
         const std::string head = stream.read_head(Clock::now() + head_deadline, head_limits.max_bytes, refusal);
+        if (refusal == 400) {
+            refuse(stream, 400, "a request head whose lines do not all end in CRLF");
+            break;
+        }
         if (refusal == 408) {
             refuse(stream, 408, "the request headers took too long");
             break;
@@ -175,7 +190,9 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
             break;
         }
         if (head.empty()) break;
-        const HeadVerdict verdict = check_head(head, head_limits);
+        HeadLimits limits = head_limits;
+        limits.max_body = payload_max_length_;
+        const HeadVerdict verdict = check_head(head, limits);
         if (verdict.status != 0) {
             refuse(stream, verdict.status, verdict.reason);
             break;

@@ -1,23 +1,44 @@
 #include "media_library.h"
 
-#include <regex>
+#include <string_view>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// 1 to `most` letters, digits, "-", and "_" where `underscore`.
+bool is_word(std::string_view text, size_t most, bool underscore) {
+    if (text.empty() || text.size() > most) return false;
+    for (char c : text) {
+        const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+                        (underscore && c == '_');
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// The file a request's name stands for: "<name>.mp3" as it is, "<theme>/<id>.mp3"
+// as "<theme>_<id>.mp3"; "" for any other name.
+std::string file_name_for(std::string_view name) {
+    constexpr std::string_view kExtension = ".mp3";
+    if (name.size() <= kExtension.size() || name.substr(name.size() - kExtension.size()) != kExtension) return "";
+    const std::string_view stem = name.substr(0, name.size() - kExtension.size());
+    if (is_word(stem, 100, true)) return std::string(stem) + ".mp3";
+    const size_t slash = stem.find('/');
+    if (slash == std::string_view::npos) return "";
+    const std::string_view theme = stem.substr(0, slash), id = stem.substr(slash + 1);
+    if (!is_word(theme, 50, false) || !is_word(id, 50, false)) return "";
+    return std::string(theme) + "_" + std::string(id) + ".mp3";
+}
+
+}  // namespace
 
 MediaLibrary::MediaLibrary(fs::path root) : root_(fs::weakly_canonical(std::move(root))) {}
 
 MediaLibrary::Result MediaLibrary::find(const std::string& name) const {
-    static const std::regex flat(R"(^([A-Za-z0-9_-]{1,100})\.mp3$)");
-    static const std::regex nested(R"(^([A-Za-z0-9-]{1,50})/([A-Za-z0-9-]{1,50})\.mp3$)");
-
     Result result;
-    std::smatch match;
-    std::string file_name;
-    if (std::regex_match(name, match, flat)) {
-        file_name = match[1].str() + ".mp3";
-    } else if (std::regex_match(name, match, nested)) {
-        file_name = match[1].str() + "_" + match[2].str() + ".mp3";
-    } else {
+    const std::string file_name = file_name_for(name);
+    if (file_name.empty()) {
         result.lookup = Lookup::bad_name;
         return result;
     }

@@ -62,16 +62,16 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                 error = "--port wants a number from 0 to 65535, not \"" + *v + "\"";
                 return std::nullopt;
             }
-        } else if (arg == "--token-lifetime") {
+        } else if (arg == "--token-lifetime" || arg == "--head-deadline") {
             const std::string* v = value();
             if (!v) return std::nullopt;
             int seconds = 0;
             auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), seconds);
             if (ec != std::errc() || end != v->data() + v->size() || seconds < 1) {
-                error = "--token-lifetime wants a number of seconds, at least 1, not \"" + *v + "\"";
+                error = arg + " wants a number of seconds, at least 1, not \"" + *v + "\"";
                 return std::nullopt;
             }
-            options.token_lifetime = seconds;
+            (arg == "--head-deadline" ? options.head_deadline : options.token_lifetime) = seconds;
         } else if (arg == "--registration-limit" || arg == "--registration-window" ||
                    arg == "--max-registrations" || arg == "--media-rate") {
             const std::string* v = value();
@@ -123,6 +123,7 @@ std::string usage_text() {
            "  --content DIR      authored content folder, holding server/*.json\n"
            "                     (default " VELUNORA_SERVER_CONTENT_DIR ")\n"
            "  --token-lifetime S seconds a social network access token lasts (default 3600)\n"
+           "  --head-deadline S  seconds a client has to send a request's headers (default 10)\n"
            "  --media DIR        folder of the generated MP3 files\n"
            "                     (default " VELUNORA_SERVER_MEDIA_DIR ")\n"
            "  --data DIR         folder of the server's own files (the registrations)\n"

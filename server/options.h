@@ -19,6 +19,7 @@ struct Options {
     int registration_window = 60;
     int max_registrations = 100000;
     int media_rate = 0;  // KiB per second for each /media/ answer; 0 for no limit
+    int head_deadline = 10;     // seconds a client has to send a request's whole head
     bool help = false;
 };
 

@@ -1,6 +1,7 @@
 // The local server against requests a well-behaved client would never send,
 // over raw loopback sockets.
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -199,18 +200,115 @@ TEST_F(HostileRequests, SlowClientsDoNotStopOthersBeingAnswered) {
     EXPECT_EQ(res->status, 200);
 }
 
-TEST_F(HostileRequests, HeadersMustArriveWithinTheDeadline) {
-    std::vector<std::unique_ptr<RawConnection>> slow;
-    slow.push_back(std::make_unique<RawConnection>(server_->port()));
-    slow.back()->send("GET /api/message HTTP/1.1\r\nHost: a\r\n");
-    const auto start = std::chrono::steady_clock::now();
-    // One line every two seconds would keep a per-read time-out happy for ever.
-    std::thread dribbler([&] { dribble(slow, 8, std::chrono::seconds(2)); });
-    const std::string answer = slow.back()->receive(std::chrono::seconds(20));
-    const auto waited = std::chrono::steady_clock::now() - start;
-    dribbler.join();
+// With a deadline of a second, a client sending a header line every 300 ms
+// is cut once the second is up, not once it stops sending.
+TEST(ServerHeadDeadline, IsForTheWholeHeadNotEachRead) {
+    ServerProcess server({"--port", "0", "--head-deadline", "1", "--content", VELUNORA_CONTENT_DIR, "--media",
+                          VELUNORA_MEDIA_DIR});
+    ASSERT_GT(server.port(), 0) << server.log();
+    RawConnection slow(server.port());
+    ASSERT_TRUE(slow.send("GET /api/message HTTP/1.1\r\nHost: a\r\n"));
+    constexpr int kLines = 30;
+    std::atomic<int> sent{0};
+    std::thread trickle([&] {
+        for (int line = 0; line < kLines; ++line) {
+            if (!slow.send("X-Slow-" + std::to_string(line) + ": y\r\n")) return;
+            ++sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    });
+    const std::string answer = slow.receive(std::chrono::seconds(20));
+    const int sent_by_then = sent;
+    trickle.join();
     EXPECT_EQ(RawConnection::status_of(answer), 408) << answer;
-    EXPECT_LT(waited, std::chrono::seconds(15));
+    EXPECT_LT(sent_by_then, kLines) << "the head was cut only when the client stopped sending";
+}
+
+TEST_F(HostileRequests, ThousandsOfRangesAreAnsweredAndTheServerLivesOn) {
+    std::string dashes = "bytes=";
+    for (int i = 0; i < 14000; ++i) dashes += "-,";
+    std::string whole = "bytes=0-";
+    for (int i = 0; i < 9000; ++i) whole += ",0-";
+    const std::string track = "GET " + kTrack + " HTTP/1.1\r\nHost: a\r\n";
+    const std::string next = "GET /api/message HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string request;
+        int status;
+    } cases[] = {
+        {"14000 ranges that mean nothing", track + "Range: " + dashes + "\r\n\r\n", 200},
+        {"9000 whole ranges", track + "Range: " + whole + "\r\n\r\n", 206},
+        {"a path the route matcher would recurse through",
+         "GET /media/" + std::string(30000, 'a') + ".mp3 HTTP/1.1\r\nHost: a\r\n\r\n", 414},
+        {"a long bearer token",
+         "GET /api/user/friends HTTP/1.1\r\nHost: a\r\nAuthorization: Bearer " + std::string(8000, 't') + "\r\n\r\n",
+         200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection connection(server_->port());
+        ASSERT_TRUE(connection.connected());
+        connection.send(c.request + next);
+        const std::string answers = connection.receive();
+        EXPECT_EQ(RawConnection::status_of(answers), c.status) << answers.substr(0, 300);
+        // The server is still there for the next request.
+        EXPECT_EQ(RawConnection::status_of(exchange(next)), 200);
+    }
+}
+
+TEST_F(HostileRequests, FramingThatCouldBeReadTwoWaysIsRefusedAtOnce) {
+    const std::string post = "POST /test/echo HTTP/1.1\r\nHost: a\r\n";
+    const std::string hello = "\r\n5\r\nhello\r\n0\r\n\r\n";  // the end of the head, and a chunked body
+    struct Case {
+        const char* name;
+        std::string request;
+        int status;
+    } cases[] = {
+        {"length and chunked", post + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n" + hello, 400},
+        {"two lengths that differ", post + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello!", 400},
+        {"a negative length", post + "Content-Length: -5\r\n\r\nhello", 400},
+        {"a length past any number", post + "Content-Length: 99999999999999999999999\r\n\r\nhello", 400},
+        {"a length past the body limit", post + "Content-Length: 2000000\r\n\r\nhello", 413},
+        {"bare line feeds", "GET /api/message HTTP/1.1\nHost: a\n\n", 400},
+        {"a bare line feed after the request line", "GET /api/message HTTP/1.1\r\nHost: a\n\r\n", 400},
+        {"a coding the server does not know", post + "Transfer-Encoding: gzip, chunked\r\n" + hello, 501},
+        {"a space before the colon", post + "Transfer-Encoding : chunked\r\n" + hello, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection connection(server_->port());
+        ASSERT_TRUE(connection.connected());
+        connection.send(c.request);
+        const std::string answer = connection.receive(std::chrono::seconds(5));
+        EXPECT_EQ(RawConnection::status_of(answer), c.status) << answer.substr(0, 300);
+        EXPECT_NE(answer.find("Connection: close\r\n"), std::string::npos) << answer.substr(0, 300);
+        EXPECT_TRUE(connection.closed_by_server());
+    }
+    // The same length twice is one length.
+    const std::string same =
+        exchange(post + "Content-Length: 5\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
+    EXPECT_EQ(RawConnection::status_of(same), 200) << same;
+    EXPECT_NE(same.find("\"body\":\"hello\""), std::string::npos) << same;
+}
+
+// A chunked body of exactly the limit, and one a byte past it in a last chunk.
+TEST_F(HostileRequests, AChunkThatCrossesTheBodyLimitIsRefused) {
+    constexpr size_t kLimit = 1024 * 1024;
+    auto chunked = [](size_t last_chunk) {
+        RawConnection connection(server_->port());
+        connection.send("POST /test/echo HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n"
+                        "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+        char size_line[32];
+        std::snprintf(size_line, sizeof size_line, "%zx\r\n", kLimit - 10);
+        connection.send(size_line + std::string(kLimit - 10, 'z') + "\r\n");
+        std::snprintf(size_line, sizeof size_line, "%zx\r\n", last_chunk);
+        connection.send(size_line + std::string(last_chunk, 'z') + "\r\n0\r\n\r\n");
+        return connection.receive();
+    };
+    const std::string at_limit = chunked(10);
+    EXPECT_EQ(RawConnection::status_of(at_limit), 200) << at_limit.substr(0, 300);
+    EXPECT_NE(at_limit.find("\"body_length\":" + std::to_string(kLimit)), std::string::npos);
+    EXPECT_EQ(RawConnection::status_of(chunked(11)), 413);
 }
 
 std::string registration(const std::string& version, const std::string& app_id, const std::string& device) {

@@ -155,6 +155,14 @@ public:
         return text;
     }
 
+    // True once the server has closed (or reset) its side within `wait`.
+    bool closed_by_server(std::chrono::milliseconds wait = std::chrono::seconds(2)) {
+        pollfd entry{fd_, POLLIN, 0};
+        if (poll(&entry, 1, static_cast<int>(wait.count())) <= 0) return false;
+        char byte;
+        return ::recv(fd_, &byte, 1, MSG_PEEK) <= 0;
+    }
+
     // The status code of the first answer in `text`, or 0.
     static int status_of(const std::string& text) {
         if (text.rfind("HTTP/1.", 0) != 0 || text.size() < 12) return 0;
