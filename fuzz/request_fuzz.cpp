@@ -24,7 +24,8 @@ namespace {
 
 struct Harness {
     ServerContext context{
-        ContentStore::load(VELUNORA_CONTENT_DIR), MediaLibrary(VELUNORA_MEDIA_DIR), Accounts(":memory:"), {}};
+        ContentStore::load(VELUNORA_CONTENT_DIR), MediaLibrary(VELUNORA_MEDIA_DIR), Accounts(":memory:"),
+        PeerRateLimit(20, std::chrono::seconds(60))};
     SocialNetwork social{std::chrono::seconds(3600)};
     GuardedServer server;
 
