@@ -1,7 +1,8 @@
 #include "server_log.h"
 
+#include <unistd.h>
+
 #include <cstdio>
-#include <mutex>
 
 namespace {
 
@@ -32,9 +33,13 @@ std::string escaped(const std::string& line) {
 }  // namespace
 
 void log_line(const std::string& line) {
-    static std::mutex mutex;
-    const std::string text = escaped(line);
-    std::lock_guard lock(mutex);
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
+    // One write per line and no lock: a line is at most a few hundred bytes,
+    // which a pipe or a file opened for appending takes whole, so workers
+    // logging at once never wait on each other.
+    const std::string text = escaped(line) + "\n";
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
 }
