@@ -450,13 +450,31 @@ void Renderer::draw_image(const Node& node, Vec2 size, const Image& image, const
         y0 = cy - h / 2;
         y1 = cy + h / 2;
     }
+    // A raster made for this size but for the rounding of a fractional
+    // one is drawn at its own size on whole pixels, centred where it was:
+    // a plain copy, sharp, which a repaint may clip, where a stretch by a
+    // pixel would be scaled at every copy and painted whole.
+    Vec2 offset{};
+    if (axis_aligned(m) && m.a > 0 && m.d < 0) {
+        float drawn_w = (x1 - x0) * m.a, drawn_h = (y1 - y0) * -m.d;
+        if (std::fabs(drawn_w - tw) <= 1 && std::fabs(drawn_h - th) <= 1) {
+            float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+            float hw = tw / m.a / 2, hh = th / -m.d / 2;
+            x0 = cx - hw;
+            x1 = cx + hw;
+            y0 = cy - hh;
+            y1 = cy + hh;
+            Vec2 corner = m.apply({x0, y1});
+            offset = {std::round(corner.x) - corner.x, std::round(corner.y) - corner.y};
+        }
+    }
     // Only the texels that show anything are drawn; the fill still counts
     // from the whole picture.
     const TexelBox& b = tex.visible;
     float kx = (x1 - x0) / tw, ky = (y1 - y0) / th;
     use_texture(tex.ref, tex.ref.opaque && c.a == 255);
     quad(m, x0 + b.x0 * kx, y1 - b.y1 * ky, x0 + b.x1 * kx, y1 - b.y0 * ky, b.x0 / tw, b.y0 / th, b.x1 / tw,
-         b.y1 / th, x0 + fill * (x1 - x0), c);
+         b.y1 / th, x0 + fill * (x1 - x0), c, offset);
 }
 
 void Renderer::draw_rounded(const Affine& m, float x0, float y0, float x1, float y1, float radius, float cut,
@@ -489,7 +507,30 @@ void Renderer::draw_rounded(const Affine& m, float x0, float y0, float x1, float
     std::vector<GridLine> gx, gy;
     for (int col = 0; col <= columns; ++col) gx.push_back({xs[col], us[col] * side});
     for (int row = 0; row < 4; ++row) gy.push_back({ys[row], vs[row] * side});
-    grid(m, std::move(gx), std::move(gy), c);
+    if (!axis_aligned(m)) {
+        grid(m, std::move(gx), std::move(gy), c);
+        return;
+    }
+    // Upright, on whole pixels: the four corners come from the texture and
+    // the rest, the texture's plain middle, is filled with the colour. A
+    // stretched middle would be painted whole (SDL samples a clipped part of
+    // a stretched copy differently), so any change touching a card would
+    // repaint all of it; filled, a repaint clips it. Corners of a stepped
+    // radius are stretched: each is its own op, painted whole.
+    bool exact = std::fabs(r * px_per_unit - float(r_px)) <= 0.5f;
+    for (int row : {0, 2})
+        for (int col : {0, 2}) {
+            if (col + 1 > columns) continue;
+            grid(m, {gx[col], gx[col + 1]}, {gy[row], gy[row + 1]}, c);
+            if (!exact) end_op();
+        }
+    use_texture({}, c.a == 255);
+    auto fill = [&](float left, float right, float bottom, float top) {
+        quad(m, left, bottom, right, top, 0, 0, 1, 1, right, c);
+    };
+    if (columns >= 2) fill(gx[1].at, gx[2].at, ys[3], ys[0]);
+    fill(gx[0].at, gx[1].at, ys[2], ys[1]);
+    if (columns == 3) fill(gx[2].at, gx[3].at, ys[2], ys[1]);
 }
 
 void Renderer::draw_text(const Node& node, Vec2 size, const Text& text, const Affine& m, float alpha) {
