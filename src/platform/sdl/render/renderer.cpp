@@ -228,16 +228,20 @@ bool Renderer::draw(Engine& engine) {
     std::vector<DamageTracker::Drawn> frame;
     frame.reserve(ops_.size());
     for (const Op& op : ops_) frame.push_back({op.hash, op.bounds, op.whole});
+    // Painting straight on the target, a new size, or pixels it may have
+    // lost, mean painting it all again.
+    bool direct = software_ && !canvas_;
     bool everything = fresh || repaint_ || !canvas_;
+    if (direct) everything = fresh || repaint_ || recopy_ || target_w != copied_w_ || target_h != copied_h_;
     std::vector<SDL_Rect> areas = damage_.advance(std::move(frame), output_w_, output_h_, everything);
     repaint_ = false;
 
     turned_.end_frame();
     if (areas.empty() && !recopy_) return false;
-    // The software renderer's target is the window's own surface, which
-    // keeps what was copied to it; there the canvas goes over only where it
-    // changed. Other renderers present a back buffer that is lost each frame.
-    bool copy_all = everything || recopy_ || !software_ || target_w != copied_w_ || target_h != copied_h_;
+    // Painted on the target, only the letterbox may need painting again; a
+    // canvas goes over whole, as renderers with one present a back buffer
+    // that is lost each frame.
+    bool copy_all = everything || recopy_ || canvas_ != nullptr;
     recopy_ = false;
 
     // Rotated copies the areas need are turned before painting: making one
@@ -250,19 +254,12 @@ bool Renderer::draw(Engine& engine) {
     if (canvas_) SDL_SetRenderTarget(sdl_, canvas_);
     else if (letterboxed_) SDL_RenderSetViewport(sdl_, &*viewport_);
     for (const SDL_Rect& a : areas) paint(a);
+    if (!canvas_ && letterboxed_) SDL_RenderSetViewport(sdl_, nullptr);
     if (canvas_) {
         SDL_SetRenderTarget(sdl_, nullptr);
         SDL_RenderSetClipRect(sdl_, nullptr);
         SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
-        if (copy_all) {
-            SDL_RenderCopy(sdl_, canvas_, nullptr, letterboxed_ ? &*viewport_ : nullptr);
-        } else {
-            SDL_Point at = letterboxed_ ? SDL_Point{viewport_->x, viewport_->y} : SDL_Point{0, 0};
-            for (const SDL_Rect& a : areas) {
-                SDL_Rect dst{a.x + at.x, a.y + at.y, a.w, a.h};
-                SDL_RenderCopy(sdl_, canvas_, &a, &dst);
-            }
-        }
+        SDL_RenderCopy(sdl_, canvas_, nullptr, letterboxed_ ? &*viewport_ : nullptr);
     }
     SDL_RenderSetClipRect(sdl_, nullptr);
     if (letterboxed_ && copy_all) paint_letterbox();
@@ -307,6 +304,15 @@ void Renderer::after_present() {
 }
 
 bool Renderer::ensure_canvas() {
+    // The software renderer's target is the window's own surface, which
+    // keeps its pixels between frames: painted there, changes need no
+    // canvas, and no full-screen copy from one to the target.
+    if (software_) {
+        bool resized = canvas_w_ != output_w_ || canvas_h_ != output_h_;
+        canvas_w_ = output_w_;
+        canvas_h_ = output_h_;
+        return resized;
+    }
     if (canvas_ && canvas_w_ == output_w_ && canvas_h_ == output_h_) return false;
     if (canvas_) SDL_DestroyTexture(canvas_);
     canvas_ = nullptr;
