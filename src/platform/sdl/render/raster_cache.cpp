@@ -63,9 +63,13 @@ std::string RasterCache::file_identity(const std::string& path) {
     return path + '\n' + std::to_string(size) + '\n' + std::to_string(static_cast<long long>(mtime.time_since_epoch().count()));
 }
 
-std::string RasterCache::key(const std::string& path, int width) const {
+std::string RasterCache::key(const std::string& path, RasterSize size) const {
     std::string file = file_identity(path);
-    return file.empty() ? file : file + '\n' + std::to_string(width);
+    if (file.empty()) return file;
+    // A raster by width alone is named as it always was.
+    file += '\n' + std::to_string(size.width);
+    if (size.height > 0) file += 'x' + std::to_string(size.height);
+    return file;
 }
 
 std::string RasterCache::entry_path(const std::string& key) const { return dir_ + "/" + hex(fnv1a(key)) + ".raster"; }
@@ -179,21 +183,21 @@ void RasterCache::trim() {
     }
 }
 
-SDL_Surface* RasterCache::load(const std::string& path, int width) const {
+SDL_Surface* RasterCache::load(const std::string& path, RasterSize size) const {
     if (dir_.empty()) return nullptr;
-    std::string k = key(path, width);
+    std::string k = key(path, size);
     return k.empty() ? nullptr : load_named(k);
 }
 
-void RasterCache::store(const std::string& path, int width, SDL_Surface* surface, const Note& note) {
+void RasterCache::store(const std::string& path, RasterSize size, SDL_Surface* surface, const Note& note) {
     if (dir_.empty() || !surface) return;
-    std::string k = key(path, width);
+    std::string k = key(path, size);
     if (!k.empty()) store_named(k, surface, note);
 }
 
-bool RasterCache::load_into(const std::string& path, int width, const Destination& into, Note* note) const {
+bool RasterCache::load_into(const std::string& path, RasterSize size, const Destination& into, Note* note) const {
     if (dir_.empty()) return false;
-    std::string k = key(path, width);
+    std::string k = key(path, size);
     int w = 0, h = 0;
     return !k.empty() && read_into(k, w, h, &into, note) && w > 0 && h > 0;
 }

@@ -17,9 +17,17 @@ struct RasterNote {
     std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// The size a picture was rasterised at: a width, keeping the picture's own
+// aspect, or with a height too for one drawn stretched.
+struct RasterSize {
+    RasterSize(int w, int h = 0) : width(w), height(h) {}  // NOLINT: a width alone converts
+    int width;
+    int height;  // 0: the picture's own aspect
+};
+
 // Rasterised pictures kept on disk between runs, so start-up does not pay
 // for rasterising the same SVGs again. An entry is named by the picture's
-// path, file size, modification time and raster width: an edited file
+// path, file size, modification time and raster size: an edited file
 // misses. Entries are raw ARGB8888 behind a small header, written to a
 // temporary file and renamed into place; one that does not read back whole
 // is ignored. The folder is kept under a size cap, oldest entries first.
@@ -39,13 +47,13 @@ public:
     // line; empty when it cannot be read. An edited file reads differently.
     static std::string file_identity(const std::string& path);
 
-    // The raster of `path` at `width`, or nullptr; the caller frees it.
-    SDL_Surface* load(const std::string& path, int width) const;
-    void store(const std::string& path, int width, SDL_Surface* surface, const Note& note = {});
+    // The raster of `path` at `size`, or nullptr; the caller frees it.
+    SDL_Surface* load(const std::string& path, RasterSize size) const;
+    void store(const std::string& path, RasterSize size, SDL_Surface* surface, const Note& note = {});
     // The same raster read straight into the caller's memory (a texture's,
     // say); its note is filled in before the memory is asked for. False on
     // a miss, when the memory may hold junk.
-    bool load_into(const std::string& path, int width, const Destination& into, Note* note) const;
+    bool load_into(const std::string& path, RasterSize size, const Destination& into, Note* note) const;
 
     // Rasters named by a text that tells everything they depend on (it
     // must change whenever the picture would), such as rendered texts.
@@ -55,8 +63,8 @@ public:
     static constexpr std::uintmax_t kDefaultMaxBytes = 256u << 20;
 
 private:
-    // The identity of `path` as it is now at `width`; empty if it cannot be read.
-    std::string key(const std::string& path, int width) const;
+    // The identity of `path` as it is now at `size`; empty if it cannot be read.
+    std::string key(const std::string& path, RasterSize size) const;
     std::string entry_path(const std::string& key) const;
     bool read(const std::string& key, int& w, int& h, SDL_Surface** pixels) const;
     bool read_into(const std::string& key, int& w, int& h, const Destination* into, Note* note) const;

@@ -228,16 +228,20 @@ bool Renderer::draw(Engine& engine) {
     std::vector<DamageTracker::Drawn> frame;
     frame.reserve(ops_.size());
     for (const Op& op : ops_) frame.push_back({op.hash, op.bounds, op.whole});
+    // Painting straight on the target, a new size, or pixels it may have
+    // lost, mean painting it all again.
+    bool direct = software_ && !canvas_;
     bool everything = fresh || repaint_ || !canvas_;
+    if (direct) everything = fresh || repaint_ || recopy_ || target_w != copied_w_ || target_h != copied_h_;
     std::vector<SDL_Rect> areas = damage_.advance(std::move(frame), output_w_, output_h_, everything);
     repaint_ = false;
 
     turned_.end_frame();
     if (areas.empty() && !recopy_) return false;
-    // The software renderer's target is the window's own surface, which
-    // keeps what was copied to it; there the canvas goes over only where it
-    // changed. Other renderers present a back buffer that is lost each frame.
-    bool copy_all = everything || recopy_ || !software_ || target_w != copied_w_ || target_h != copied_h_;
+    // Painted on the target, only the letterbox may need painting again; a
+    // canvas goes over whole, as renderers with one present a back buffer
+    // that is lost each frame.
+    bool copy_all = everything || recopy_ || canvas_ != nullptr;
     recopy_ = false;
 
     // Rotated copies the areas need are turned before painting: making one
@@ -250,19 +254,12 @@ bool Renderer::draw(Engine& engine) {
     if (canvas_) SDL_SetRenderTarget(sdl_, canvas_);
     else if (letterboxed_) SDL_RenderSetViewport(sdl_, &*viewport_);
     for (const SDL_Rect& a : areas) paint(a);
+    if (!canvas_ && letterboxed_) SDL_RenderSetViewport(sdl_, nullptr);
     if (canvas_) {
         SDL_SetRenderTarget(sdl_, nullptr);
         SDL_RenderSetClipRect(sdl_, nullptr);
         SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
-        if (copy_all) {
-            SDL_RenderCopy(sdl_, canvas_, nullptr, letterboxed_ ? &*viewport_ : nullptr);
-        } else {
-            SDL_Point at = letterboxed_ ? SDL_Point{viewport_->x, viewport_->y} : SDL_Point{0, 0};
-            for (const SDL_Rect& a : areas) {
-                SDL_Rect dst{a.x + at.x, a.y + at.y, a.w, a.h};
-                SDL_RenderCopy(sdl_, canvas_, &a, &dst);
-            }
-        }
+        SDL_RenderCopy(sdl_, canvas_, nullptr, letterboxed_ ? &*viewport_ : nullptr);
     }
     SDL_RenderSetClipRect(sdl_, nullptr);
     if (letterboxed_ && copy_all) paint_letterbox();
@@ -307,6 +304,15 @@ void Renderer::after_present() {
 }
 
 bool Renderer::ensure_canvas() {
+    // The software renderer's target is the window's own surface, which
+    // keeps its pixels between frames: painted there, changes need no
+    // canvas, and no full-screen copy from one to the target.
+    if (software_) {
+        bool resized = canvas_w_ != output_w_ || canvas_h_ != output_h_;
+        canvas_w_ = output_w_;
+        canvas_h_ = output_h_;
+        return resized;
+    }
     if (canvas_ && canvas_w_ == output_w_ && canvas_h_ == output_h_) return false;
     if (canvas_) SDL_DestroyTexture(canvas_);
     canvas_ = nullptr;
@@ -450,13 +456,31 @@ void Renderer::draw_image(const Node& node, Vec2 size, const Image& image, const
         y0 = cy - h / 2;
         y1 = cy + h / 2;
     }
+    // A raster made for this size but for the rounding of a fractional
+    // one is drawn at its own size on whole pixels, centred where it was:
+    // a plain copy, sharp, which a repaint may clip, where a stretch by a
+    // pixel would be scaled at every copy and painted whole.
+    Vec2 offset{};
+    if (axis_aligned(m) && m.a > 0 && m.d < 0) {
+        float drawn_w = (x1 - x0) * m.a, drawn_h = (y1 - y0) * -m.d;
+        if (std::fabs(drawn_w - tw) <= 1 && std::fabs(drawn_h - th) <= 1) {
+            float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+            float hw = tw / m.a / 2, hh = th / -m.d / 2;
+            x0 = cx - hw;
+            x1 = cx + hw;
+            y0 = cy - hh;
+            y1 = cy + hh;
+            Vec2 corner = m.apply({x0, y1});
+            offset = {std::round(corner.x) - corner.x, std::round(corner.y) - corner.y};
+        }
+    }
     // Only the texels that show anything are drawn; the fill still counts
     // from the whole picture.
     const TexelBox& b = tex.visible;
     float kx = (x1 - x0) / tw, ky = (y1 - y0) / th;
     use_texture(tex.ref, tex.ref.opaque && c.a == 255);
     quad(m, x0 + b.x0 * kx, y1 - b.y1 * ky, x0 + b.x1 * kx, y1 - b.y0 * ky, b.x0 / tw, b.y0 / th, b.x1 / tw,
-         b.y1 / th, x0 + fill * (x1 - x0), c);
+         b.y1 / th, x0 + fill * (x1 - x0), c, offset);
 }
 
 void Renderer::draw_rounded(const Affine& m, float x0, float y0, float x1, float y1, float radius, float cut,
@@ -489,7 +513,30 @@ void Renderer::draw_rounded(const Affine& m, float x0, float y0, float x1, float
     std::vector<GridLine> gx, gy;
     for (int col = 0; col <= columns; ++col) gx.push_back({xs[col], us[col] * side});
     for (int row = 0; row < 4; ++row) gy.push_back({ys[row], vs[row] * side});
-    grid(m, std::move(gx), std::move(gy), c);
+    if (!axis_aligned(m)) {
+        grid(m, std::move(gx), std::move(gy), c);
+        return;
+    }
+    // Upright, on whole pixels: the four corners come from the texture and
+    // the rest, the texture's plain middle, is filled with the colour. A
+    // stretched middle would be painted whole (SDL samples a clipped part of
+    // a stretched copy differently), so any change touching a card would
+    // repaint all of it; filled, a repaint clips it. Corners of a stepped
+    // radius are stretched: each is its own op, painted whole.
+    bool exact = std::fabs(r * px_per_unit - float(r_px)) <= 0.5f;
+    for (int row : {0, 2})
+        for (int col : {0, 2}) {
+            if (col + 1 > columns) continue;
+            grid(m, {gx[col], gx[col + 1]}, {gy[row], gy[row + 1]}, c);
+            if (!exact) end_op();
+        }
+    use_texture({}, c.a == 255);
+    auto fill = [&](float left, float right, float bottom, float top) {
+        quad(m, left, bottom, right, top, 0, 0, 1, 1, right, c);
+    };
+    if (columns >= 2) fill(gx[1].at, gx[2].at, ys[3], ys[0]);
+    fill(gx[0].at, gx[1].at, ys[2], ys[1]);
+    if (columns == 3) fill(gx[2].at, gx[3].at, ys[2], ys[1]);
 }
 
 void Renderer::draw_text(const Node& node, Vec2 size, const Text& text, const Affine& m, float alpha) {

@@ -35,12 +35,13 @@ class Resources;
 // map only rotates and scales is copied with SDL_RenderCopyExF instead:
 // filtered, so its edges stay smooth, and faster than the triangles.
 //
-// The picture is kept in a canvas texture between frames. Each frame the
-// scene becomes a list of draw operations; compared with the list the
-// canvas shows (damage_tracker.h), only the areas where an operation came,
-// went or changed are painted again, and a frame where nothing changed
-// touches nothing. On the software renderer, whose target keeps its pixels,
-// only those areas are copied from the canvas to the target.
+// The picture is kept between frames: in a canvas texture, or on the
+// software renderer in its target itself, the window's own surface, which
+// keeps its pixels (so no full-screen copy goes from a canvas to it). Each
+// frame the scene becomes a list of draw operations; compared with the list
+// the picture shows (damage_tracker.h), only the areas where an operation
+// came, went or changed are painted again, and a frame where nothing changed
+// touches nothing.
 class Renderer {
 public:
     // Finds the fonts (VELUNORA_FONT_DIR overrides the system ones); nullptr
@@ -57,8 +58,9 @@ public:
     bool draw(Engine& engine);
     // The next draw paints everything anew (the canvas may have been lost).
     void invalidate() { repaint_ = true; }
-    // The next draw copies the whole picture to the target even if nothing
-    // changed (the window was uncovered, or its pixels were lost).
+    // The next draw copies (or, painting on the target, paints) the whole
+    // picture to the target even if nothing changed (the window was
+    // uncovered, or its pixels were lost).
     void refresh_output() { recopy_ = true; }
     // Shows the first frame from a picture kept in `dir` by the last run
     // when it would be the same, else from a launch image of the build in

@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/real_from_chars.h"
 
 namespace platform {
@@ -51,13 +55,25 @@ struct Reading {
     XML_Parser parser = nullptr;
     bool root_seen = false;
     std::optional<SvgSize> size;
+    // For stretched_svg(): where the root's start tag lies in the text, its
+    // name and attributes, and the size it gives itself before rounding.
+    long tag_at = -1;
+    int tag_bytes = 0;
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    float exact_w = 0, exact_h = 0;
+    std::optional<std::array<float, 4>> box;
 };
 
 void on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto& r = *static_cast<Reading*>(data);
     r.root_seen = true;
+    r.tag_at = long(XML_GetCurrentByteIndex(r.parser));
+    r.tag_bytes = XML_GetCurrentByteCount(r.parser);
     // Only the root element matters: stop right after it.
     XML_StopParser(r.parser, XML_FALSE);
+    r.name = name;
+    for (const XML_Char** a = attributes; a[0]; a += 2) r.attributes.emplace_back(a[0], a[1]);
     std::string_view element(name);
     if (std::size_t colon = element.rfind(':'); colon != std::string_view::npos) element.remove_prefix(colon + 1);
     if (element != "svg") return;
@@ -78,6 +94,9 @@ void on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
     }
     if (!w || !h || *w <= 0 || *h <= 0 || *w > 1e6f || *h > 1e6f) return;
     r.size = SvgSize{int(std::ceil(*w)), int(std::ceil(*h))};
+    r.exact_w = *w;
+    r.exact_h = *h;
+    r.box = box;
 }
 
 struct ParserFree {
@@ -98,6 +117,7 @@ public:
         return XML_Parse(parser_.get(), bytes, int(n), last) == XML_STATUS_OK && !reading_.root_seen;
     }
     std::optional<SvgSize> size() const { return reading_.size; }
+    const Reading& reading() const { return reading_; }
 
 private:
     std::unique_ptr<XML_ParserStruct, ParserFree> parser_;
@@ -110,6 +130,63 @@ std::optional<SvgSize> parse_svg_size(std::string_view text) {
     Reader reader;
     reader.feed(text.data(), text.size(), true);
     return reader.size();
+}
+
+namespace {
+
+// An attribute value between double quotes, as the parser will read it back.
+void append_quoted(std::string& out, std::string_view v) {
+    out += '"';
+    for (char c : v) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '"': out += "&quot;"; break;
+            // Kept as they are, not turned into spaces by the parser.
+            case '\t': out += "&#9;"; break;
+            case '\n': out += "&#10;"; break;
+            case '\r': out += "&#13;"; break;
+            default: out += c;
+        }
+    }
+    out += '"';
+}
+
+std::string number(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", double(v));
+    return buf;
+}
+
+}  // namespace
+
+std::optional<std::string> stretched_svg(std::string_view text, int width, int height) {
+    if (width <= 0 || height <= 0) return std::nullopt;
+    Reader reader;
+    reader.feed(text.data(), text.size(), true);
+    const Reading& r = reader.reading();
+    if (!r.size || r.tag_at < 0 || r.tag_bytes < 2 || std::size_t(r.tag_at) + std::size_t(r.tag_bytes) > text.size())
+        return std::nullopt;
+    std::string_view tag = text.substr(std::size_t(r.tag_at), std::size_t(r.tag_bytes));
+    std::string out(text.substr(0, std::size_t(r.tag_at)));
+    out += '<';
+    out += r.name;
+    for (const auto& [key, value] : r.attributes) {
+        if (key == "width" || key == "height" || key == "viewBox" || key == "preserveAspectRatio") continue;
+        out += ' ';
+        out += key;
+        out += '=';
+        append_quoted(out, value);
+    }
+    // Without a viewBox the picture's units are the pixels of its own size.
+    std::array<float, 4> box{0, 0, r.exact_w, r.exact_h};
+    if (r.box && (*r.box)[2] > 0 && (*r.box)[3] > 0) box = *r.box;
+    out += " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"" +
+           number(box[0]) + ' ' + number(box[1]) + ' ' + number(box[2]) + ' ' + number(box[3]) +
+           "\" preserveAspectRatio=\"none\"";
+    out += tag.size() >= 2 && tag.substr(tag.size() - 2) == "/>" ? "/>" : ">";
+    out += text.substr(std::size_t(r.tag_at) + tag.size());
+    return out;
 }
 
 std::optional<SvgSize> read_svg_size(const std::string& path) {

@@ -19,4 +19,10 @@ struct SvgSize {
 std::optional<SvgSize> parse_svg_size(std::string_view text);
 std::optional<SvgSize> read_svg_size(const std::string& path);
 
+// The same picture sized `width` x `height` pixels whatever its own aspect:
+// its root element's size replaced, its viewBox kept (or made from the size
+// it gave itself) and told to stretch, so a rasteriser scales x and y apart.
+// Nothing when the text is not SVG or gives no size.
+std::optional<std::string> stretched_svg(std::string_view text, int width, int height);
+
 }  // namespace platform

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "platform/sdl/render/svg_size.h"
 #include "platform/log.h"
@@ -205,27 +208,40 @@ SpriteTexture TextureCache::file_texture(std::string_view resource, float width_
     float sx = width_px / p.natural_w, sy = height_px / p.natural_h;
     float scale = fit ? std::min(sx, sy) : std::max(sx, sy);
     int width = std::clamp(int(std::lround(p.natural_w * scale)), 1, kMaxRaster);
+    // Stretched to another aspect: a raster of its own at the drawn size in
+    // both directions, not one of its own aspect stretched as it is drawn
+    // (which a renderer must paint whole, and scale at every copy).
+    if (!fit && (std::fabs(p.natural_w * scale - width_px) > 0.5f || std::fabs(p.natural_h * scale - height_px) > 0.5f))
+        return svg_texture(p, {std::clamp(int(std::lround(width_px)), 1, kMaxRaster),
+                               std::clamp(int(std::lround(height_px)), 1, kMaxRaster)});
     return svg_texture(p, width);
 }
 
-SpriteTexture TextureCache::svg_texture(Picture& p, int width) {
+SpriteTexture TextureCache::svg_texture(Picture& p, RasterSize size) {
     // A picture drawn at its raster's exact size is copied pixel for pixel:
     // sharpest, and much the fastest path of a software renderer. A size
     // that keeps changing (an animation) makes do with the nearest raster,
-    // or a bucketed one when that is far off, until it holds still.
+    // or a bucketed one when that is far off, until it holds still. Rasters
+    // of the picture's own aspect and stretched ones stand in only for
+    // their own kind.
+    const int width = size.width, height = size.height;
+    const bool stretched = height > 0;
+    auto distance = [&](const Sized& r) { return std::abs(r.width - width) + std::abs(r.height - height); };
     Sized* nearest = nullptr;
     for (Sized& r : p.rasters) {
-        if (r.width == width) {
+        if (r.width == width && r.height == height) {
             r.last_used = frame_;
             return r.tex;
         }
-        if (!nearest || std::abs(r.width - width) < std::abs(nearest->width - width)) nearest = &r;
+        if ((r.height > 0) != stretched) continue;
+        if (!nearest || distance(r) < distance(*nearest)) nearest = &r;
     }
-    if (!nearest) return rasterise(p, width);
+    if (!nearest) return rasterise(p, size);
 
-    auto req = std::find_if(p.requests.begin(), p.requests.end(), [&](const Request& r) { return r.width == width; });
+    auto req = std::find_if(p.requests.begin(), p.requests.end(),
+                            [&](const Request& r) { return r.width == width && r.height == height; });
     if (req == p.requests.end()) {
-        p.requests.push_back({width, frame_, frame_});
+        p.requests.push_back({width, height, frame_, frame_});
         req = p.requests.end() - 1;
     } else if (req->last < frame_ - 1) {
         req->since = frame_;  // asked again after a pause: start counting anew
@@ -233,12 +249,13 @@ SpriteTexture TextureCache::svg_texture(Picture& p, int width) {
     req->last = frame_;
     if (frame_ - req->since >= kSettleFrames) {
         p.requests.erase(req);
-        return rasterise(p, width);
+        return rasterise(p, size);
     }
-    if (nearest->width < width * 0.8f || nearest->width > width * 2) {
-        int b = bucket(float(width));
+    auto far_off = [](int have, int want) { return have < want * 0.8f || have > want * 2; };
+    if (far_off(nearest->width, width) || (stretched && far_off(nearest->height, height))) {
+        RasterSize b{bucket(float(width)), stretched ? bucket(float(height)) : 0};
         for (Sized& r : p.rasters)
-            if (r.width == b) {
+            if (r.width == b.width && r.height == b.height) {
                 r.last_used = frame_;
                 return r.tex;
             }
@@ -248,7 +265,7 @@ SpriteTexture TextureCache::svg_texture(Picture& p, int width) {
     return nearest->tex;
 }
 
-SpriteTexture TextureCache::from_disk(const std::string& path, int width) {
+SpriteTexture TextureCache::from_disk(const std::string& path, RasterSize size) {
     SDL_Texture* t = nullptr;
     int w = 0, h = 0;
     RasterCache::Note note;
@@ -262,7 +279,7 @@ SpriteTexture TextureCache::from_disk(const std::string& path, int width) {
         h = rh;
         return pixels;
     };
-    bool hit = disk_->load_into(path, width, into, &note);
+    bool hit = disk_->load_into(path, size, into, &note);
     if (t && w > 0) SDL_UnlockTexture(t);
     if (!hit || note.opaque < 0) {
         if (t) SDL_DestroyTexture(t);
@@ -275,16 +292,27 @@ SpriteTexture TextureCache::from_disk(const std::string& path, int width) {
     return {{t, w, h, note.opaque > 0, next_texture_id()}, box};
 }
 
-SpriteTexture TextureCache::rasterise(Picture& p, int width) {
-    SpriteTexture tex = disk_ ? from_disk(p.path, width) : SpriteTexture{};
+SpriteTexture TextureCache::rasterise(Picture& p, RasterSize size) {
+    SpriteTexture tex = disk_ ? from_disk(p.path, size) : SpriteTexture{};
     if (!tex) {
-        SDL_RWops* rw = SDL_RWFromFile(p.path.c_str(), "rb");
-        if (!rw) return {};
-        SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, 0);
-        SDL_RWclose(rw);
+        SDL_Surface* surface = nullptr;
+        if (size.height > 0) {
+            // SDL_image keeps the picture's aspect for any size it is asked
+            // for: the picture itself is told to stretch.
+            std::ifstream in(p.path, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::optional<std::string> stretched = stretched_svg(text, size.width, size.height);
+            if (SDL_RWops* rw = stretched ? SDL_RWFromConstMem(stretched->data(), int(stretched->size())) : nullptr) {
+                surface = IMG_LoadSizedSVG_RW(rw, size.width, size.height);
+                SDL_RWclose(rw);
+            }
+        } else if (SDL_RWops* rw = SDL_RWFromFile(p.path.c_str(), "rb")) {
+            surface = IMG_LoadSizedSVG_RW(rw, size.width, 0);
+            SDL_RWclose(rw);
+        }
         if (surface && disk_ && frame_ < store_until_) {
             Coverage c = coverage(surface);
-            disk_->store(p.path, width, surface,
+            disk_->store(p.path, size, surface,
                          {c.opaque ? 1 : 0, c.visible.x0, c.visible.y0, c.visible.x1, c.visible.y1});
         }
         tex = upload(surface);
@@ -294,7 +322,7 @@ SpriteTexture TextureCache::rasterise(Picture& p, int width) {
         p.failed = true;
         return {};
     }
-    p.rasters.push_back({width, tex, frame_});
+    p.rasters.push_back({size.width, size.height, tex, frame_});
     return tex;
 }
 
@@ -360,7 +388,7 @@ TextureRef TextureCache::rounded(int radius) {
         }
     }
     SpriteTexture tex = upload(s);
-    if (tex) rounded_.emplace(radius, Sized{radius, tex, frame_});
+    if (tex) rounded_.emplace(radius, Sized{radius, 0, tex, frame_});
     return tex.ref;
 }
 

@@ -35,7 +35,9 @@ struct SpriteTexture {
 };
 
 // Textures for images: picture files of the content folder (SVG rasterised
-// at the size they are drawn at, PNG and JPEG as they are), pixels made at
+// at the size they are drawn at, stretched too when drawn at another aspect
+// than their own, so they are copied pixel for pixel; PNG and JPEG as they
+// are), pixels made at
 // run time, and the corner pieces of rounded rectangles. Entries nobody drew
 // for a while are freed in end_frame().
 class TextureCache {
@@ -72,12 +74,14 @@ public:
 private:
     struct Sized {
         int width = 0;
+        int height = 0;  // 0: the picture's own aspect
         SpriteTexture tex;
         long last_used = 0;
     };
-    // A width asked for without a raster of its own, and since when.
+    // A size asked for without a raster of its own, and since when.
     struct Request {
         int width = 0;
+        int height = 0;
         long since = 0;
         long last = 0;
     };
@@ -88,7 +92,7 @@ private:
         std::string path;
         int natural_w = 0, natural_h = 0;
         Sized fixed;                  // PNG / JPEG
-        std::vector<Sized> rasters;   // SVG, by width
+        std::vector<Sized> rasters;   // SVG, by size
         std::vector<Request> requests;
     };
     struct Runtime {
@@ -99,10 +103,10 @@ private:
 
     void free_unused_since(long oldest);
     SpriteTexture file_texture(std::string_view resource, float width_px, float height_px, bool fit);
-    SpriteTexture svg_texture(Picture& p, int width);
-    SpriteTexture rasterise(Picture& p, int width);
+    SpriteTexture svg_texture(Picture& p, RasterSize size);
+    SpriteTexture rasterise(Picture& p, RasterSize size);
     // The raster kept on disk by an earlier run, or empty.
-    SpriteTexture from_disk(const std::string& path, int width);
+    SpriteTexture from_disk(const std::string& path, RasterSize size);
     SpriteTexture pixel_texture(const std::shared_ptr<const PixelImage>& pixels);
     void load(std::string_view resource, Picture& p);
     // Makes a texture of the surface and frees the surface.

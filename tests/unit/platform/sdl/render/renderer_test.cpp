@@ -795,6 +795,106 @@ INSTANTIATE_TEST_SUITE_P(Targets, LookUpFrames,
                                            TargetCase{"Letterboxed", 330, 500, SDL_Rect{30, 10, 270, 480}}),
                          [](const ::testing::TestParamInfo<TargetCase>& i) { return std::string(i.param.name); });
 
+namespace {
+
+// Something large a small change lies on, and a canvas point on it far from
+// the change.
+struct UnderCase {
+    const char* name;
+    std::function<void(Node& root, const std::filesystem::path& img)> build;
+    float far_x, far_y;
+};
+
+void PrintTo(const UnderCase& c, std::ostream* os) { *os << c.name; }
+
+class SmallChanges : public RendererTest, public ::testing::WithParamInterface<UnderCase> {};
+
+// A node of w x h units whose centre is at canvas (cx, cy).
+Node* placed(Node& parent, const char* name, float cx, float cy, float w, float h) {
+    Node* n = parent.add_child(name);
+    n->rect = Rect::at({0, 0}, {0.5f, 0.5f}, cx, cy, w, h);
+    return n;
+}
+
+void write_square_svg(const std::filesystem::path& path) {
+    // Soft shapes and a gradient, so any rescaling or shift shows.
+    std::ofstream(path) << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 10 10'>"
+                           "<defs><linearGradient id='g' x1='0' y1='0' x2='1' y2='1'>"
+                           "<stop offset='0' stop-color='#30a0f0'/><stop offset='1' stop-color='#f0c040'/>"
+                           "</linearGradient></defs><rect width='10' height='10' fill='url(#g)'/>"
+                           "<circle cx='5' cy='5' r='3.3' fill='#ffffff' fill-opacity='0.5'/></svg>";
+}
+
+}  // namespace
+
+TEST_P(SmallChanges, RepaintOnlyAroundThemWhatLiesUnder) {
+    // A small change over a picture drawn stretched to another aspect, a
+    // large rounded card or a picture at a fractional size repaints around
+    // the change only: a pixel of the target far from it, spoilt, stays
+    // spoilt. What is painted matches a full paint.
+    const UnderCase& c = GetParam();
+    renderer->background = Color::rgb(0x281e50);
+    Node* dot = nullptr;
+    draw([&](Node& root) {
+        c.build(root, dir / "img");
+        dot = box(root, "Dot", 990, 990, 60, 60);
+        dot->add<Image>(Color{1, 0, 0, 1});
+    });
+    tb.step();
+    ASSERT_TRUE(renderer->draw(tb.engine));  // the canvas' first frame paints all
+
+    auto [fx, fy] = px(c.far_x, c.far_y);
+    Uint32& far = static_cast<Uint32*>(surface->pixels)[fy * surface->pitch / 4 + fx];
+    far = 0xff00ff;
+    dot->get<Image>()->color = Color{0, 0, 1, 1};
+    tb.step();
+    ASSERT_TRUE(renderer->draw(tb.engine));
+    EXPECT_EQ(far & 0xffffff, 0xff00ffu);
+
+    SDL_Surface* fresh_surface = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* fresh_sdl = SDL_CreateSoftwareRenderer(fresh_surface);
+    {
+        std::string error;
+        auto fresh = Renderer::create(fresh_sdl, *resources, error);
+        ASSERT_TRUE(fresh) << error;
+        fresh->background = renderer->background;
+        ASSERT_TRUE(fresh->draw(tb.engine));
+    }
+    std::vector<Uint32> a = pixels_of(surface), b = pixels_of(fresh_surface);
+    int wrong = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) wrong += a[i] != b[i] && i != std::size_t(fy * kSide + fx);
+    EXPECT_EQ(wrong, 0);
+    SDL_DestroyRenderer(fresh_sdl);
+    SDL_FreeSurface(fresh_surface);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Under, SmallChanges,
+    ::testing::Values(
+        UnderCase{"APictureStretchedToAnotherAspect",
+                  [](Node& root, const std::filesystem::path& img) {
+                      write_square_svg(img / "square.svg");
+                      placed(root, "Back", 960, 960, 1800, 900)->add<Image>(Sprite::named("img/square.svg"));
+                  },
+                  200, 600},
+        UnderCase{"ALargeRoundedCard",
+                  [](Node& root, const std::filesystem::path&) {
+                      placed(root, "Card", 960, 960, 1800, 900)->add<Image>(Color{0.3f, 0.25f, 0.6f, 0.9f}, 300);
+                  },
+                  400, 700},
+        UnderCase{"APictureAtAFractionalSize",
+                  [](Node& root, const std::filesystem::path& img) {
+                      // Blended, 10.4 pixels a side from x 90.4, which
+                      // rounds to 11 pixels for its 10 texels.
+                      std::ofstream(img / "dot.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' "
+                                                        "height='10'><circle cx='5' cy='5' r='4.6' "
+                                                        "fill='#f0c060'/></svg>";
+                      placed(root, "Icon", 956, 956, 104, 104)->add<Image>(Sprite::named("img/dot.svg"))
+                          .preserve_aspect = true;
+                  },
+                  935, 915}),
+    [](const ::testing::TestParamInfo<UnderCase>& i) { return std::string(i.param.name); });
+
 TEST_F(RendererTest, AWarmStartDrawsFromTheDiskCacheWhatAColdOneRendered) {
     // Pictures and texts of the first frames are kept on disk; the next run
     // reads them back, with what was learned of their pixels (which part

@@ -10,6 +10,7 @@
 #include <string>
 
 using platform::parse_svg_size;
+using platform::stretched_svg;
 using platform::read_svg_size;
 using platform::SvgSize;
 
@@ -71,6 +72,79 @@ TEST(TamanoSvgContenido, IgualAlDelRasterizador) {
     }
     EXPECT_GT(vistos, 10);
     EXPECT_FALSE(read_svg_size("/nonexistent/picture.svg"));
+}
+
+// Drawn stretched to another aspect: the text says so, and the rasteriser
+// (which keeps a picture's aspect at any size it is asked for) fills the
+// whole size with it.
+struct Estirado {
+    const char* nombre;
+    const char* svg;
+    int ancho, alto;
+    // Pixels that the stretched picture covers and leaves clear.
+    int lleno_x, lleno_y, vacio_x, vacio_y;
+};
+void PrintTo(const Estirado& c, std::ostream* os) { *os << c.nombre; }
+
+class SvgEstirado : public ::testing::TestWithParam<Estirado> {};
+
+Uint8 alfa(SDL_Surface* s, int x, int y) {
+    Uint32 p = static_cast<const Uint32*>(s->pixels)[y * s->pitch / 4 + x];
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(p, s->format, &r, &g, &b, &a);
+    return a;
+}
+
+TEST_P(SvgEstirado, LlenaElTamanoPedido) {
+    const Estirado& c = GetParam();
+    std::optional<std::string> texto = stretched_svg(c.svg, c.ancho, c.alto);
+    ASSERT_TRUE(texto);
+    std::optional<SvgSize> s = parse_svg_size(*texto);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->width, c.ancho);
+    EXPECT_EQ(s->height, c.alto);
+    SDL_RWops* rw = SDL_RWFromConstMem(texto->data(), int(texto->size()));
+    SDL_Surface* raster = IMG_LoadSizedSVG_RW(rw, c.ancho, c.alto);
+    SDL_RWclose(rw);
+    ASSERT_NE(raster, nullptr) << *texto;
+    EXPECT_EQ(raster->w, c.ancho);
+    EXPECT_EQ(raster->h, c.alto);
+    EXPECT_GT(alfa(raster, c.lleno_x, c.lleno_y), 200) << *texto;
+    EXPECT_LT(alfa(raster, c.vacio_x, c.vacio_y), 50) << *texto;
+    SDL_FreeSurface(raster);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Svg, SvgEstirado,
+    ::testing::Values(
+        // A circle as wide as the picture: stretched, it reaches both sides.
+        Estirado{"ConViewBox",
+                 R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" viewBox="0 0 100 100">)"
+                 R"(<circle cx="50" cy="50" r="50" fill="#fff"/></svg>)",
+                 80, 20, 76, 10, 79, 0},
+        Estirado{"SinViewBox",
+                 R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                 R"(<circle cx="5" cy="5" r="5" fill="#fff"/></svg>)",
+                 10, 40, 5, 37, 0, 39},
+        Estirado{"EnMilimetrosConPrologo",
+                 "<?xml version=\"1.0\"?>\n<!-- <svg width='1'> -->\n"
+                 R"(<svg xmlns="http://www.w3.org/2000/svg" width="10mm" height="10mm" preserveAspectRatio="xMidYMid">)"
+                 R"(<circle cx="18.9" cy="18.9" r="18.9" fill="#fff"/></svg>)",
+                 60, 15, 57, 7, 59, 0}),
+    [](const auto& caso) { return std::string(caso.param.nombre); });
+
+TEST(SvgEstiradoTexto, GuardaLoDemasDelArchivo) {
+    std::optional<std::string> t = stretched_svg(
+        "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" data-a=\"x &amp; &quot;y&quot;\" "
+        "width=\"4\" height=\"3\"/>",
+        8, 2);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(*t,
+              "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" data-a=\"x &amp; &quot;y&quot;\" "
+              "width=\"8\" height=\"2\" viewBox=\"0 0 4 3\" preserveAspectRatio=\"none\"/>");
+    EXPECT_FALSE(stretched_svg("<html width='10' height='10'/>", 8, 2));
+    EXPECT_FALSE(stretched_svg("<svg xmlns='http://www.w3.org/2000/svg'/>", 8, 2));
+    EXPECT_FALSE(stretched_svg("not xml", 8, 2));
+    EXPECT_FALSE(stretched_svg("<svg width='4' height='3'/>", 0, 2));
 }
 
 }  // namespace
