@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 
-.PHONY: setup configure build run test test-unit test-sanitize bench clean install screenshots
+.PHONY: setup configure build run test test-unit test-sanitize bench clean install uninstall screenshots
 
 setup:
 	@bash scripts/setup
@@ -35,10 +35,16 @@ test-sanitize: setup
 screenshots: build
 	@bash scripts/screenshots
 
-# The menu entry and icon, under PREFIX (default ~/.local).
+# The menu entry, icon and description under PREFIX (default ~/.local), and
+# the reminders' login entry under $XDG_CONFIG_HOME/autostart; DATA_DIR names
+# a data folder other than the app's default.
 PREFIX ?= $(HOME)/.local
+DATA_DIR ?=
 install: build
-	@bash scripts/install "$(PREFIX)" "$(CURDIR)/$(BUILD)"
+	@bash scripts/install "$(PREFIX)" "$(CURDIR)/$(BUILD)" "$(DATA_DIR)"
+
+uninstall:
+	@bash scripts/uninstall "$(PREFIX)"
 
 bench: build
 	@bash bench/run

@@ -165,7 +165,7 @@ Run app_download(platform::Engine& engine, TemaMeditacion& tema, const fs::path&
     Run r;
     const auto t0 = Clock::now();
     tema.DescargarAudios([&](int i, int n) { done = done || i == n; }, [&](float p) { progress = p; },
-                         [&](bool) { failed = true; });
+                         [&](FalloDescarga) { failed = true; });
     r.longest_gap_ms = loop.run([&] { return done || failed; }, [&] { return progress >= 0.95f; });
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     r.peak_mib = double((peak_reset ? status_kb("VmHWM:") : 0) - before) / 1024;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "platform/desktop/app/desktop_clock.h"
 #include "platform/desktop/app/desktop_system.h"
 #include "platform/desktop/app/offline_http_client.h"
+#include "platform/desktop/app/local_server.h"
 #include "platform/desktop/app/log_setup.h"
 #include "platform/desktop/app/single_instance.h"
 #include "platform/desktop/loader/late_audio.h"
@@ -77,6 +80,15 @@ int main(int argc, char** argv) {
                   << (shown ? "; its window was brought forward\n" : "; it did not answer\n");
         return shown ? 0 : kFailed;
     }
+
+    // The menu entry starts the app with no --server: when the build's
+    // address is this machine and nothing is there, the bundled server
+    // stands in for this run, as `make run` does.
+    std::unique_ptr<platform::LocalServer> local_server;
+    if (std::optional<int> port = platform::LocalServer::port_to_serve(opts, VELUNORA_API_HOST))
+        local_server = std::make_unique<platform::LocalServer>(
+            platform::LocalServer::binary_beside_executable(), *port,
+            (opts.state_dir.empty() ? opts.data_dir : opts.state_dir) + "/server.log");
 
     // Read before anything starts, so a typo costs no window.
     platform::ScriptRunner script(std::cout);

@@ -74,7 +74,7 @@ bool Meditacion::NecesitaActualizar() const {
 
 MiServicioData::Peticion Meditacion::DescargarAudio(int index, std::function<void(int)> onCompleteDescarga,
                                                     std::function<void(float)> onProgressDescarga,
-                                                    std::function<void(bool sinEspacio)> onError) {
+                                                    std::function<void(FalloDescarga)> onError) {
     const std::string archivo = nombreAudioFile();
     const std::string ruta = CacheAudio::Ruta(archivo);
     if (ruta.empty()) {
@@ -82,7 +82,7 @@ MiServicioData::Peticion Meditacion::DescargarAudio(int index, std::function<voi
         platform::engine().post([archivo, onError = std::move(onError)] {
             platform::log("DESCARGA ERROR");
             platform::log("Motivo: no hay carpeta de datos para " + archivo);
-            if (onError) onError(false);
+            if (onError) onError(FalloDescarga::Otro);
         });
         return {};
     }
@@ -97,13 +97,16 @@ MiServicioData::Peticion Meditacion::DescargarAudio(int index, std::function<voi
             if (error == platform::HttpTransfer::kCancelled) {
                 // The user gave it up: no error to tell anyone of.
                 platform::log("Descarga cancelada: " + url);
-                if (onError) onError(false);
+                if (onError) onError(FalloDescarga::Otro);
                 return;
             }
             if (!error.empty()) {
                 platform::warn("DESCARGA ERROR");
                 platform::log("Motivo: " + error);
-                if (onError) onError(error == MiServicioData::kSinEspacio);
+                if (onError)
+                    onError(error == MiServicioData::kSinEspacio    ? FalloDescarga::SinEspacio
+                            : error == MiServicioData::kSinConexion ? FalloDescarga::SinConexion
+                                                                    : FalloDescarga::Otro);
                 return;
             }
             platform::preferences().set_string(clave, url);
@@ -113,7 +116,7 @@ MiServicioData::Peticion Meditacion::DescargarAudio(int index, std::function<voi
             if (vigia.alive() && !yo->CargarAudio()) {
                 platform::log("DESCARGA ERROR");
                 platform::log("Motivo: el reproductor no puede abrir el audio");
-                if (onError) onError(false);
+                if (onError) onError(FalloDescarga::Otro);
                 return;
             }
             platform::log("INDEX DESCARGA " + std::to_string(index));

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "catalogue/fallo_descarga.h"
 #include "net/mi_servicio_data.h"
 #include "platform/engine/watch.h"
 #include "platform/json.h"
@@ -62,7 +63,7 @@ public:
     // be cancelled through the result.
     MiServicioData::Peticion DescargarAudio(int index, std::function<void(int)> onCompleteDescarga,
                                             std::function<void(float)> onProgressDescarga,
-                                            std::function<void(bool sinEspacio)> onError);
+                                            std::function<void(FalloDescarga)> onError);
 
     // Loads the cached file into the native player unless already loaded or
     // missing. A file the player cannot open is removed, with its recorded

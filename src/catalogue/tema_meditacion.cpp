@@ -72,7 +72,7 @@ void TemaMeditacion::LiberarAudios() {
 
 void TemaMeditacion::DescargarAudios(std::function<void(int, int)> onProgresoDescargaTotal,
                                      std::function<void(float)> onProgresoDescargaAudio,
-                                     std::function<void(bool sinEspacio)> onError) {
+                                     std::function<void(FalloDescarga)> onError) {
     progresoDescargaTotal = std::move(onProgresoDescargaTotal);
     progresoDescargaAudio = std::move(onProgresoDescargaAudio);
     errorDescarga = std::move(onError);
@@ -115,8 +115,8 @@ void TemaMeditacion::DescargarSiguienteAudio(int index) {
                 if (vigente()) DescargarSiguienteAudio(i);
             },
             progresoDescargaAudio,
-            [this, vigente](bool sinEspacio) {
-                if (vigente()) FallarDescarga(sinEspacio);
+            [this, vigente](FalloDescarga fallo) {
+                if (vigente()) FallarDescarga(fallo);
             });
     } else {
         enCurso_ = false;
@@ -140,11 +140,11 @@ void TemaMeditacion::CancelarDescarga() {
     DormirPantalla(true);
 }
 
-void TemaMeditacion::FallarDescarga(bool sinEspacio) {
+void TemaMeditacion::FallarDescarga(FalloDescarga motivo) {
     enCurso_ = false;
     peticion_ = {};
     DormirPantalla(true);
-    if (auto fallo = errorDescarga) fallo(sinEspacio);
+    if (auto fallo = errorDescarga) fallo(motivo);
 }
 
 void TemaMeditacion::setDescargado(bool valor) {

@@ -40,7 +40,7 @@ public:
     std::function<void(int, int)> progresoDescargaTotal;
     std::function<void(float)> progresoDescargaAudio;
     // true: the disk had no room for a file.
-    std::function<void(bool sinEspacio)> errorDescarga;
+    std::function<void(FalloDescarga)> errorDescarga;
 
     // Merges one theme object of the server's list. All or nothing: when a
     // member is missing or does not convert, in the theme or in any of its
@@ -74,7 +74,7 @@ public:
     // the file it is fetching.
     void DescargarAudios(std::function<void(int, int)> onProgresoDescargaTotal,
                          std::function<void(float)> onProgresoDescargaAudio,
-                         std::function<void(bool sinEspacio)> onError);
+                         std::function<void(FalloDescarga)> onError);
     // Gives up the sequence under way: its request is cancelled (what it had
     // received stays, to go on from there next time), no callback of it
     // runs any more and the screen may sleep again. Files stored before stay.
@@ -83,7 +83,7 @@ public:
 private:
     // index: the file just stored, -1 to begin.
     void DescargarSiguienteAudio(int index);
-    void FallarDescarga(bool sinEspacio = false);
+    void FallarDescarga(FalloDescarga fallo = FalloDescarga::Otro);
     void setDescargado(bool valor);
     static void DormirPantalla(bool permitido);
 

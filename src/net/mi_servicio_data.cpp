@@ -249,6 +249,11 @@ void MiServicioData::EsperarDescarga(std::shared_ptr<HttpTransfer> www, AlComple
             onComplete(kSinEspacio);
             return;
         }
+        if (w.unreachable()) {
+            platform::log(w.error());
+            onComplete(kSinConexion);
+            return;
+        }
         onComplete(w.succeeded() ? std::string() : w.error().empty() ? std::string("error") : w.error());
     });
 }

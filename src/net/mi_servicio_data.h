@@ -33,9 +33,11 @@ public:
     using AlCompletarAudio = std::function<void(ClipAudio)>;
     // A download to a file: the empty text once the file has its name, or
     // why it has not (the transfer's error, a status, a refused body;
-    // kSinEspacio when the disk was full, the system's reason then logged).
+    // kSinEspacio when the disk was full, kSinConexion when the server could
+    // not be reached; the system's reason is then logged).
     using AlCompletarDescarga = std::function<void(std::string error)>;
     static constexpr const char* kSinEspacio = "no hay espacio en el disco";
+    static constexpr const char* kSinConexion = "no se puede conectar con el servidor";
     using AlProgresar = std::function<void(float)>;
     // Looks at a complete download before it takes its name, on the HTTP
     // client's own thread (so it must touch nothing of the app): the part's

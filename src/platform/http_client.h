@@ -60,6 +60,10 @@ struct HttpResult {
     // The failure was a file sink finding no room on its disk (or over the
     // user's quota): freeing space, not trying again, is what helps.
     bool no_space = false;
+    // No connection to the server could be made (refused, no such host, no
+    // route, or no network at all): the server, not this transfer, is what
+    // is missing.
+    bool unreachable = false;
     std::vector<std::uint8_t> body;
     std::shared_ptr<const PixelImage> image;  // Sink::Image only, when it decoded
     std::string content_type;                 // of the final answer, as sent
@@ -76,6 +80,7 @@ public:
     const std::string& error() const { return result_.error; }
     bool succeeded() const { return done_ && result_.error.empty(); }
     bool no_space() const { return result_.no_space; }
+    bool unreachable() const { return result_.unreachable; }
     const std::vector<std::uint8_t>& body() const { return result_.body; }
     // Moves the body out, so a large download is never copied.
     std::vector<std::uint8_t> take_body() { return std::move(result_.body); }

@@ -91,8 +91,8 @@ wait 0.5
 expect-text $panel/BtnAccion/Texto Descargar
 tap $panel/BtnAccion
 wait-for MenuMeditaciones/MensajeErrorInternet/PopUp/BtnAceptar 10
-expect-text MenuMeditaciones/MensajeErrorInternet/PopUp/Titulo "¡Error en la descarga!"
-expect-text MenuMeditaciones/MensajeErrorInternet/PopUp/Descripcion "Inténtelo nuevamente."
+expect-text MenuMeditaciones/MensajeErrorInternet/PopUp/Titulo "¡Sin conexión!"
+expect-text MenuMeditaciones/MensajeErrorInternet/PopUp/Descripcion "No se puede conectar con el servidor. Revise su conexión e inténtelo nuevamente."
 wait 0.8
 screenshot 9_error.png
 tap MenuMeditaciones/MensajeErrorInternet/PopUp/BtnAceptar

@@ -23,7 +23,7 @@ wait 0.5
 expect-text $panel/BtnAccion/Texto Descargar
 tap $panel/BtnAccion
 wait-for MenuMeditaciones/MensajeErrorInternet/PopUp/BtnAceptar 10
-expect-text MenuMeditaciones/MensajeErrorInternet/PopUp/Titulo "¡Error en la descarga!"
+expect-text MenuMeditaciones/MensajeErrorInternet/PopUp/Titulo "¡Sin conexión!"
 tap MenuMeditaciones/MensajeErrorInternet/PopUp/BtnAceptar
 wait 0.2
 expect-text $panel/BtnAccion/Texto Descargar

@@ -140,7 +140,7 @@ void MenuMeditaciones::OnBtnEmpezar() {
                 vista->ActualizarProgresoTotal(itemActual, totalItems);
             }),
             platform::guarded(vigiaVista, [vista](float porcentaje) { vista->ActualizarProgresoAudio(porcentaje); }),
-            platform::guarded(watch(), [this](bool sinEspacio) { OnErrorDescarga(sinEspacio); }));
+            platform::guarded(watch(), [this](FalloDescarga fallo) { OnErrorDescarga(fallo); }));
     } else if (meditacionSeleccionada && meditacionSeleccionada->desbloqueado()) {
         if (controlador) controlador->MostrarReproductor();
     }
@@ -157,15 +157,24 @@ void MenuMeditaciones::OnCancelarDescarga() {
     ActualizarDisponibilidad();
 }
 
-void MenuMeditaciones::OnErrorDescarga(bool sinEspacio) {
+void MenuMeditaciones::OnErrorDescarga(FalloDescarga fallo) {
     if (vistaDescarga) vistaDescarga->node().set_active(false);
     if (!controlador || !controlador->mensajeErrorInternet) return;
-    // Trying again helps only once there is room.
-    if (sinEspacio)
+    // Each says what would help: room on the disk, a server that answers, or
+    // just another try.
+    switch (fallo) {
+    case FalloDescarga::SinEspacio:
         controlador->mensajeErrorInternet->Mostrar("¡No hay espacio!", "No hay espacio suficiente en el dispositivo. "
                                                                       "Libere espacio e inténtelo nuevamente.");
-    else
+        break;
+    case FalloDescarga::SinConexion:
+        controlador->mensajeErrorInternet->Mostrar("¡Sin conexión!", "No se puede conectar con el servidor. "
+                                                                    "Revise su conexión e inténtelo nuevamente.");
+        break;
+    case FalloDescarga::Otro:
         controlador->mensajeErrorInternet->Mostrar("¡Error en la descarga!", "Inténtelo nuevamente.");
+        break;
+    }
 }
 
 // A merge of the server's list makes new meditation records and ends the old

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/fallo_descarga.h"
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 
@@ -57,7 +58,7 @@ public:
     void MostrarDetalleMeditacion(Meditacion* pMeditacion);
     void OnBtnEmpezar();
     void OnBtnRegresar();
-    void OnErrorDescarga(bool sinEspacio);
+    void OnErrorDescarga(FalloDescarga fallo);
     // The user gave the download up in its dialog.
     void OnCancelarDescarga();
 

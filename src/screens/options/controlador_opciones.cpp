@@ -17,6 +17,7 @@ using platform::Vec2;
 
 const std::string ControladorOpciones::urlTiendaAndroid = VELUNORA_URL_TIENDA_ANDROID;
 const std::string ControladorOpciones::urlTiendaIOS = VELUNORA_URL_TIENDA_IOS;
+const std::string ControladorOpciones::urlProyecto = VELUNORA_URL_PROYECTO;
 
 void ControladorOpciones::start() {
     if (sliderSonido) {
@@ -53,7 +54,7 @@ void ControladorOpciones::ApagarVentanaInformativa(Node* ventana) {
     if (ventana) ventana->set_active(false);
 }
 
-void ControladorOpciones::OnBtnCalificar() { OpenURL(urlTiendaAndroid); }
+void ControladorOpciones::OnBtnCalificar() { OpenURL(urlProyecto); }
 
 void ControladorOpciones::OpenURL(const std::string& url) {
     platform::log("OpenURL " + url);

@@ -20,6 +20,8 @@ public:
     // The app's page in each phone store: settings of the build.
     static const std::string urlTiendaAndroid;
     static const std::string urlTiendaIOS;
+    // A computer has no app store for it: "Calificar la app" opens this.
+    static const std::string urlProyecto;
 
     // Set by the layout.
     SliderOpciones* sliderSonido = nullptr;

@@ -76,7 +76,7 @@ protected:
         errores = 0;
         tb.screen_sleep.calls.clear();
         tema.DescargarAudios([this](int i, int n) { totales.emplace_back(i, n); },
-                             [this](float p) { progreso.push_back(p); }, [this](bool) { ++errores; });
+                             [this](float p) { progreso.push_back(p); }, [this](FalloDescarga) { ++errores; });
         auto terminada = [this] {
             return errores > 0 || (!totales.empty() && totales.back().first == totales.back().second);
         };
@@ -130,7 +130,7 @@ TEST_F(DescargaAudios, ElArchivoAnteriorSigueEnteroMientrasLlegaElNuevo) {
     const fs::path parte = cache.string() + ".part";
 
     totales.clear();
-    tema.DescargarAudios([this](int i, int n) { totales.emplace_back(i, n); }, nullptr, [this](bool) { ++errores; });
+    tema.DescargarAudios([this](int i, int n) { totales.emplace_back(i, n); }, nullptr, [this](FalloDescarga) { ++errores; });
     ASSERT_TRUE(Hasta([&] {
         std::error_code ec;
         return fs::file_size(parte, ec) > 4096 && !ec;
@@ -191,7 +191,7 @@ TEST_F(DescargaAudios, SinNadaQueDescargarInformaCeroDeCeroEnSeguida) {
         tb.screen_sleep.calls.clear();
         EXPECT_FALSE(tema->NecesitaActualizar());
         // Inside the call, without a frame.
-        tema->DescargarAudios([this](int i, int n) { totales.emplace_back(i, n); }, nullptr, [this](bool) { ++errores; });
+        tema->DescargarAudios([this](int i, int n) { totales.emplace_back(i, n); }, nullptr, [this](FalloDescarga) { ++errores; });
         EXPECT_EQ(totales, (Totales{{0, 0}}));
         EXPECT_EQ(tb.screen_sleep.calls, kDespiertaYVuelve);
         EXPECT_EQ(Descargado(tema->id), 1);
@@ -363,7 +363,7 @@ TEST_F(DescargaAudios, UnaDescargaSobreviveAQueSusRegistrosDesaparezcan) {
         totales.clear();
         errores = 0;
         tb.screen_sleep.calls.clear();
-        tema->DescargarAudios([this](int i, int n) { totales.emplace_back(i, n); }, nullptr, [this](bool) { ++errores; });
+        tema->DescargarAudios([this](int i, int n) { totales.emplace_back(i, n); }, nullptr, [this](FalloDescarga) { ++errores; });
         if (fusion)
             tema->meditaciones = Tema(2).meditaciones;
         else
@@ -387,7 +387,7 @@ TEST_F(DescargaAudios, UnaDescargaSobreviveAQueSusRegistrosDesaparezcan) {
 TEST_F(DescargaAudios, UnaSecuenciaNuevaReemplazaALaQueEstabaEnCurso) {
     TemaMeditacion tema = Tema(2);
     Totales primera;
-    tema.DescargarAudios([&primera](int i, int n) { primera.emplace_back(i, n); }, nullptr, [this](bool) { ++errores; });
+    tema.DescargarAudios([&primera](int i, int n) { primera.emplace_back(i, n); }, nullptr, [this](FalloDescarga) { ++errores; });
     Descargar(tema);
     // The first sequence stops at once; only the second goes on.
     EXPECT_EQ(primera, (Totales{{0, 2}}));

@@ -272,8 +272,10 @@ Script commands, one per line ('#' starts a comment line):
   expect-pref KEY VALUE        set-pref KEY VALUE
   screenshot FILE.png          dump
   key NAME                     wheel PATH NOTCHES
+  circle PATH RADIUS TURNS SECONDS
   pause                        resume
   quit
+key NAME is one of back, tab, shift-tab, return, space, play-pause, stop.
 PATH is a node path from the screen root, e.g. MainMenu/BtnMeditaciones. TEXT and
 string VALUEs may be "quoted" with \" \\ and \n escapes.
 

@@ -264,6 +264,9 @@ void DesktopApp::handle(const SDL_Event& e) {
         } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
             set_paused(true);
         } else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+            // Mapping the window rewrote its size hints: the window manager
+            // hears of the minimum size again.
+            if (!config_.headless) SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
             set_paused(false);
             note_window_geometry();
         }

@@ -9,6 +9,7 @@ std::shared_ptr<HttpTransfer> OfflineHttpClient::start(HttpRequest) {
     engine_.post([transfer] {
         HttpResult result;
         result.error = kError;
+        result.unreachable = true;
         transfer->finish(std::move(result));
     });
     return transfer;

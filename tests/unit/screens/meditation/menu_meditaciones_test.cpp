@@ -219,23 +219,38 @@ TEST_F(PanelMeditaciones, TheActionDownloadsUntilTheAudioIsHereThenStartsOpenMed
     EXPECT_EQ(MenuMeditaciones::meditacionSeleccionada, &t.meditaciones[0]);
 }
 
-TEST_F(PanelMeditaciones, AFailedDownloadClosesTheDialogAndSaysSo) {
-    services().settings.api_host = "http://127.0.0.1:" + std::to_string(PuertoCerrado());
+// A server that is not there is told apart from one that fails the
+// download: the one needs starting, the other another try.
+TEST_F(PanelMeditaciones, AFailedDownloadClosesTheDialogAndSaysWhy) {
+    ServidorFijo roto([](const ServidorFijo::Peticion&) {
+        return ServidorFijo::Respuesta{503, "text/plain", "mantenimiento"};
+    });
+    struct Caso {
+        std::string servidor;
+        const char* titulo;
+        const char* descripcion;
+    } casos[] = {{"http://127.0.0.1:" + std::to_string(PuertoCerrado()), "¡Sin conexión!",
+                  "No se puede conectar con el servidor. Revise su conexión e inténtelo nuevamente."},
+                 {roto.Base(), "¡Error en la descarga!", "Inténtelo nuevamente."}};
     Abrir();
-    AbrirTema(0);
-    Tocar(kBoton);
-    EXPECT_TRUE(Visible(kPanel + "MenuDescarga"));
-    ASSERT_TRUE(Hasta([&] { return Visible("MensajeErrorInternet"); }));
-    EXPECT_FALSE(Visible(kPanel + "MenuDescarga"));
-    EXPECT_EQ(Texto("MensajeErrorInternet/PopUp/Titulo"), "¡Error en la descarga!");
-    EXPECT_EQ(Texto("MensajeErrorInternet/PopUp/Descripcion"), "Inténtelo nuevamente.");
-    EXPECT_EQ(TextoBoton(), "Descargar");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.servidor);
+        for (Meditacion& m : Catalogo()[0].meditaciones) m.urlAudio = c.servidor + "/media/" + m.id + ".mp3";
+        AbrirTema(0);
+        Tocar(kBoton);
+        EXPECT_TRUE(Visible(kPanel + "MenuDescarga"));
+        ASSERT_TRUE(Hasta([&] { return Visible("MensajeErrorInternet"); }));
+        EXPECT_FALSE(Visible(kPanel + "MenuDescarga"));
+        EXPECT_EQ(Texto("MensajeErrorInternet/PopUp/Titulo"), c.titulo);
+        EXPECT_EQ(Texto("MensajeErrorInternet/PopUp/Descripcion"), c.descripcion);
+        EXPECT_EQ(TextoBoton(), "Descargar");
+        Tocar("MensajeErrorInternet/PopUp/BtnAceptar");
+        Tocar(kPanel + "BtnRegresar");
+        Deslizar();
+    }
 
-    // The app goes on: the message closes and the way back works.
-    Tocar("MensajeErrorInternet/PopUp/BtnAceptar");
+    // The app went on each time: the message closed and the way back worked.
     EXPECT_FALSE(Visible("MensajeErrorInternet"));
-    Tocar(kPanel + "BtnRegresar");
-    Deslizar();
     EXPECT_TRUE(Visible("PanelTemas"));
 }
 

@@ -161,10 +161,13 @@ TEST_F(Opciones, AboutShowsTheVersionTheDeviceReports) {
     EXPECT_EQ(v->get<Text>()->content, "Versión 2.3.4");
 }
 
-TEST_F(Opciones, RateOpensTheStorePageAndBackGoesToTheMainMenu) {
+// A computer has no phone store to rate the app in: the project's page.
+TEST_F(Opciones, RateOpensTheProjectsPageAndBackGoesToTheMainMenu) {
     abrir();
     tap("Ajustes/Lista/FilaCalificar");
-    EXPECT_EQ(tb.system.opened_urls, std::vector<std::string>{ControladorOpciones::urlTiendaAndroid});
+    EXPECT_EQ(tb.system.opened_urls, std::vector<std::string>{ControladorOpciones::urlProyecto});
+    EXPECT_TRUE(ControladorOpciones::urlProyecto.starts_with("https://"));
+    EXPECT_NE(ControladorOpciones::urlProyecto, ControladorOpciones::urlTiendaAndroid);
     EXPECT_TRUE(ControladorOpciones::urlTiendaAndroid.starts_with("https://"));
     EXPECT_TRUE(ControladorOpciones::urlTiendaIOS.starts_with("https://"));
     c->OpenURL("https://example.org/velunora");

@@ -439,6 +439,8 @@ void CurlHttpClient::finish(CURL* easy, int code) {
         result.error = !job->stop_reason.empty() ? job->stop_reason
                        : job->error[0]           ? std::string(job->error)
                                                  : std::string(curl_easy_strerror(CURLcode(code)));
+        result.unreachable = code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
+                             code == CURLE_COULDNT_RESOLVE_PROXY;
     } else if (result.status >= 400) {
         result.error = job->status_line.empty() ? "HTTP " + std::to_string(result.status) : job->status_line;
     }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/desktop/app/command_line.h"
+#include "platform/sdl/app/script_runner.h"
 
 using namespace platform;
 
@@ -161,5 +163,36 @@ TEST(CommandLine, BadInputNamesTheProblem) {
     for (const Case& c : cases) {
         ParsedCommandLine p = parse(c.args);
         EXPECT_NE(p.error.find(c.message), std::string::npos) << "args[0]=" << c.args[0] << " error: " << p.error;
+    }
+}
+
+// --help is where a script's author looks: every command the runner takes is
+// listed there, with what it needs.
+TEST(CommandLine, HelpListsEveryScriptCommand) {
+    struct Caso {
+        const char* linea;  // a valid use
+        const char* ayuda;  // as the help shows it
+    } casos[] = {{"wait 1", "wait SECONDS"},
+                 {"wait-for A 1", "wait-for PATH SECONDS"},
+                 {"tap A", "tap PATH"},
+                 {"drag A 1 2 1", "drag PATH DX DY SECONDS"},
+                 {"wheel A 1", "wheel PATH NOTCHES"},
+                 {"circle A 10 1 1", "circle PATH RADIUS TURNS SECONDS"},
+                 {"expect-screen A", "expect-screen NAME"},
+                 {"expect-text A b", "expect-text PATH TEXT"},
+                 {"expect-pref K 1", "expect-pref KEY VALUE"},
+                 {"set-pref K 1", "set-pref KEY VALUE"},
+                 {"screenshot a.png", "screenshot FILE.png"},
+                 {"dump", "dump"},
+                 {"key back", "key NAME"},
+                 {"pause", "pause"},
+                 {"resume", "resume"},
+                 {"quit", "quit"}};
+    const std::string ayuda = usage_text();
+    for (const Caso& c : casos) {
+        std::ostringstream out;
+        ScriptRunner runner(out);
+        EXPECT_TRUE(runner.load(c.linea)) << c.linea << ": " << runner.error();
+        EXPECT_NE(ayuda.find(c.ayuda), std::string::npos) << c.ayuda;
     }
 }

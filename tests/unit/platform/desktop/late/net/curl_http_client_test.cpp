@@ -364,6 +364,32 @@ TEST_F(ClienteCurl, CuatrocientosYMasEsFallo) {
     }
 }
 
+// A server that is not there is told apart from one that answers badly:
+// starting it, not trying the same address again, is what helps.
+TEST_F(ClienteCurl, SinServidorSeDistingueDeUnaMalaRespuesta) {
+    const std::string cerrado = "http://127.0.0.1:" + std::to_string(PuertoCerrado());
+    struct Caso {
+        std::string url;
+        bool aArchivo;
+        bool sinServidor;
+    } casos[] = {{cerrado + "/api/theme", false, true},
+                 {cerrado + "/media/1.mp3", true, true},
+                 {base + "/test/status/404", false, false},
+                 {base + "/test/status/503", true, false},
+                 {base + "/test/big?mb=1&truncate=5000", true, false}};
+    for (const Caso& c : casos) {
+        HttpRequest r = Get(c.url);
+        if (c.aArchivo) {
+            r.sink = HttpRequest::Sink::File;
+            r.file = (carpeta / "audio.mp3").string();
+        }
+        auto t = Pedir(std::move(r));
+        EXPECT_FALSE(t->succeeded()) << c.url;
+        EXPECT_EQ(t->unreachable(), c.sinServidor) << c.url << ": " << t->error();
+        EXPECT_FALSE(t->no_space()) << c.url;
+    }
+}
+
 // "Name:" alone would tell curl to drop the header.
 TEST_F(ClienteCurl, UnaCabeceraVaciaSeEnviaVacia) {
     std::string cabeceras;
