@@ -150,6 +150,7 @@ void ReproductorMeditacion::OnTerminarReproduccion(int val) {
         experiencia = 100;
     }
 
+    if (controlador) controlador->experienciaGanada = experiencia;
     // The day is recorded exactly once per finished meditation, whether or
     // not a level was reached; a daily reward waits for the level-up to close.
     if (DatosJuego::AgregarExperiencia(experiencia)) {

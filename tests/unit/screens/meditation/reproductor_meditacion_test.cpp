@@ -311,11 +311,22 @@ TEST_P(Recompensas, FollowTheOutcomeTable) {
     EXPECT_EQ(controlador->ventanaMensaje->active_self(), c.subeNivel);
     // The daily reward waits for the level-up pop-up to close.
     EXPECT_EQ(controlador->ventanaRecompensaDiaria->active_self(), c.primeraDelDia && !c.subeNivel);
+    // Whichever card shows, it tells the experience earned.
+    const std::string ganada = "+" + std::to_string(suma) + " de experiencia";
+    if (c.subeNivel) {
+        EXPECT_EQ(controlador->txtExperienciaLevelUp->content, ganada);
+    }
+    if (c.primeraDelDia) {
+        EXPECT_EQ(controlador->txtExperienciaDiaria->content, c.subeNivel ? "" : ganada);
+    }
     tb.step(12);
     if (c.subeNivel) {
         tap("VentanaLevelUp/BtnCerrar");
         EXPECT_FALSE(controlador->ventanaMensaje->active_self());
         EXPECT_EQ(controlador->ventanaRecompensaDiaria->active_self(), c.primeraDelDia);
+        if (c.primeraDelDia) {
+            EXPECT_EQ(controlador->txtExperienciaDiaria->content, ganada);
+        }
     }
 }
 
