@@ -17,6 +17,15 @@ void GuardarBandera(const std::string& clave, bool valor) {
     platform::preferences().save();
 }
 
+// What names the file on its server: the address without scheme and host,
+// so a server that moved to another host keeps the files it served.
+std::string SinOrigen(const std::string& url) {
+    const std::size_t esquema = url.find("://");
+    if (esquema == std::string::npos) return url;
+    const std::size_t ruta = url.find_first_of("/?#", esquema + 3);
+    return ruta == std::string::npos ? std::string() : url.substr(ruta);
+}
+
 }  // namespace
 
 std::string Meditacion::ClaveDesbloqueado() const { return "VLA_Meditacion_Desbloqueado" + temaID + id; }
@@ -68,7 +77,8 @@ void Meditacion::setUrlAudioAnterior(const std::string& url) {
 }
 
 bool Meditacion::NecesitaActualizar() const {
-    if (urlAudio != urlAudioAnterior()) return true;
+    const std::string anterior = urlAudioAnterior();
+    if (anterior != urlAudio && (anterior.empty() || SinOrigen(urlAudio) != SinOrigen(anterior))) return true;
     return !CacheAudio::Existe(nombreAudioFile());
 }
 

@@ -52,7 +52,8 @@ public:
     std::string urlAudioAnterior() const;
     void setUrlAudioAnterior(const std::string& url);
 
-    // The file is missing or came from another address than urlAudio.
+    // The file is missing or came from another path than urlAudio's (a server
+    // that only changed its scheme or host still serves the same file).
     bool NecesitaActualizar() const;
 
     // Fetches urlAudio straight into its cache file, records its address

@@ -22,6 +22,11 @@ public:
         std::int64_t position_us = 0;
         // 0 to 1.
         double volume = 1.0;
+        // Who and what it is from, and a picture for it: a local file's
+        // full path, empty for none.
+        std::string artist;
+        std::string album;
+        std::string art_path;
     };
 
     enum class Command { Play, Pause, PlayPause, Stop, Seek, SetPosition, SetVolume };

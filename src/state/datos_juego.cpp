@@ -1,6 +1,7 @@
 #include "state/datos_juego.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -62,6 +63,13 @@ void DatosJuego::setDiasSemana(const std::string& valor) { GuardarTexto("DiasSem
 bool DatosJuego::recordatorioActivo() { return LeerEntero("RecordatorioActivo", 1) == 1; }
 void DatosJuego::setRecordatorioActivo(bool valor) { GuardarEntero("RecordatorioActivo", valor ? 1 : 0); }
 
+// Kept in thousandths: the store holds whole numbers.
+float DatosJuego::volumenReproductor() { return float(std::clamp(LeerEntero("VolumenReproductor", 500), 0, 1000)) / 1000; }
+void DatosJuego::setVolumenReproductor(float valor) {
+    const int milesimas = int(std::lround(std::clamp(valor, 0.0f, 1.0f) * 1000));
+    if (milesimas != LeerEntero("VolumenReproductor", 500)) GuardarEntero("VolumenReproductor", milesimas);
+}
+
 int DatosJuego::numPlumas() { return LeerEntero("NumeroPlumas", 10); }
 void DatosJuego::setNumPlumas(int valor) { GuardarEntero("NumeroPlumas", valor); }
 void DatosJuego::SumarPlumas(int cantidad) { setNumPlumas(SumaAcotada(numPlumas(), cantidad)); }
@@ -90,6 +98,22 @@ void DatosJuego::setFechUltimaMeditacion(const platform::DateTime& valor) {
 platform::DateTime DatosJuego::fechaUltimaShare() { return LeerFecha("UltimaFechaShare"); }
 void DatosJuego::setFechaUltimaShare(const platform::DateTime& valor) {
     GuardarTexto("UltimaFechaShare", FechaATexto(valor));
+}
+
+namespace {
+bool MismoDia(const platform::DateTime& a, const platform::DateTime& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+}  // namespace
+
+bool DatosJuego::mensajeGratis() {
+    const std::string guardado = LeerTexto("MensajeGratis", "");
+    return !guardado.empty() && MismoDia(TextoAFecha(guardado), platform::services().clock->now());
+}
+
+void DatosJuego::setMensajeGratis(bool valor) {
+    if (!valor && LeerTexto("MensajeGratis", "").empty()) return;
+    GuardarTexto("MensajeGratis", valor ? FechaATexto(platform::services().clock->now()) : "");
 }
 
 DataMeditaciones& DatosJuego::datosMeditaciones() {
@@ -204,8 +228,8 @@ bool DatosJuego::PrimeraMeditacion() {
     // in a later month but on an earlier day (a clock set back) still counts
     // as a new day.
     if (ultima.year >= ahora.year && ultima.month >= ahora.month && ultima.day >= ahora.day) return false;
-    mensajeGratis = true;
     setFechUltimaMeditacion(ahora);
+    setMensajeGratis(true);
     return true;
 }
 

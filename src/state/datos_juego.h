@@ -32,6 +32,10 @@ public:
     static bool recordatorioActivo();
     static void setRecordatorioActivo(bool valor);
 
+    // The player's volume, 0 to 1 (one half until the user moves it).
+    static float volumenReproductor();
+    static void setVolumenReproductor(float valor);
+
     static int numPlumas();
     static void setNumPlumas(int valor);
     // Feathers earned: the sum stays inside what the store holds.
@@ -58,8 +62,10 @@ public:
     static platform::DateTime fechaUltimaShare();
     static void setFechaUltimaShare(const platform::DateTime& valor);
 
-    // A free angelic message is waiting; not stored, lost with the process.
-    static inline bool mensajeGratis = false;
+    // A free angelic message is waiting. Kept with the day it was earned,
+    // so it survives a restart and ends at midnight.
+    static bool mensajeGratis();
+    static void setMensajeGratis(bool valor);
 
     // The meditation catalogue: the asset merged with the stored theme
     // list, loaded on the first read and then held.

@@ -238,7 +238,7 @@ bool Engine::busy() const {
         std::lock_guard lock(const_cast<std::mutex&>(posted_mutex_));
         if (!posted_.empty()) return true;
     }
-    if (!pending_name_.empty() || press_) return true;
+    if (!pending_name_.empty() || press_ || keyboard_->waiting()) return true;
     std::vector<const Node*> stack{screen_root_.get(), kept_root_.get()};
     while (!stack.empty()) {
         const Node* n = stack.back();
@@ -370,6 +370,7 @@ void Engine::process_input() {
     std::vector<PendingPointer> queue;
     queue.swap(pointer_queue_);
     for (auto& p : queue) handle_pointer(p);
+    keyboard_->retry(delta_time_);
     std::vector<Key> keys;
     keys.swap(key_queue_);
     for (Key k : keys) keyboard_->press(k);

@@ -75,13 +75,54 @@ void Keyboard::press(Key key) {
     }
     default: break;
     }
+    // Behind a key still waiting, in the order pressed.
+    if (!waiting_.empty()) {
+        waiting_.push_back({key, kHoldSeconds});
+        return;
+    }
+    if (!deliver(key) && awaited(key)) waiting_.push_back({key, kHoldSeconds});
+}
+
+void Keyboard::retry(float dt) {
+    while (!waiting_.empty()) {
+        Waiting& w = waiting_.front();
+        if (!deliver(w.key)) {
+            w.left -= dt;
+            if (w.left > 0 && awaited(w.key)) return;
+        }
+        waiting_.erase(waiting_.begin());
+    }
+}
+
+bool Keyboard::deliver(Key key) {
     // The topmost control that takes this key: the last drawn.
     std::vector<Control> controls = reachable();
     for (auto it = controls.rbegin(); it != controls.rend(); ++it)
         if (it->handler->has_shortcut(key)) {
             click(*it);
-            return;
+            return true;
         }
+    std::vector<Node*> nodes;
+    collect(engine_.screen_root(), nodes);
+    collect(engine_.kept_root(), nodes);
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+        for (auto& c : (*it)->components()) {
+            auto* h = dynamic_cast<PointerHandler*>(c.get());
+            if (h && c->enabled() && h->interactable() && reaches(**it) && h->on_key(key)) return true;
+        }
+    return false;
+}
+
+bool Keyboard::awaited(Key key) const {
+    std::vector<Node*> nodes;
+    collect(engine_.screen_root(), nodes);
+    collect(engine_.kept_root(), nodes);
+    for (Node* n : nodes)
+        for (auto& c : n->components()) {
+            auto* h = dynamic_cast<PointerHandler*>(c.get());
+            if (h && (h->pointer_kinds() & PointerHandler::kClick) && c->enabled() && h->has_shortcut(key)) return true;
+        }
+    return false;
 }
 
 void Keyboard::move_focus(int step) {

@@ -22,8 +22,15 @@ class Keyboard {
 public:
     explicit Keyboard(Engine& engine) : engine_(engine) {}
 
-    // Handles one key; called by the engine while it routes input.
+    // Handles one key; called by the engine while it routes input. A key
+    // that a control in the tree lists but cannot take yet (it is sliding
+    // in, or its panel is still disabled) waits for it up to kHoldSeconds.
     void press(Key key);
+    // Offers the waiting keys again, in order; once a frame, before new ones.
+    void retry(float dt);
+    static constexpr float kHoldSeconds = 1.0f;
+    // A key waits: the loop must not sleep.
+    bool waiting() const { return !waiting_.empty(); }
     // Places the ring over the focused control (after the frame's updates),
     // or hides it when the control went or cannot be reached.
     void place_ring();
@@ -50,6 +57,15 @@ private:
     // Clickable controls a tap could reach now, in tree order.
     std::vector<Control> reachable() const;
     bool reaches(Node& n) const;
+    // Gives the key to the topmost control that takes it now.
+    bool deliver(Key key);
+    // Some active control lists the key among its shortcuts.
+    bool awaited(Key key) const;
+    struct Waiting {
+        Key key;
+        float left;
+    };
+    std::vector<Waiting> waiting_;
     void click(const Control& c);
     void move_focus(int step);
     void make_ring();

@@ -13,6 +13,8 @@ enum class Key {
     Space,
     MediaPlayPause,
     MediaStop,
+    Left,           // the arrow keys: turn pages
+    Right,
 };
 
 }  // namespace platform

@@ -36,6 +36,9 @@ public:
     virtual bool interactable() const { return true; }
     // Whether this key clicks the control (see Keyboard).
     virtual bool has_shortcut(Key) const { return false; }
+    // A key for a control that is no button (a pager's arrows), offered
+    // while a tap could reach it; true when it took the key.
+    virtual bool on_key(Key) { return false; }
 };
 
 }  // namespace platform

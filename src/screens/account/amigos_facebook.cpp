@@ -1,6 +1,7 @@
 #include "screens/account/amigos_facebook.h"
 
 #include "net/mi_servicio_data.h"
+#include "platform/engine/watch.h"
 #include "shell/services/controlador_facebook.h"
 #include "state/datos_jugador.h"
 
@@ -16,4 +17,8 @@ void AmigosFacebook::ObtenerAmigos() {
 
 void AmigosFacebook::OnObtenerAmigosCompleto(const std::string&) {}
 
-void AmigosFacebook::OnBtnInvitarAmigos() { ControladorFacebook::InvitarAmigos(); }
+void AmigosFacebook::OnBtnInvitarAmigos() {
+    ControladorFacebook::InvitarAmigos(platform::guarded(watch(), [this] {
+        if (onInvitacionEnviada) onInvitacionEnviada();
+    }));
+}

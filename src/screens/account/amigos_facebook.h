@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/engine/component.h"
@@ -15,6 +16,8 @@ public:
     // Set by the layout; the server's answer does not fill them yet.
     platform::Node* plantillaAmigo = nullptr;
     platform::Node* content = nullptr;
+    // Tells the user the invitation went out.
+    std::function<void()> onInvitacionEnviada;
 
     void ObtenerAmigos();
     void OnObtenerAmigosCompleto(const std::string& respuesta);

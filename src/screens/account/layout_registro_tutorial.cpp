@@ -85,6 +85,8 @@ void ConstruirTutorial(Node& raiz) {
     auto& scroll = vista->add<ScrollView>();
     scroll.horizontal = true;
     scroll.vertical = false;
+    // The wheel turns whole pages (Tutorial), never half of one.
+    scroll.wheel_step = 0;
     t.scrollView = &scroll;
 
     Node* contenido = vista->add_child("Contenido");

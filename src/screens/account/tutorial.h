@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/component.h"
+#include "platform/engine/pointer.h"
 #include "platform/engine/routine.h"
 
 namespace platform {
@@ -10,8 +11,9 @@ class ScrollView;
 class Pager;
 
 // The tutorial's strip of five pages: a drag of more than 0.075 of the
-// strip's travel moves one page, anything less slides back.
-class Tutorial : public platform::Component {
+// strip's travel moves one page, anything less slides back. A wheel notch
+// and the arrow keys turn one whole page.
+class Tutorial : public platform::Component, public platform::PointerHandler {
 public:
     static constexpr float kAnchoPagina = 830;
     static constexpr int kUltimaPagina = 4;
@@ -25,12 +27,19 @@ public:
     void Mostrar();
     void OnDragStart();
     void OnDragEnd();
+    // One page on (1) or back (-1), within the strip.
+    void Pasar(int paso);
+
+    unsigned pointer_kinds() const override { return kScroll; }
+    void on_scroll(const platform::PointerEvent& e) override;
+    bool on_key(platform::Key key) override;
 
     void on_enable() override { Mostrar(); }
 
     int indexTutorial = 0;
 
 private:
+    void Deslizar();
     float posInicial = 0;
     platform::RoutineHandle animSlider;
 };

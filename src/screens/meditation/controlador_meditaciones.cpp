@@ -206,6 +206,10 @@ void ControladorMeditaciones::Deslizar(Node& rect, float x, bool ocultarAlFinal,
 
 // ---- reward pop-ups ------------------------------------------------------------------
 
+std::string ControladorMeditaciones::TextoExperiencia(int experiencia) {
+    return experiencia > 0 ? "+" + std::to_string(experiencia) + " de experiencia" : "";
+}
+
 void ControladorMeditaciones::MostrarPopUpLevelUp(std::function<void()> onComplete) {
     Mostrar(ventanaMensaje, true);
     onCompleteLevelUp = std::move(onComplete);
@@ -226,6 +230,7 @@ void ControladorMeditaciones::MostrarPopUpLevelUp(std::function<void()> onComple
         const int plumas = n >= 0 && n < int(niveles.size()) ? niveles[n].numPlumasRecompenza : 0;
         txtCantidadPlumas->content = "+" + std::to_string(plumas);
     }
+    if (txtExperienciaLevelUp) txtExperienciaLevelUp->content = TextoExperiencia(experienciaGanada);
     if (popUp) AnimarEntrada(*popUp, popUpGroup, fondoMensaje, tweensLevelUp);
 }
 
@@ -237,6 +242,7 @@ void ControladorMeditaciones::OcultarPopUpLevelUp() {
 
 void ControladorMeditaciones::MostrarPopUpRecompensaDiaria() {
     Mostrar(ventanaRecompensaDiaria, true);
+    if (txtExperienciaDiaria) txtExperienciaDiaria->content = TextoExperiencia(experienciaGanada);
     if (popUpRecompensaDiaria)
         AnimarEntrada(*popUpRecompensaDiaria, recompensaDiariaGroup, fondoRecompenza, tweensRecompensa);
 }

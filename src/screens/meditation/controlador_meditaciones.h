@@ -43,6 +43,10 @@ public:
     platform::Group* popUpGroup = nullptr;
     platform::Text* tituloPopUp = nullptr;
     platform::Text* txtCantidadPlumas = nullptr;
+    // The experience the meditation just earned, on both reward cards.
+    platform::Text* txtExperienciaLevelUp = nullptr;
+    platform::Text* txtExperienciaDiaria = nullptr;
+    int experienciaGanada = 0;
     platform::Image* fondoMensaje = nullptr;
 
     // Daily-reward pop-up; its content is all layout.
@@ -76,6 +80,8 @@ public:
     void MostrarPopUpLevelUp(std::function<void()> onComplete = nullptr);
     void OcultarPopUpLevelUp();
     void MostrarPopUpRecompensaDiaria();
+    // "+100 de experiencia"; empty for none.
+    static std::string TextoExperiencia(int experiencia);
 
     void IrAlMensajeAngelical();
     void OnBtnTemasRegresar();

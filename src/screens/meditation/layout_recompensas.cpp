@@ -88,6 +88,9 @@ void ConstruirVentanaLevelUp(Node& raiz, ControladorMeditaciones& c) {
                                   estilo::kOro, HAlign::Left, true);
     cant->get<Text>()->wrap = false;
     c.txtCantidadPlumas = cant->get<Text>();
+    c.txtExperienciaLevelUp = estilo::Etiqueta(*tarjeta, "TxtExperiencia", "", Rect::at({0.5f, 0}, {0.5f, 0}, 0, 250, 700, 70),
+                                               44, estilo::kOro, HAlign::Center, true)
+                                  ->get<Text>();
 
     estilo::Boton(*ventana, "BtnCerrar", "Continuar", Rect::centered(0, kY - kAlto / 2 - 150, 520, 140),
                   [&c] { c.OcultarPopUpLevelUp(); })
@@ -111,6 +114,9 @@ void ConstruirVentanaRecompensaDiaria(Node& raiz, ControladorMeditaciones& c) {
     estilo::Etiqueta(*tarjeta, "Descripcion",
                      "Tu ángel te ha dejado un mensaje angelical de regalo. Descúbrelo cuando quieras.",
                      Rect::at({0.5f, 1}, {0.5f, 1}, 0, -535, 700, 220), 46, estilo::kTintaSuave);
+    c.txtExperienciaDiaria = estilo::Etiqueta(*tarjeta, "TxtExperiencia", "", Rect::at({0.5f, 0}, {0.5f, 0}, 0, 40, 700, 70),
+                                              44, estilo::kOro, HAlign::Center, true)
+                                 ->get<Text>();
 
     float y = kY - kAlto / 2 - 150;
     estilo::Boton(

@@ -13,6 +13,7 @@
 #include "platform/engine/text.h"
 #include "platform/log.h"
 #include "platform/preference_store.h"
+#include "platform/resources.h"
 #include "platform/services.h"
 #include "screens/meditation/controlador_meditaciones.h"
 #include "screens/meditation/menu_meditaciones.h"
@@ -79,10 +80,10 @@ void ReproductorMeditacion::Mostrar(TemaMeditacion* pTema, const Meditacion* pMe
     if (btnContinuar) btnContinuar->set_active(continuar);
 
     // The slider's event applies the level only when the value changes; the
-    // track must get it even when the slider already stands at one half.
+    // track must get it even when the slider already stands there.
     if (sliderVolumen) {
-        sliderVolumen->set_value_without_notify(0.5f);
-        OnVolumenChange();
+        sliderVolumen->set_value_without_notify(DatosJuego::volumenReproductor());
+        AplicarVolumen();
     }
 
     abierto_ = true;
@@ -112,6 +113,13 @@ void ReproductorMeditacion::OnPlayPauseClick() {
 }
 
 void ReproductorMeditacion::OnVolumenChange() {
+    // The slider and the media controls both come here: the next opening
+    // starts where the user left it.
+    if (sliderVolumen) DatosJuego::setVolumenReproductor(sliderVolumen->value());
+    AplicarVolumen();
+}
+
+void ReproductorMeditacion::AplicarVolumen() {
     if (platform::MusicPlayer* musica = Musica(); musica && sliderVolumen)
         musica->set_volume(audioId, sliderVolumen->value(), -1.0f);
     PublicarSesion(Reproducido());
@@ -142,6 +150,7 @@ void ReproductorMeditacion::OnTerminarReproduccion(int val) {
         experiencia = 100;
     }
 
+    if (controlador) controlador->experienciaGanada = experiencia;
     // The day is recorded exactly once per finished meditation, whether or
     // not a level was reached; a daily reward waits for the level-up to close.
     if (DatosJuego::AgregarExperiencia(experiencia)) {
@@ -237,6 +246,12 @@ void ReproductorMeditacion::PublicarSesion(float reproducido) {
     e.status = tocandoAudio ? platform::MediaSession::Status::Playing : platform::MediaSession::Status::Paused;
     e.track_id = meditacion.temaID + "/" + meditacion.id;
     e.title = meditacion.nombre;
+    e.artist = "Velunora";
+    if (tema) {
+        e.album = tema->titulo;
+        if (platform::Resources* recursos = platform::services().resources; recursos && !tema->fondo.resource.empty())
+            e.art_path = recursos->file_path(tema->fondo.resource);
+    }
     e.length_us = std::int64_t(double(duracion) * 1e6);
     e.position_us = std::int64_t(double(reproducido) * 1e6);
     if (sliderVolumen) e.volume = sliderVolumen->value();

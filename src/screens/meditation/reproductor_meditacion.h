@@ -106,6 +106,8 @@ public:
     void on_destroy() override;
 
 private:
+    // The slider's level to the track and the controls.
+    void AplicarVolumen();
     // Tells the controls the panel's state (cheap: called every frame while
     // the track plays, for the position).
     void PublicarSesion(float reproducido);

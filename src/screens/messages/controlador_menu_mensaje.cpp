@@ -93,8 +93,8 @@ void ControladorMenuMensaje::start() {
     // the request ends.
     if (!sincronizando) Mostrar(vistaLoader, false);
 
-    if (DatosJuego::mensajeGratis) {
-        DatosJuego::mensajeGratis = false;
+    if (DatosJuego::mensajeGratis()) {
+        DatosJuego::setMensajeGratis(false);
         MostrarEsfera();
     }
 }

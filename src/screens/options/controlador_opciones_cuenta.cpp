@@ -110,7 +110,11 @@ void ControladorOpciones::OnCompleteCompartir() {
         pagar = true;
     else if (L.day < N.day)
         pagar = true;
-    if (!pagar) return;
+    if (!pagar) {
+        // The share went out; only the day's feathers are already paid.
+        mensaje->Mostrar("¡Gracias por compartir!", "Hoy ya recibiste tus plumas. Regresa mañana por más.");
+        return;
+    }
     mensaje->Mostrar("¡Gracias por Compartir!", "Regresa mañana para obtener más plumas", recompenzaPlumas);
     DatosJuego::setFechaUltimaShare(N);
     DatosJuego::SumarPlumas(recompenzaPlumas);

@@ -6,6 +6,7 @@
 #include "platform/engine/text.h"
 #include "screens/account/amigos_facebook.h"
 #include "screens/options/controlador_opciones.h"
+#include "ui/mensaje_pop_up.h"
 #include "ui/estilo.h"
 
 using namespace platform;
@@ -130,6 +131,9 @@ void ConstruirCuentaOpciones(Node& raiz, ControladorOpciones& c) {
     plantilla->set_active(false);
     panel.plantillaAmigo = plantilla;
     panel.content = contenido;
+    panel.onInvitacionEnviada = [&c] {
+        if (c.mensaje) c.mensaje->Mostrar("¡Invitación enviada!", "Gracias por invitar a tus amigos a Velunora.");
+    };
     estilo::Boton(*amigos, "BtnInvitar", "Invitar amigos", Rect::centered(0, -150, 720, 140),
                   [&panel] { panel.OnBtnInvitarAmigos(); }, "img/icon_amigos.svg");
     estilo::Boton(*amigos, "BtnCompartir", "Compartir Velunora", Rect::centered(0, -320, 720, 140),

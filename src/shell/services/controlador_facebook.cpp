@@ -151,15 +151,22 @@ void ControladorFacebook::OnShareComplete(const SocialSdk::ShareResult& result) 
     Llamar(onShareAppComplete);
 }
 
-void ControladorFacebook::InvitarAmigos() {
+void ControladorFacebook::InvitarAmigos(Callback onEnviada) {
+    onInvitacionEnviada = std::move(onEnviada);
     Sdk().app_request({"Ven y prueba esta app de meditaciones", "Velunora", ""}, OnAppRequestComplete);
 }
 
-void ControladorFacebook::OnAppRequestComplete(const SocialSdk::AppRequestResult&) { Llamar(onShareAppComplete); }
+// An invitation is no share: it never runs the share's callback, which
+// would pay or confirm a share that did not happen.
+void ControladorFacebook::OnAppRequestComplete(const SocialSdk::AppRequestResult& result) {
+    if (result.cancelled || !result.error.empty()) return;
+    Llamar(onInvitacionEnviada);
+}
 
 void ControladorFacebook::ReiniciarCallbacks() {
     onLogginComplete = nullptr;
     onGetUserDataComplete = nullptr;
     onShareAppComplete = nullptr;
     onGetProfilePicComplete = nullptr;
+    onInvitacionEnviada = nullptr;
 }

@@ -25,8 +25,9 @@ public:
     static void LogOut();
     // An absent callback keeps the one stored by the last share.
     static void Compartir(Callback onCompartirCompleto = nullptr);
-    // Whatever the dialog's result, the last share's callback runs.
-    static void InvitarAmigos();
+    // onEnviada runs once the invitation went out (neither cancelled nor
+    // failed).
+    static void InvitarAmigos(Callback onEnviada = nullptr);
     // Into DatosJugador::fotoPerfil; an absent callback replaces the stored one.
     static void ObtenerFotoPerfil(Callback onComplete = nullptr);
     static void ObtenerDatosUsuario();
@@ -52,4 +53,5 @@ private:
     static inline Callback onGetUserDataComplete;
     static inline Callback onShareAppComplete;
     static inline Callback onGetProfilePicComplete;
+    static inline Callback onInvitacionEnviada;
 };

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/cache_audio.h"
+#include "catalogue/carpeta_datos.h"
 #include "catalogue/tema_meditacion.h"
 #include "platform/testing/test_backend.h"
 
@@ -55,6 +57,39 @@ TEST_F(MeditacionTest, StoredAvailabilityDefaultsToTheCatalogueFlagAndThenWins) 
         EXPECT_EQ(m.desbloqueado(), c.esperado);
         EXPECT_EQ(m._desbloqueado, c.esperado);  // the read brings the record in line
     }
+}
+
+// A server that moved to another host (or to https) serves the same files:
+// only a new path, or query, is a new file.
+TEST_F(MeditacionTest, ACachedFileIsStaleOnlyWhenItsPathChanges) {
+    CarpetaDatos carpeta;
+    Meditacion m = Hacer("1", "2");
+    ASSERT_TRUE(CacheAudio::Guardar(m.nombreAudioFile(), {0x49, 0x44, 0x33}));
+    struct Caso {
+        const char* anterior;
+        const char* actual;
+        bool bajar;
+    };
+    const Caso casos[] = {
+        {"http://127.0.0.1:8080/media/a.mp3", "http://127.0.0.1:8080/media/a.mp3", false},
+        {"http://127.0.0.1:8080/media/a.mp3", "https://velunora.example/media/a.mp3", false},
+        {"http://viejo:8080/media/a.mp3", "http://nuevo/media/a.mp3", false},
+        {"http://127.0.0.1:8080/media/a.mp3", "http://127.0.0.1:8080/media/b.mp3", true},
+        {"http://127.0.0.1:8080/media/a.mp3", "https://otro/otra/a.mp3", true},
+        {"http://127.0.0.1:8080/media/a.mp3", "http://127.0.0.1:8080/media/a.mp3?v=2", true},
+        {"http://127.0.0.1:8080/media/a.mp3", "http://127.0.0.1:8080", true},
+        {"", "http://127.0.0.1:8080/media/a.mp3", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.anterior) + " -> " + c.actual);
+        m.setUrlAudioAnterior(c.anterior);
+        m.urlAudio = c.actual;
+        EXPECT_EQ(m.NecesitaActualizar(), c.bajar);
+    }
+    CacheAudio::Borrar(m.nombreAudioFile());
+    m.urlAudio = casos[0].anterior;
+    m.setUrlAudioAnterior(casos[0].anterior);
+    EXPECT_TRUE(m.NecesitaActualizar());  // and a missing file always is
 }
 
 TEST_F(MeditacionTest, IdentifiersThatJoinToTheSameTextShareTheirFlags) {

@@ -205,7 +205,7 @@ TEST_F(Facebook, LaFotoSeDescargaALaMemoriaYAvisaAunSiFalla) {
     }
 }
 
-TEST_F(Facebook, CompartirCanceladoNoLlamaYLaInvitacionLlamaAlUltimoCompartir) {
+TEST_F(Facebook, CompartirCanceladoNoLlamaYSoloLaInvitacionEnviadaSeConfirma) {
     ControladorFacebook::InvitarAmigos();  // no share ever: nothing to call
     ASSERT_TRUE(sdk().answer_app_request({"", true}));
     EXPECT_TRUE(orden.empty());
@@ -226,11 +226,12 @@ TEST_F(Facebook, CompartirCanceladoNoLlamaYLaInvitacionLlamaAlUltimoCompartir) {
     ASSERT_TRUE(sdk().answer_share({"", false}));
     for (SocialSdk::AppRequestResult r : {SocialSdk::AppRequestResult{"", true}, SocialSdk::AppRequestResult{"x", false},
                                           SocialSdk::AppRequestResult{"", false}}) {
-        ControladorFacebook::InvitarAmigos();
+        ControladorFacebook::InvitarAmigos(Anota(r.cancelled ? "cancelada" : r.error.empty() ? "enviada" : "fallida"));
         EXPECT_EQ(sdk().last_app_request.message, "Ven y prueba esta app de meditaciones");
         EXPECT_EQ(sdk().last_app_request.title, "Velunora");
         EXPECT_EQ(sdk().last_app_request.data, "");
         ASSERT_TRUE(sdk().answer_app_request(r));
     }
-    EXPECT_EQ(orden, (std::vector<std::string>{"primero", "segundo", "segundo", "segundo", "segundo"}));
+    // Only a sent invitation is confirmed, and it is never taken for a share.
+    EXPECT_EQ(orden, (std::vector<std::string>{"primero", "segundo", "enviada"}));
 }

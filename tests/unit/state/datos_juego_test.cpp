@@ -34,7 +34,7 @@ TEST_F(DatosJuegoTest, EmptyStoreGivesTheFirstRunValues) {
     EXPECT_EQ(DatosJugador::fbToken(), "");
     EXPECT_EQ(DatosJugador::nombre(), "");
     EXPECT_EQ(DatosJugador::apellido(), "");
-    EXPECT_FALSE(DatosJuego::mensajeGratis);
+    EXPECT_FALSE(DatosJuego::mensajeGratis());
     EXPECT_EQ(prefs.saves, 0);
 }
 

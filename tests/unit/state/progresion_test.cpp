@@ -16,11 +16,11 @@ class Progresion : public ::testing::Test {
 protected:
     void SetUp() override {
         DatosJuego::ReiniciarCache();
-        DatosJuego::mensajeGratis = false;
+        DatosJuego::setMensajeGratis(false);
     }
     void TearDown() override {
         DatosJuego::ReiniciarCache();
-        DatosJuego::mensajeGratis = false;
+        DatosJuego::setMensajeGratis(false);
     }
 
     static std::vector<Nivel>& niveles() { return DatosJuego::dataNiveles().niveles; }
@@ -208,19 +208,48 @@ TEST_F(Progresion, PrimeraMeditacionComparesYearMonthAndDaySeparately) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        DatosJuego::mensajeGratis = false;
+        DatosJuego::setMensajeGratis(false);
         DatosJuego::setFechUltimaMeditacion(c.ultima);
         tb.clock.current = c.ahora;
 
         EXPECT_EQ(DatosJuego::PrimeraMeditacion(), c.primera);
-        EXPECT_EQ(DatosJuego::mensajeGratis, c.primera);
+        EXPECT_EQ(DatosJuego::mensajeGratis(), c.primera);
         EXPECT_EQ(DatosJuego::fechUltimaMeditacion(), c.primera ? c.ahora : c.ultima);
         if (c.primera) {  // a second meditation on the same day is not the first
-            DatosJuego::mensajeGratis = false;
+            DatosJuego::setMensajeGratis(false);
             EXPECT_FALSE(DatosJuego::PrimeraMeditacion());
-            EXPECT_FALSE(DatosJuego::mensajeGratis);
+            EXPECT_FALSE(DatosJuego::mensajeGratis());
         }
     }
+}
+
+// The free message lives in the store with its day: what a restart keeps,
+// and what midnight ends.
+TEST_F(Progresion, FreeMessageIsStoredWithItsDay) {
+    tb.clock.current = {2026, 3, 14, 23, 0, 0};
+    ASSERT_TRUE(DatosJuego::PrimeraMeditacion());
+    EXPECT_NE(tb.preferences.get_string("MensajeGratis", ""), "");
+
+    struct Caso {
+        const char* nombre;
+        DateTime ahora;
+        bool gratis;
+    };
+    const Caso casos[] = {
+        {"the same day, after a restart", {2026, 3, 14, 23, 59, 59}, true},
+        {"midnight", {2026, 3, 15, 0, 0, 0}, false},
+        {"the same day a month later", {2026, 4, 14, 12, 0, 0}, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        DatosJuego::ReiniciarCache();
+        tb.clock.current = c.ahora;
+        EXPECT_EQ(DatosJuego::mensajeGratis(), c.gratis);
+    }
+
+    tb.clock.current = {2026, 3, 14, 23, 30, 0};
+    DatosJuego::setMensajeGratis(false);
+    EXPECT_FALSE(DatosJuego::mensajeGratis());
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ std::optional<Key> key_of(const SDL_Keysym& k) {
     case SDLK_SPACE: return Key::Space;
     case SDLK_AUDIOPLAY: return Key::MediaPlayPause;
     case SDLK_AUDIOSTOP: return Key::MediaStop;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
     default: return std::nullopt;
     }
 }

@@ -24,12 +24,12 @@ namespace platform {
 namespace {
 
 // The keys a script can press, by the names the usage lists.
-constexpr const char* kKeyNames = "back, tab, shift-tab, return, space, play-pause, stop";
+constexpr const char* kKeyNames = "back, tab, shift-tab, return, space, play-pause, stop, left, right";
 std::optional<Key> key_named(const std::string& name) {
     static const std::pair<const char*, Key> names[] = {
         {"back", Key::Back},          {"tab", Key::FocusNext},           {"shift-tab", Key::FocusPrevious},
         {"return", Key::Activate},    {"space", Key::Space},             {"play-pause", Key::MediaPlayPause},
-        {"stop", Key::MediaStop},
+        {"stop", Key::MediaStop},     {"left", Key::Left},               {"right", Key::Right},
     };
     for (const auto& [n, k] : names)
         if (name == n) return k;

@@ -94,6 +94,40 @@ TEST_F(Teclas, BackClicksTheTopmostBackControlATapCouldReach) {
     EXPECT_TRUE(clicks.empty());
 }
 
+// A panel that slides in takes no taps until it stands still: the back key
+// pressed meanwhile waits for it, a while and no longer.
+TEST_F(Teclas, ABackPressedBeforeItsControlCanTakeItWaitsForIt) {
+    Button* atras = tb.engine.find("S/Atras")->get<Button>();
+    const int segundo = int(Keyboard::kHoldSeconds / tb.frame_time + 0.5f);
+    struct Caso {
+        const char* nombre;
+        int cuadros;  // frames until the control can take it
+        bool llega;
+    };
+    const Caso casos[] = {{"next frame", 1, true}, {"half the hold", segundo / 2, true}, {"too late", segundo + 2, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        clicks.clear();
+        atras->is_interactable = false;
+        key(Key::Back);
+        tb.step(c.cuadros - 1);
+        EXPECT_TRUE(clicks.empty());
+        atras->is_interactable = true;
+        tb.step();
+        EXPECT_EQ(clicks, c.llega ? std::vector<std::string>{"Atras"} : std::vector<std::string>{});
+        EXPECT_FALSE(tb.engine.keyboard().waiting());
+    }
+
+    // A waiting key goes to whatever takes it first: here a pop-up's close.
+    clicks.clear();
+    atras->is_interactable = false;
+    key(Key::Back);
+    tb.engine.find("S/Velo")->set_active(true);
+    tb.step();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Cerrar"}));
+    EXPECT_FALSE(tb.engine.keyboard().waiting());
+}
+
 TEST_F(Teclas, TabWalksTheReachableControlsInTreeOrderAndReturnClicksTheFocusedOne) {
     std::vector<std::string> walk;
     for (int i = 0; i < 6; ++i) {

@@ -247,3 +247,31 @@ TEST_F(PaginasTutorial, AlVolverAlTutorialEmpiezaEnLaPrimeraPaginaYLasMarcasEspe
     EXPECT_EQ(t->indexTutorial, 0);
     EXPECT_EQ(Marca(2), "img/pager_activo.svg");
 }
+
+// A wheel notch or an arrow key turns one whole page, and the markers follow.
+TEST_F(PaginasTutorial, LaRuedaYLasFlechasPasanPaginasEnteras) {
+    const Vec2 centro{float(tb.engine.screen_width()) / 2, float(tb.engine.screen_height()) / 2};
+    struct Paso {
+        const char* nombre;
+        float muescas;  // 0: a key instead
+        Key tecla;
+        int pagina;
+    };
+    const Paso pasos[] = {
+        {"one notch away", 1, Key::Back, 1},   {"two more", 2, Key::Back, 3},        {"right arrow", 0, Key::Right, 4},
+        {"past the end", 0, Key::Right, 4},    {"one notch back", -1, Key::Back, 3}, {"left arrow", 0, Key::Left, 2},
+    };
+    for (const Paso& p : pasos) {
+        SCOPED_TRACE(p.nombre);
+        if (p.muescas > 0)
+            for (int i = 0; i < int(p.muescas); ++i) tb.engine.pointer_scroll(centro, 1);
+        else if (p.muescas < 0)
+            tb.engine.pointer_scroll(centro, -1);
+        else
+            tb.engine.key(p.tecla);
+        tb.step(5);
+        EXPECT_EQ(t->indexTutorial, p.pagina);
+        EXPECT_FLOAT_EQ(X(), -830.0f * float(p.pagina));
+        EXPECT_EQ(Marca(p.pagina), "img/pager_activo.svg");
+    }
+}

@@ -35,7 +35,7 @@ protected:
     void TearDown() override {
         MenuTemasMeditacion::temaSeleccionado = nullptr;
         MenuMeditaciones::meditacionSeleccionada = nullptr;
-        DatosJuego::mensajeGratis = false;
+        DatosJuego::setMensajeGratis(false);
         DatosJuego::ReiniciarCache();
         EntornoRed::TearDown();
     }

@@ -52,7 +52,7 @@ protected:
         MenuTemasMeditacion::temaSeleccionado = nullptr;
         MenuTemasMeditacion::seleccionado = false;
         MenuMeditaciones::meditacionSeleccionada = nullptr;
-        DatosJuego::mensajeGratis = false;
+        DatosJuego::setMensajeGratis(false);
         DatosJuego::ReiniciarCache();
     }
 
@@ -190,7 +190,7 @@ TEST_F(Reproductor, TheVolumeSliderSetsBothChannelsPlayingOrNotAndPlayReappliesI
     EXPECT_FLOAT_EQ(estado().right, 0.25f);
 }
 
-TEST_F(Reproductor, ClosingWhilePlayingStopsAndRewindsAndReopeningStartsFromZeroAtHalfVolume) {
+TEST_F(Reproductor, ClosingWhilePlayingStopsAndRewindsAndReopeningStartsFromZeroAtTheKeptVolume) {
     AbrirReproductor();
     r->sliderVolumen->set_value(0.9f);
     tap("Reproductor/BtnPlay");
@@ -206,8 +206,9 @@ TEST_F(Reproductor, ClosingWhilePlayingStopsAndRewindsAndReopeningStartsFromZero
     EXPECT_EQ(tiempo(), "12:34");
     EXPECT_EQ(r->sliderTiempo->fill_amount, 0.0f);
     EXPECT_TRUE(muestraPlay());
-    EXPECT_EQ(r->sliderVolumen->value(), 0.5f);
-    EXPECT_EQ(estado().left, 0.5f);
+    EXPECT_FLOAT_EQ(r->sliderVolumen->value(), 0.9f);
+    EXPECT_FLOAT_EQ(estado().left, 0.9f);
+    EXPECT_EQ(tb.preferences.get_int("VolumenReproductor", -1), 900);
     tap("Reproductor/BtnPlay");
     EXPECT_TRUE(tb.music.is_playing(pista()));
     tb.step(10);
@@ -295,7 +296,7 @@ TEST_P(Recompensas, FollowTheOutcomeTable) {
     DatosJuego::setExperiencia(inicial);
     DatosJuego::setNumPlumas(10);
     DatosJuego::setFechUltimaMeditacion(c.primeraDelDia ? ayer : hoy);
-    DatosJuego::mensajeGratis = false;
+    DatosJuego::setMensajeGratis(false);
 
     AbrirReproductor();
     tap("Reproductor/BtnPlay");
@@ -305,16 +306,27 @@ TEST_P(Recompensas, FollowTheOutcomeTable) {
     EXPECT_EQ(DatosJuego::experiencia(), inicial + suma);
     EXPECT_EQ(DatosJuego::numPlumas(), c.subeNivel ? 15 : 10);
     // The day is recorded whether or not a level was reached.
-    EXPECT_EQ(DatosJuego::mensajeGratis, c.primeraDelDia);
+    EXPECT_EQ(DatosJuego::mensajeGratis(), c.primeraDelDia);
     EXPECT_EQ(DatosJuego::fechUltimaMeditacion().day, hoy.day);
     EXPECT_EQ(controlador->ventanaMensaje->active_self(), c.subeNivel);
     // The daily reward waits for the level-up pop-up to close.
     EXPECT_EQ(controlador->ventanaRecompensaDiaria->active_self(), c.primeraDelDia && !c.subeNivel);
+    // Whichever card shows, it tells the experience earned.
+    const std::string ganada = "+" + std::to_string(suma) + " de experiencia";
+    if (c.subeNivel) {
+        EXPECT_EQ(controlador->txtExperienciaLevelUp->content, ganada);
+    }
+    if (c.primeraDelDia) {
+        EXPECT_EQ(controlador->txtExperienciaDiaria->content, c.subeNivel ? "" : ganada);
+    }
     tb.step(12);
     if (c.subeNivel) {
         tap("VentanaLevelUp/BtnCerrar");
         EXPECT_FALSE(controlador->ventanaMensaje->active_self());
         EXPECT_EQ(controlador->ventanaRecompensaDiaria->active_self(), c.primeraDelDia);
+        if (c.primeraDelDia) {
+            EXPECT_EQ(controlador->txtExperienciaDiaria->content, ganada);
+        }
     }
 }
 

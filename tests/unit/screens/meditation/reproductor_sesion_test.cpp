@@ -2,6 +2,7 @@
 // the player shows them, and what their requests do to it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "paneles_meditacion.h"
@@ -59,6 +60,13 @@ TEST_F(ReproductorSesion, PublishesTheMeditationItsLengthPlaceAndState) {
     EXPECT_EQ(e.title, r->meditacion.nombre);
     EXPECT_FALSE(e.title.empty());
     EXPECT_EQ(e.track_id, r->meditacion.temaID + "/" + r->meditacion.id);
+    // The theme is the album, the app its artist, the theme's picture its art.
+    EXPECT_EQ(e.artist, "Velunora");
+    ASSERT_NE(r->tema, nullptr);
+    EXPECT_EQ(e.album, r->tema->titulo);
+    EXPECT_FALSE(e.album.empty());
+    EXPECT_TRUE(std::filesystem::is_regular_file(e.art_path)) << "'" << e.art_path << "'";
+    EXPECT_NE(e.art_path.find(r->tema->fondo.resource), std::string::npos);
     EXPECT_EQ(e.length_us, std::int64_t(r->duracion) * 1000000);
     EXPECT_EQ(e.position_us, 0);
 
@@ -167,6 +175,16 @@ TEST_F(ReproductorSesion, TheVolumeIsTheSlidersBothWays) {
     // Moved on screen, the controls follow.
     r->sliderVolumen->set_value(0.25f);
     EXPECT_FLOAT_EQ(sesion().state.volume, 0.25);
+
+    // Kept from either side for the next opening.
+    Pedir(Command::SetVolume, 0, 0.7);
+    Tocar("Reproductor/BtnCerrar");
+    Deslizar();
+    Tocar("PanelMeditaciones/BtnAccion");
+    Deslizar();
+    EXPECT_FLOAT_EQ(r->sliderVolumen->value(), 0.7f);
+    EXPECT_FLOAT_EQ(tb.music.track(r->audioId)->left, 0.7f);
+    EXPECT_FLOAT_EQ(sesion().state.volume, 0.7);
 }
 
 TEST_F(ReproductorSesion, PlayedToItsEndTheControlsShowNothing) {

@@ -94,9 +94,9 @@ TEST_F(MenuMensaje, TenFeathersBuyAMessageAndNineShowTheDialog) {
 }
 
 TEST_F(MenuMensaje, TheFreeMessageShowsTheSphereWithoutChargeAndOnlyOnce) {
-    DatosJuego::mensajeGratis = true;
+    DatosJuego::setMensajeGratis(true);
     Abrir();
-    EXPECT_FALSE(DatosJuego::mensajeGratis);
+    EXPECT_FALSE(DatosJuego::mensajeGratis());
     EXPECT_TRUE(Visible("Esfera"));
     EXPECT_FALSE(Visible("CompraMensaje"));
     EXPECT_EQ(Texto("Esfera/Contador/TextoVueltas"), "0/7");

@@ -26,12 +26,12 @@ protected:
     void SetUp() override {
         EntornoRed::SetUp();
         MensajesAngelicales::ReiniciarCache();
-        DatosJuego::mensajeGratis = false;
+        DatosJuego::setMensajeGratis(false);
         RegistrarPantallas(tb.engine);
         tb.system.reachable = false;
     }
     void TearDown() override {
-        DatosJuego::mensajeGratis = false;
+        DatosJuego::setMensajeGratis(false);
         MensajesAngelicales::ReiniciarCache();
         EntornoRed::TearDown();
     }

@@ -176,11 +176,10 @@ TEST_F(CuentaOpciones, ElBonoDeCompartirComparaAnioMesYDiaUnoTrasOtro) {
         EXPECT_EQ(tb.social.last_share.title, "Velunora");
         ASSERT_TRUE(tb.social.answer_share({"", false}));
         EXPECT_EQ(DatosJuego::numPlumas(), k.paga ? 20 : 10);
-        EXPECT_EQ(Visible("MensajePopUp"), k.paga);
+        // Every share that went out is confirmed; the feathers come once a day.
+        EXPECT_TRUE(Visible("MensajePopUp"));
         EXPECT_EQ(DatosJuego::fechaUltimaShare().day, k.paga ? k.ahora.day : k.ultima.day);
-        if (k.paga) {
-            EXPECT_EQ(TituloMensaje(), "¡Gracias por Compartir!");
-        }
+        EXPECT_EQ(TituloMensaje(), k.paga ? "¡Gracias por Compartir!" : "¡Gracias por compartir!");
     }
 }
 
@@ -250,6 +249,13 @@ TEST_F(CuentaOpciones, CompartirDesdeUnaVentanaNoPagaYLaCierra) {
     tb.step(6);
     Tocar("VentanasInformativas/Ventanas/Amigos/BtnInvitar");
     EXPECT_EQ(tb.social.calls.back(), "app_request");
+    // A cancelled invitation says nothing; a sent one is confirmed.
+    ASSERT_TRUE(tb.social.answer_app_request({"", true}));
+    EXPECT_FALSE(Visible("MensajePopUp"));
+    Tocar("VentanasInformativas/Ventanas/Amigos/BtnInvitar");
+    ASSERT_TRUE(tb.social.answer_app_request({"", false}));
+    EXPECT_TRUE(Visible("MensajePopUp"));
+    EXPECT_EQ(TituloMensaje(), "¡Invitación enviada!");
 }
 
 TEST_F(CuentaOpciones, LaFotoSeMuestraRedondaYCentrada) {

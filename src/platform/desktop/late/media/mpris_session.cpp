@@ -111,8 +111,8 @@ std::string session_address() {
 }
 
 bool same_track(const MediaSession::State& a, const MediaSession::State& b) {
-    return a.status == b.status && a.track_id == b.track_id && a.title == b.title && a.length_us == b.length_us &&
-           a.volume == b.volume;
+    return a.status == b.status && a.track_id == b.track_id && a.title == b.title && a.artist == b.artist &&
+           a.album == b.album && a.art_path == b.art_path && a.length_us == b.length_us && a.volume == b.volume;
 }
 
 }  // namespace
@@ -295,6 +295,16 @@ private:
             g_variant_builder_add(&b, "{sv}", "mpris:trackid", g_variant_new_object_path(track_path(s.track_id).c_str()));
             g_variant_builder_add(&b, "{sv}", "xesam:title", g_variant_new_string(s.title.c_str()));
             g_variant_builder_add(&b, "{sv}", "mpris:length", g_variant_new_int64(s.length_us));
+            if (!s.artist.empty()) {
+                const gchar* artists[] = {s.artist.c_str(), nullptr};
+                g_variant_builder_add(&b, "{sv}", "xesam:artist", g_variant_new_strv(artists, 1));
+            }
+            if (!s.album.empty()) g_variant_builder_add(&b, "{sv}", "xesam:album", g_variant_new_string(s.album.c_str()));
+            // A path with spaces or non-ASCII letters must still be a valid URI.
+            if (gchar* uri = s.art_path.empty() ? nullptr : g_filename_to_uri(s.art_path.c_str(), nullptr, nullptr)) {
+                g_variant_builder_add(&b, "{sv}", "mpris:artUrl", g_variant_new_string(uri));
+                g_free(uri);
+            }
         }
         return g_variant_builder_end(&b);
     }

@@ -258,7 +258,7 @@ TEST_F(LateModuleTest, TheMediaSessionWaitsForTheModuleAndHandsOverWhatItKept) {
     FakeBackends fake;
     LateModule module([&](std::string&) { return &fake; });
     LateMediaSession media(module, backend.engine, [] {});
-    MediaSession::State playing{MediaSession::Status::Playing, "1/11", "Respira", 120000000, 5000000};
+    MediaSession::State playing{MediaSession::Status::Playing, "1/11", "Respira", 120000000, 5000000, 1.0, "", "", ""};
     int asked = 0;
     media.publish(playing);
     media.set_handler([&](const MediaSession::Request&) { ++asked; });

@@ -368,7 +368,7 @@ TEST_F(ScriptRunnerTest, KeysGoThroughTheEngine) {
     EXPECT_EQ(clicks, 2);
 
     EXPECT_EQ(run("key escape").error, "script line 1: unknown key 'escape'; keys: back, tab, shift-tab, return, space, "
-                                       "play-pause, stop");
+                                       "play-pause, stop, left, right");
 }
 
 TEST_F(ScriptRunnerTest, QuitEndsTheScript) {

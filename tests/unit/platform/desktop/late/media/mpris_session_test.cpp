@@ -155,7 +155,8 @@ protected:
     void Entregar() { tb.step(); }
 
     static MediaSession::State Sonando(std::int64_t position_us = 0) {
-        return {Status::Playing, "tema-1/med 11", "Respiración consciente", 600000000, position_us};
+        return {Status::Playing, "tema-1/med 11", "Respiración consciente", 600000000, position_us, 1.0,
+                "Velunora",      "Calma interior", "/opt/velunora contenido/img/fondo ñ.png"};
     }
 
     platform::testing::TestBackend tb;
@@ -198,7 +199,9 @@ TEST_F(MprisBus, PublishesTheTrackAndTellsOfChangesButNotOfEveryFrame) {
     EXPECT_EQ(controles.Texto("PlaybackStatus"), "Playing");
     EXPECT_EQ(controles.Metadata(), (std::vector<std::string>{"mpris:trackid=/org/velunora/Meditacion/tema_2D1_2Fmed_2011",
                                                               "xesam:title=Respiración consciente",
-                                                              "mpris:length=600000000"}));
+                                                              "mpris:length=600000000", "xesam:artist=['Velunora']",
+                                                              "xesam:album=Calma interior",
+                                                              "mpris:artUrl=file:///opt/velunora%20contenido/img/fondo%20%C3%B1.png"}));
     EXPECT_TRUE(controles.Verdad("CanPlay"));
     EXPECT_TRUE(controles.Verdad("CanSeek"));
 
@@ -341,7 +344,7 @@ TEST(MprisSession, WithoutABusItSaysSoOnceAndAnswersAsUsual) {
     {
         MprisSession session(tb.engine, {"unix:path=/nonexistent/velunora-bus", {}});
         EXPECT_EQ(session.bus_name(), "");
-        session.publish({Status::Playing, "t", "título", 1000000, 0});
+        session.publish({Status::Playing, "t", "título", 1000000, 0, 1.0, "", "", ""});
         session.seeked(5);
         session.set_handler([](const MediaSession::Request&) { ADD_FAILURE() << "nothing can ask"; });
         tb.step();
