@@ -102,14 +102,20 @@ expect-pref NumeroPlumas 30
 tap MenuOpciones/MensajePopUp/PopUp/BtnAceptar
 wait 0.1
 tap MenuOpciones/Ajustes/Lista/OpcionCompartir
-wait 4
+wait-for MenuOpciones/MensajePopUp/PopUp/BtnAceptar 20
+wait 0.5
 expect-pref NumeroPlumas 30
+tap MenuOpciones/MensajePopUp/PopUp/BtnAceptar
+wait 0.1
 tap MenuOpciones/Ajustes/Lista/FilaAmigos
 wait 0.5
 expect-text MenuOpciones/VentanasInformativas/Titulo Amigos
 screenshot amigos.png
 tap MenuOpciones/VentanasInformativas/Ventanas/Amigos/BtnInvitar
-wait 4
+wait-for MenuOpciones/MensajePopUp/PopUp/BtnAceptar 20
+wait 0.5
+tap MenuOpciones/MensajePopUp/PopUp/BtnAceptar
+wait 0.1
 tap MenuOpciones/VentanasInformativas/BtnRegresar
 wait 0.5
 tap MenuOpciones/Ajustes/Lista/FilaCuenta
