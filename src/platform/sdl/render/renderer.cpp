@@ -751,7 +751,10 @@ double Renderer::turn_step(double degrees, const SDL_Rect& src, const SDL_FRect&
             coarse_turn_ = true;
         }
     }
-    return std::remainder(std::round(degrees / step) * step, 360.0);
+    // One name for each angle (not -90 and 270, nor -0 and 0), so each copy is kept once.
+    double a = std::fmod(std::round(degrees / step) * step, 360.0);
+    if (a < 0) a += 360.0;
+    return a == 0 || a == 360.0 ? 0.0 : a;
 }
 
 bool Renderer::copy_scaled(const Affine& m, float x0, float y0, float x1, float y1, float tx0, float ty0, float tx1,
