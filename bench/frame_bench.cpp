@@ -178,7 +178,12 @@ int main(int argc, char** argv) {
                          painted, frames);
             status = 1;
         }
-        if (shot) renderer->save_png(shot);
+        if (shot) {
+            // The picture once the motion stops: one more frame with nothing moved.
+            app.engine.frame(1.0f / 60);
+            if (renderer->draw(app.engine)) SDL_RenderPresent(window.sdl());
+            renderer->save_png(shot);
+        }
         double a = bench::median(app_ms), r = bench::median(ref_ms);
         std::printf(
             "%s (software renderer, %dx%d, median of %d): app %.2f ms, full-screen copy %.2f ms, ratio %.2f "

@@ -203,9 +203,13 @@ bool Renderer::draw(Engine& engine) {
     indices_.clear();
     batch_texture_ = nullptr;
     batch_id_ = 0;
+    last_turns_.swap(turns_);
+    turns_.clear();
+    coarse_turn_ = false;
     for (Node* root : {&engine.screen_root(), &engine.kept_root()})
         draw_node(*root, root->local_to_canvas(), root->size(), 1.0f);
     end_op();
+    if (coarse_turn_) engine.request_redraw();
     textures_.end_frame();
     texts_->end_frame();
     // A screen's artwork goes with it: once the next screen has drawn, what
@@ -715,15 +719,42 @@ bool Renderer::copy_rotated(const Affine& m, float x0, float y0, float x1, float
     op.rotated = true;
     op.src = {sx0, sy0, sx1 - sx0, sy1 - sy0};
     op.dst = dst;
-    // In steps, so a turn that comes back reuses its copies.
-    op.angle = std::round(double(angle) * 180.0 / 3.14159265358979 / TurnedCopies::kAngleStep) *
-               TurnedCopies::kAngleStep;
+    op.angle = turn_step(double(angle) * 180.0 / 3.14159265358979, op.src, dst);
     op.color = c;
     float hx = (cs * dst.w + sn * dst.h) / 2, hy = (sn * dst.w + cs * dst.h) / 2;
     float mx = dst.x + dst.w / 2, my = dst.y + dst.h / 2;
     op.bounds = pixel_box(mx - hx - 1, my - hy - 1, mx + hx + 1, my + hy + 1);
     add_copy(op);
     return true;
+}
+
+double Renderer::turn_step(double degrees, const SDL_Rect& src, const SDL_FRect& dst) {
+    // The same picture at the same size; a second one drawn in the frame
+    // gets a key of its own.
+    FnvHash picture;
+    picture.add(batch_id_);
+    picture.add(src);
+    picture.add(dst.w);
+    picture.add(dst.h);
+    std::uint64_t key = picture.h;
+    while (!turns_.emplace(key, degrees).second) key = key * 1099511628211u + 1;
+    // In steps, so a turn that comes back reuses its copies. Turned far
+    // since the last frame, no eye follows the angle: the coarse step's
+    // few copies serve every frame, and one more frame is asked for, which
+    // draws the exact angle if the turn stopped here.
+    double step = TurnedCopies::kAngleStep;
+    auto last = last_turns_.find(key);
+    if (last != last_turns_.end()) {
+        double d = std::remainder(degrees - last->second, 360.0);
+        if (std::fabs(d) >= TurnedCopies::kFastTurn) {
+            step = TurnedCopies::kFastStep;
+            coarse_turn_ = true;
+        }
+    }
+    // One name for each angle (not -90 and 270, nor -0 and 0), so each copy is kept once.
+    double a = std::fmod(std::round(degrees / step) * step, 360.0);
+    if (a < 0) a += 360.0;
+    return a == 0 || a == 360.0 ? 0.0 : a;
 }
 
 bool Renderer::copy_scaled(const Affine& m, float x0, float y0, float x1, float y1, float tx0, float ty0, float tx1,

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/sdl/render/damage_tracker.h"
@@ -125,6 +126,10 @@ private:
     // The same for a blended picture drawn upright at another size than its
     // texels': stretched once into a kept copy, then copied pixel for pixel,
     // since SDL's stretching blend is several times slower than a plain one.
+    // The angle a rotated copy of the batch texture's `src` at `dst`'s size
+    // is drawn at: `degrees` in the kept copies' fine step, or in their
+    // coarse one when the same picture turned fast since the last frame.
+    double turn_step(double degrees, const SDL_Rect& src, const SDL_FRect& dst);
     bool copy_scaled(const Affine& m, float x0, float y0, float x1, float y1, float tx0, float ty0, float tx1,
                      float ty1, SDL_Color c, Vec2 offset);
 
@@ -185,6 +190,9 @@ private:
     std::vector<Op> ops_;
     DamageTracker damage_;  // what the canvas shows
     TurnedCopies turned_;
+    // Each rotated picture's exact angle this frame and the last (turn_step).
+    std::unordered_map<std::uint64_t, double> turns_, last_turns_;
+    bool coarse_turn_ = false;  // a picture was drawn at a coarse angle this frame
     SDL_Texture* canvas_ = nullptr;
     int canvas_w_ = 0, canvas_h_ = 0;
     bool targets_ = false;  // the SDL renderer can draw into textures

@@ -48,7 +48,12 @@ public:
 
     // The angle step of the kept copies, in degrees.
     static constexpr double kAngleStep = 0.25;
-    static constexpr std::size_t kDefaultBudget = 24u << 20;
+    // A picture turned by at least kFastTurn degrees since the last frame is
+    // drawn in kFastStep steps: a wound sphere jumps tens of degrees a frame,
+    // and its eight copies fit the budget beside the fine ones.
+    static constexpr double kFastTurn = 30;
+    static constexpr double kFastStep = 45;
+    static constexpr std::size_t kDefaultBudget = 80u << 20;
 
 private:
     void drop(std::unordered_map<std::uint64_t, Turned>::iterator it);

@@ -1102,3 +1102,74 @@ TEST_F(RendererTest, AScreensArtworkGoesWhenTheNextScreenHasDrawn) {
     EXPECT_EQ(renderer->textures().texture_count(), 1u);  // b's raster alone
     EXPECT_EQ(renderer->texts().texture_count(), 0u);
 }
+
+TEST_F(RendererTest, AFastTurnReusesAFewKeptCopiesAndSettlesOnTheExactAngle) {
+    // A wound sphere jumps tens of degrees a frame: every frame's angle is
+    // new, and turning the picture anew each frame would cost many copies of
+    // the screen. Each partial frame must still equal a full repaint, and
+    // the frame after the turn stops must show the exact angle.
+    std::ofstream(dir / "img" / "leaf.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='90'>"
+           "<ellipse cx='30' cy='45' rx='26' ry='40' fill='#f0c060'/>"
+           "<rect x='24' y='10' width='12' height='70' fill='#3070d0' opacity='0.6'/></svg>";
+    SDL_Surface* full_surface = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* full_sdl = SDL_CreateSoftwareRenderer(full_surface);
+    std::string error;
+    auto full = Renderer::create(full_sdl, *resources, error);
+    ASSERT_TRUE(full) << error;
+    Node* leaf = nullptr;
+    draw([&](Node& root) {
+        box(root, "Back", 960, 960, 1920, 1920)->add<Image>(Color::rgb(0x3a2f6b));
+        leaf = box(root, "Leaf", 960, 960, 700, 1050);
+        leaf->add<Image>(Sprite::named("img/leaf.svg"));
+    });
+    full->draw(tb.engine);
+    auto same = [&] {
+        std::vector<Uint32> a = pixels_of(surface), b = pixels_of(full_surface);
+        int wrong = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) wrong += (a[i] & 0xffffff) != (b[i] & 0xffffff);
+        return wrong;
+    };
+
+    float angle = 0;
+    std::size_t after_one_round = 0;
+    for (int frame = 0; frame < 48; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        angle = std::fmod(angle - 47.3f, 360.0f);
+        leaf->rect.rotation.z = angle;
+        tb.step();
+        tb.engine.take_redraw();
+        ASSERT_TRUE(renderer->draw(tb.engine));
+        // Drawn at a coarse angle, it asks for the frame that settles it.
+        if (frame > 0) {
+            EXPECT_TRUE(tb.engine.take_redraw());
+        }
+        full->invalidate();
+        full->draw(tb.engine);
+        EXPECT_EQ(same(), 0);
+        if (frame == 16) after_one_round = renderer->turned_copies().size();
+    }
+    // Once every coarse angle came round, no new copy is turned.
+    EXPECT_GT(after_one_round, 0u);
+    EXPECT_LE(after_one_round, std::size_t(360 / TurnedCopies::kFastStep) + 1);
+    EXPECT_EQ(renderer->turned_copies().size(), after_one_round);
+
+    // It stops where it is: the next frame shows the exact angle, as a
+    // renderer that never saw it turn draws it, and asks for no more.
+    tb.step();
+    tb.engine.take_redraw();
+    EXPECT_TRUE(renderer->draw(tb.engine));
+    EXPECT_FALSE(tb.engine.take_redraw());
+    full.reset();
+    full = Renderer::create(full_sdl, *resources, error);
+    ASSERT_TRUE(full) << error;
+    full->draw(tb.engine);
+    EXPECT_EQ(same(), 0);
+    // And the frame after has nothing new.
+    tb.step();
+    EXPECT_FALSE(renderer->draw(tb.engine));
+
+    full.reset();
+    SDL_DestroyRenderer(full_sdl);
+    SDL_FreeSurface(full_surface);
+}
