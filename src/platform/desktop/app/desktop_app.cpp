@@ -42,7 +42,8 @@ constexpr float kUnseenFrameRate = 2;
 constexpr int kListAfterFrames = 2;
 
 // The start-up benchmark asks, through the environment, for the monotonic
-// time of the first presented frame, written to the file it names.
+// time of the first presented frame that the scene drew itself (not a
+// picture of it), written to the file it names.
 void mark_first_frame() {
     const char* path = std::getenv("VELUNORA_MARK_FIRST_FRAME");
     if (!path || !*path) return;
@@ -399,6 +400,9 @@ int DesktopApp::run(ScriptRunner* script) {
     int status = 0;
     long frames = 0;
     int frames_since_screen = -1;
+    bool scene_shown = false;
+    // A picture stood in for the first frame: the scene's own comes at once.
+    bool at_once = false;
     auto period_of = [](float fps) {
         return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
     };
@@ -433,7 +437,7 @@ int DesktopApp::run(ScriptRunner* script) {
             }
             // Never faster than the target rate; an animation waits for
             // its next frame, input that comes meanwhile does not.
-            auto due = now_wanted ? last + period_of(full_rate()) : next_due;
+            auto due = at_once ? SteadyClock::now() : now_wanted ? last + period_of(full_rate()) : next_due;
             if (deadline) due = std::min(due, *deadline);
             if (SteadyClock::now() < due) {
                 wait_until(due);
@@ -441,6 +445,7 @@ int DesktopApp::run(ScriptRunner* script) {
             }
         }
         woken_ = false;
+        at_once = false;
 
         auto now = SteadyClock::now();
         double dt = config_.fixed_dt ? *config_.fixed_dt
@@ -471,7 +476,12 @@ int DesktopApp::run(ScriptRunner* script) {
             redraw_wanted_ = false;
             if (draw()) {
                 SDL_RenderPresent(sdl_renderer_);
-                if (++presented_ == 1) mark_first_frame();
+                ++presented_;
+                if (!scene_shown && renderer_->scene_drawn()) {
+                    scene_shown = true;
+                    mark_first_frame();
+                }
+                at_once = !scene_shown;
                 renderer_->after_present();
             }
         }
@@ -485,12 +495,17 @@ int DesktopApp::run(ScriptRunner* script) {
             }
         }
         if (config_.frames && frames >= *config_.frames) break;
-        if (frames == 1) {
+        // After a picture of the first frame, what the first frame does not
+        // need waits for the scene's own: loading the late module would hold
+        // the library loader while that frame opens the picture libraries.
+        if (!started_after_first_ && !at_once) {
+            started_after_first_ = true;
             set_window_icon();
             if (after_first_frame_) after_first_frame_();
         }
 
         if (always_run) {
+            if (at_once) continue;
             next_due += period_of(full_rate());
             auto after = SteadyClock::now();
             if (next_due > after)

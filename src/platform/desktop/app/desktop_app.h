@@ -67,7 +67,8 @@ public:
     // Draws the scene as it stands and saves it (the script's screenshot).
     std::string screenshot(const std::string& path);
 
-    // Runs once, right after the first frame is presented, unless the run
+    // Runs once, right after the first frame the scene drew itself is
+    // presented (or the first frame, when it was not drawn), unless the run
     // ends with that frame: where start-up work that the first frame does
     // not need begins.
     void after_first_frame(std::function<void()> f) { after_first_frame_ = std::move(f); }
@@ -105,6 +106,7 @@ private:
     WindowVisibility visibility_;
     long presented_ = 0;
     bool redraw_wanted_ = false;  // the engine asked for a draw not made yet
+    bool started_after_first_ = false;  // after_first_frame_ has run
     float pixel_ratio_x_ = 1;  // drawable pixels per window coordinate
     float pixel_ratio_y_ = 1;
     void wait_idle();
