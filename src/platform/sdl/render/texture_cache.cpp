@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/sdl/render/svg_bands.h"
 #include "platform/sdl/render/svg_size.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -278,10 +279,7 @@ SpriteTexture TextureCache::from_disk(const std::string& path, int width) {
 SpriteTexture TextureCache::rasterise(Picture& p, int width) {
     SpriteTexture tex = disk_ ? from_disk(p.path, width) : SpriteTexture{};
     if (!tex) {
-        SDL_RWops* rw = SDL_RWFromFile(p.path.c_str(), "rb");
-        if (!rw) return {};
-        SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, 0);
-        SDL_RWclose(rw);
+        SDL_Surface* surface = rasterise_svg_in_bands(p.path, width);
         if (surface && disk_ && frame_ < store_until_) {
             Coverage c = coverage(surface);
             disk_->store(p.path, width, surface,
