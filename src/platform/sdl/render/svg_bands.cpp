@@ -38,8 +38,9 @@ std::optional<double> number_attribute(const std::string& tag, const char* name)
     std::smatch m;
     std::regex re(std::string("\\s") + name + "\\s*=\\s*[\"']\\s*([-+0-9.eE]+)\\s*(px)?\\s*[\"']");
     if (!std::regex_search(tag, m, re)) return std::nullopt;
+    const std::string digits = m[1].str();
     char* end = nullptr;
-    double v = std::strtod(m[1].str().c_str(), &end);
+    double v = std::strtod(digits.c_str(), &end);
     return end && *end == '\0' ? std::optional<double>(v) : std::nullopt;
 }
 
