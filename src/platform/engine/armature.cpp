@@ -41,13 +41,23 @@ const ArmatureTrack* track_of(const ArmatureAnimation& a, int part, Channel c) {
     return nullptr;
 }
 
-// Where in the animation a state is: it wraps while playing and holds the
-// last frame once its plays are over.
-float local_time(const AnimationState& s) {
+// Where in the animation a state is, `ahead` seconds from now: it wraps
+// while playing and holds the last frame once its plays are over.
+float local_time(const AnimationState& s, float ahead) {
     float d = s.animation->duration;
     if (s.complete) return d;
-    return std::fmod(s.time, d);
+    float t = s.time + ahead;
+    if (s.play_times > 0 && t >= d * float(s.play_times)) return d;
+    return std::fmod(t, d);
 }
+
+// The longest wait between frames that an armature asks for, and the
+// shorter ones it tries, longest first.
+constexpr float kFramePeriods[] = {1 / 4.0f, 1 / 6.0f, 1 / 8.0f, 1 / 10.0f, 1 / 12.0f, 1 / 15.0f,
+                                   1 / 20.0f, 1 / 24.0f, 1 / 30.0f, 1 / 40.0f};
+// What a frame may change unseen: a pixel of motion, a 64th of opacity.
+constexpr float kPixelStep = 1.0f;
+constexpr float kAlphaStep = 1.0f / 64;
 
 // A drawing point (y down from the top left) in canvas units with y up.
 Vec2 canvas_point(Vec2 drawing, Vec2 canvas) { return {drawing.x, canvas.y - drawing.y}; }
@@ -153,6 +163,40 @@ bool Armature::animating() const {
     return false;
 }
 
+float Armature::frame_rate() const {
+    // A fade mixes two motions; it is short, and gets every frame.
+    for (const auto& s : states_)
+        if (s.fade_rate != 0) return 0;
+    if (part_nodes_.size() != data_.parts.size() || !services().engine) return 0;
+    // Pixels per unit of the node, and the farthest a part's picture
+    // reaches from its joint (at most the node's diagonal), in pixels.
+    const Affine m = node().local_to_canvas();
+    const float unit = services().engine->canvas_scale() *
+                       std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+    const Vec2 size = node().size();
+    const float reach = std::hypot(size.x, size.y) * unit;
+    const std::vector<Placement> now = placements(0);
+    // How far the most moving part goes between now and `ahead`, in steps.
+    auto steps = [&](float ahead) {
+        std::vector<Placement> then = placements(ahead);
+        float worst = 0;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            const Placement& a = now[i];
+            const Placement& b = then[i];
+            float px = std::hypot(b.at.x - a.at.x, b.at.y - a.at.y) * unit +
+                       std::abs(b.rotation - a.rotation) * 3.14159265f / 180 * reach +
+                       std::max(std::abs(b.scale.x - a.scale.x), std::abs(b.scale.y - a.scale.y)) * reach;
+            worst = std::max({worst, px / kPixelStep, std::abs(b.alpha - a.alpha) / kAlphaStep});
+        }
+        return worst;
+    };
+    // The longest wait over which (and over half of which, in case the
+    // motion turns back) nothing moves by more than a step.
+    for (float period : kFramePeriods)
+        if (steps(period) <= 1 && steps(period / 2) <= 1) return 1 / period;
+    return 0;
+}
+
 void Armature::update() {
     if (states_.empty()) return;
     std::vector<AnimationEvent> events;
@@ -192,7 +236,7 @@ void Armature::advance(float dt, std::vector<AnimationEvent>& events) {
     }
 }
 
-PartPose Armature::blended_pose(int part, const std::vector<int>& layers) const {
+PartPose Armature::blended_pose(int part, const std::vector<int>& layers, float ahead) const {
     const PartPose& rest = data_.parts[part].rest;
     Vec2 value[4];
     for (Channel c : {Channel::Offset, Channel::Rotation, Channel::Scale, Channel::Alpha}) {
@@ -205,7 +249,7 @@ PartPose Armature::blended_pose(int part, const std::vector<int>& layers) const 
                 if (s.layer != layer || s.weight <= 0) continue;
                 const ArmatureTrack* t = track_of(*s.animation, part, c);
                 if (!t) continue;
-                Vec2 k = keyed_value(rest, c, t->sample(local_time(s)));
+                Vec2 k = keyed_value(rest, c, t->sample(local_time(s, ahead)));
                 sum.x += k.x * s.weight;
                 sum.y += k.y * s.weight;
                 total += s.weight;
@@ -227,6 +271,17 @@ PartPose Armature::blended_pose(int part, const std::vector<int>& layers) const 
 
 void Armature::apply_pose() {
     if (part_nodes_.size() != data_.parts.size()) return;
+    const std::vector<Placement> at = placements(0);
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        Node* n = part_nodes_[i];
+        n->rect.anchored_position = at[i].at;
+        n->rect.rotation.z = at[i].rotation;
+        n->rect.local_scale = {at[i].scale.x, at[i].scale.y, 1};
+        if (auto* image = n->get<Image>()) image->color.a = at[i].alpha;
+    }
+}
+
+std::vector<Armature::Placement> Armature::placements(float ahead) const {
     Vec2 size = node().size();
     Vec2 k{size.x / data_.canvas.x, size.y / data_.canvas.y};
     std::vector<int> layers;
@@ -235,9 +290,10 @@ void Armature::apply_pose() {
     layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
     std::vector<PartPose> poses(data_.parts.size());
     std::vector<Vec2> shift(data_.parts.size());
+    std::vector<Placement> out(data_.parts.size());
     for (int i : data_.resolve_order) {
         const ArmaturePart& part = data_.parts[i];
-        poses[i] = blended_pose(i, layers);
+        poses[i] = blended_pose(i, layers, ahead);
         if (part.parent >= 0) {
             // The parent's motion away from its rest, carried to this joint.
             const ArmaturePart& parent = data_.parts[part.parent];
@@ -247,12 +303,12 @@ void Armature::apply_pose() {
             Vec2 still = carried(parent, data_.canvas, parent.rest, {}, j);
             shift[i] = {moved.x - still.x, moved.y - still.y};
         }
-        Node* n = part_nodes_[i];
-        n->rect.anchored_position = {(poses[i].offset.x + shift[i].x) * k.x, (poses[i].offset.y + shift[i].y) * k.y};
-        n->rect.rotation.z = poses[i].rotation;
-        n->rect.local_scale = {poses[i].scale.x, poses[i].scale.y, 1};
-        if (auto* image = n->get<Image>()) image->color.a = poses[i].alpha;
+        out[i] = {{(poses[i].offset.x + shift[i].x) * k.x, (poses[i].offset.y + shift[i].y) * k.y},
+                  poses[i].rotation,
+                  poses[i].scale,
+                  poses[i].alpha};
     }
+    return out;
 }
 
 }  // namespace platform

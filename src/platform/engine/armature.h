@@ -7,6 +7,7 @@
 
 #include "platform/engine/armature_data.h"
 #include "platform/engine/component.h"
+#include "platform/engine/math.h"
 
 namespace platform {
 
@@ -75,13 +76,26 @@ public:
     void awake() override;
     void update() override;
     bool animating() const override;
+    // As often as its parts move by a pixel, or their alpha by a 64th,
+    // over the time to the next frame: a slow float needs a few frames a
+    // second, not sixty.
+    float frame_rate() const override;
 
 private:
+    // Where each part goes, in its node's terms.
+    struct Placement {
+        Vec2 at{};
+        float rotation = 0;
+        Vec2 scale{1, 1};
+        float alpha = 1;
+    };
     void load();
     void build_parts();
     void advance(float dt, std::vector<AnimationEvent>& events);
     void apply_pose();
-    PartPose blended_pose(int part, const std::vector<int>& layers) const;
+    // The parts' placements `ahead` seconds from now, fades left as they are.
+    std::vector<Placement> placements(float ahead) const;
+    PartPose blended_pose(int part, const std::vector<int>& layers, float ahead) const;
 
     ArmatureData data_;
     bool loaded_ = false;

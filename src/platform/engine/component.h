@@ -36,6 +36,11 @@ public:
     // True while the component changes what is on screen by itself (a
     // running animation); the desktop loop sleeps while nothing is.
     virtual bool animating() const { return false; }
+    // Frames a second that what it animates needs right now, so that each
+    // frame moves it by about a pixel; 0 (the default): every frame the
+    // target frame rate gives. Slow motion drawn at 60 frames a second
+    // repaints the same pixels over and over.
+    virtual float frame_rate() const { return 0; }
 
 private:
     friend class Node;

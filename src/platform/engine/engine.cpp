@@ -233,22 +233,35 @@ void Engine::destroy_scheduled() {
     }
 }
 
-bool Engine::busy() const {
+bool Engine::busy() const { return frame_rate_needed() > 0; }
+
+bool Engine::has_work() const {
     {
         std::lock_guard lock(const_cast<std::mutex&>(posted_mutex_));
         if (!posted_.empty()) return true;
     }
-    if (!pending_name_.empty() || press_ || keyboard_->waiting()) return true;
+    // A key waiting for its control retries every frame.
+    return !pending_name_.empty() || keyboard_->waiting();
+}
+
+float Engine::frame_rate_needed() const {
+    const float full = float(target_frame_rate_ > 0 ? target_frame_rate_ : 60);
+    if (has_work() || press_) return full;
+    float rate = 0;
     std::vector<const Node*> stack{screen_root_.get(), kept_root_.get()};
     while (!stack.empty()) {
         const Node* n = stack.back();
         stack.pop_back();
         if (!n->active_self()) continue;
-        for (auto& c : n->components())
-            if (c->enabled() && c->animating()) return true;
+        for (auto& c : n->components()) {
+            if (!c->enabled() || !c->animating()) continue;
+            float r = c->frame_rate();
+            if (r <= 0 || r >= full) return full;
+            rate = std::max(rate, r);
+        }
         for (auto& k : n->children()) stack.push_back(k.get());
     }
-    return false;
+    return rate;
 }
 
 bool Engine::take_redraw() {

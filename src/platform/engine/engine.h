@@ -122,6 +122,13 @@ public:
     // Is anything going to change on screen without input? The desktop loop
     // sleeps while this is false.
     bool busy() const;
+    // Posted tasks or a screen to load: the next frame is due at once.
+    bool has_work() const;
+    // The frames a second the scene needs while busy: the highest of the
+    // animating components' rates, the target frame rate for one that gives
+    // none, for input under way or for a pending load or task; 0 when
+    // nothing is busy. Never above the target frame rate.
+    float frame_rate_needed() const;
     // Marks that something changed and the next frame must draw.
     void request_redraw() { redraw_ = true; }
     bool take_redraw();

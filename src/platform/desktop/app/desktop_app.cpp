@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,13 +30,20 @@ using SteadyClock = std::chrono::steady_clock;
 // safety net.
 constexpr int kIdleWaitMs = 250;
 // A frame never advances time by more than this, so a stall (a debugger, a
-// slow disk) does not make animations jump to their end.
-constexpr double kMaxFrameTime = 0.1;
+// slow disk) does not make animations jump to their end; it is above the
+// longest wait an animation asks for between its frames.
+constexpr double kMaxFrameTime = 0.3;
+// The fewest frames a second an animation gets, and the most while nothing
+// of the window can be seen: those frames only keep time going (the
+// player's place, the media controls), they draw nothing.
+constexpr float kMinFrameRate = 4;
+constexpr float kUnseenFrameRate = 2;
 // Frames run after the first screen's load before --list-nodes prints.
 constexpr int kListAfterFrames = 2;
 
 // The start-up benchmark asks, through the environment, for the monotonic
-// time of the first presented frame, written to the file it names.
+// time of the first presented frame that the scene drew itself (not a
+// picture of it), written to the file it names.
 void mark_first_frame() {
     const char* path = std::getenv("VELUNORA_MARK_FIRST_FRAME");
     if (!path || !*path) return;
@@ -185,6 +193,8 @@ bool DesktopApp::init(std::string& error) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
         return false;
     }
+    // After the renderer, which may have made the window anew for OpenGL.
+    if (!config_.headless) visibility_.watch(window_);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl_renderer_, &info);
     log(std::string("drawing with the ") + (info.name ? info.name : "?") + " renderer" +
@@ -273,6 +283,14 @@ void DesktopApp::handle(const SDL_Event& e) {
             note_window_geometry();
         }
         break;
+    case SDL_SYSWMEVENT:
+        if (std::optional<bool> covered = visibility_.covered(e); covered && *covered != covered_) {
+            covered_ = *covered;
+            log(covered_ ? "the window is covered: nothing is drawn" : "the window is uncovered");
+            if (!covered_) renderer_->refresh_output();
+            woken_ = true;
+        }
+        break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
         renderer_->invalidate();
@@ -322,6 +340,9 @@ void DesktopApp::handle(const SDL_Event& e) {
 void DesktopApp::set_paused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
+    // With the count, a test can tell that nothing was drawn meanwhile.
+    log(std::string(paused ? "to the background" : "back from the background") + " after " +
+        std::to_string(presented_) + " frames presented");
     engine_.application_pause(paused);
     woken_ = true;
 }
@@ -337,6 +358,26 @@ void DesktopApp::wait_idle() {
     }
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, kIdleWaitMs)) handle(e);
+    std::lock_guard lock(wake_->mutex);
+    wake_->pending = false;
+}
+
+void DesktopApp::wait_until(SteadyClock::time_point until) {
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - SteadyClock::now()).count();
+    if (left <= 0) return;
+    if (config_.headless) {
+        std::unique_lock lock(wake_->mutex);
+        wake_->cv.wait_until(lock, until, [&] { return wake_->pending; });
+        wake_->pending = false;
+        return;
+    }
+    SDL_Event e;
+    // SDL counts whole milliseconds; the last part of one is slept.
+    if (left < 1000) {
+        std::this_thread::sleep_until(until);
+    } else if (SDL_WaitEventTimeout(&e, int(left / 1000))) {
+        handle(e);
+    }
     std::lock_guard lock(wake_->mutex);
     wake_->pending = false;
 }
@@ -358,15 +399,19 @@ std::string DesktopApp::screenshot(const std::string& path) {
 }
 
 int DesktopApp::run(ScriptRunner* script) {
-    // Scripts, frame counts and listings must keep going, idle or not.
+    // Scripts, frame counts and listings must keep going, idle or not, at
+    // the target frame rate.
     bool always_run = script || config_.frames || config_.list_nodes;
     int status = 0;
-    long frames = 0, presented = 0;
+    long frames = 0;
     int frames_since_screen = -1;
-    auto frame_period = [&] {
-        int fps = engine_.target_frame_rate() > 0 ? engine_.target_frame_rate() : 60;
+    bool scene_shown = false;
+    // A picture stood in for the first frame: the scene's own comes at once.
+    bool at_once = false;
+    auto period_of = [](float fps) {
         return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
     };
+    auto full_rate = [&] { return float(engine_.target_frame_rate() > 0 ? engine_.target_frame_rate() : 60); };
     auto last = SteadyClock::now();
     auto next_due = last;
     std::optional<SteadyClock::time_point> deadline;
@@ -381,15 +426,31 @@ int DesktopApp::run(ScriptRunner* script) {
         // The idle wait wakes at least every kIdleWaitMs, so this comes round.
         if (window_keeper_) window_keeper_->tick(SteadyClock::now());
 
-        bool redraw = engine_.take_redraw();
-        if (!always_run && !woken_ && !redraw && !engine_.busy()) {
-            wait_idle();
-            // Time spent idle is not frame time.
-            last = SteadyClock::now() - frame_period();
-            next_due = SteadyClock::now();
-            continue;
+        if (!always_run) {
+            redraw_wanted_ = engine_.take_redraw() || redraw_wanted_;
+            float rate = engine_.frame_rate_needed();
+            // Unseen, time goes on slowly and only input, posted tasks and
+            // window changes get a frame at once.
+            if (unseen()) rate = std::min(rate, kUnseenFrameRate);
+            bool now_wanted = woken_ || engine_.has_work() || (redraw_wanted_ && !unseen());
+            if (!now_wanted && rate <= 0) {
+                wait_idle();
+                // Time spent idle is not frame time.
+                last = SteadyClock::now() - period_of(full_rate());
+                next_due = SteadyClock::now();
+                continue;
+            }
+            // Never faster than the target rate; an animation waits for
+            // its next frame, input that comes meanwhile does not.
+            auto due = at_once ? SteadyClock::now() : now_wanted ? last + period_of(full_rate()) : next_due;
+            if (deadline) due = std::min(due, *deadline);
+            if (SteadyClock::now() < due) {
+                wait_until(due);
+                continue;
+            }
         }
         woken_ = false;
+        at_once = false;
 
         auto now = SteadyClock::now();
         double dt = config_.fixed_dt ? *config_.fixed_dt
@@ -413,11 +474,21 @@ int DesktopApp::run(ScriptRunner* script) {
             logged_screen_ = engine_.current_screen();
             log("screen " + logged_screen_);
         }
-        // A frame where nothing changed has nothing new to show.
-        if (draw()) {
-            SDL_RenderPresent(sdl_renderer_);
-            if (++presented == 1) mark_first_frame();
-            renderer_->after_present();
+        // A frame where nothing changed has nothing new to show, and one
+        // nobody can see shows nothing: what changed is drawn once the
+        // window is seen again.
+        if (always_run || !unseen()) {
+            redraw_wanted_ = false;
+            if (draw()) {
+                SDL_RenderPresent(sdl_renderer_);
+                ++presented_;
+                if (!scene_shown && renderer_->scene_drawn()) {
+                    scene_shown = true;
+                    mark_first_frame();
+                }
+                at_once = !scene_shown;
+                renderer_->after_present();
+            }
         }
         ++frames;
 
@@ -429,17 +500,30 @@ int DesktopApp::run(ScriptRunner* script) {
             }
         }
         if (config_.frames && frames >= *config_.frames) break;
-        if (frames == 1) {
+        // After a picture of the first frame, what the first frame does not
+        // need waits for the scene's own: loading the late module would hold
+        // the library loader while that frame opens the picture libraries.
+        if (!started_after_first_ && !at_once) {
+            started_after_first_ = true;
             set_window_icon();
             if (after_first_frame_) after_first_frame_();
         }
 
-        next_due += frame_period();
-        auto after = SteadyClock::now();
-        if (next_due > after)
-            std::this_thread::sleep_until(next_due);
-        else
-            next_due = after;  // behind: start counting again rather than rush
+        if (always_run) {
+            if (at_once) continue;
+            next_due += period_of(full_rate());
+            auto after = SteadyClock::now();
+            if (next_due > after)
+                std::this_thread::sleep_until(next_due);
+            else
+                next_due = after;  // behind: start counting again rather than rush
+            continue;
+        }
+        // The next frame comes when what moves needs it.
+        float rate = std::clamp(engine_.frame_rate_needed(), kMinFrameRate, full_rate());
+        if (unseen()) rate = std::min(rate, kUnseenFrameRate);
+        next_due = std::max(next_due + period_of(rate), now);
+        if (next_due > now + period_of(rate)) next_due = now + period_of(rate);
     }
     // Closing goes to the background for good: what must happen while the
     // app is away (the reminders) is set up before the process ends.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "platform/sdl/app/phone_shape.h"
 #include "platform/desktop/app/window_geometry_keeper.h"
+#include "platform/desktop/app/window_visibility.h"
 #include "platform/engine/math.h"
 
 struct SDL_Window;
@@ -42,8 +44,9 @@ struct DesktopAppConfig {
 };
 
 // The desktop frame loop: an SDL window and renderer, mouse input into the
-// engine, one frame per display period while anything moves, and no frames
-// at all while nothing does.
+// engine, frames at the rate that what moves needs (the target frame rate at
+// most), none at all while nothing does, and none drawn while the window
+// is minimised, hidden or covered.
 class DesktopApp {
 public:
     DesktopApp(Engine& engine, Resources& resources, DesktopAppConfig config);
@@ -64,10 +67,14 @@ public:
     // Draws the scene as it stands and saves it (the script's screenshot).
     std::string screenshot(const std::string& path);
 
-    // Runs once, right after the first frame is presented, unless the run
+    // Runs once, right after the first frame the scene drew itself is
+    // presented (or the first frame, when it was not drawn), unless the run
     // ends with that frame: where start-up work that the first frame does
     // not need begins.
     void after_first_frame(std::function<void()> f) { after_first_frame_ = std::move(f); }
+
+    // Frames presented so far.
+    long presented() const { return presented_; }
 
 private:
     void handle(const SDL_Event& e);
@@ -95,9 +102,18 @@ private:
     std::string logged_screen_;
     PixelRect viewport_;  // the engine's screen in the window, in drawable pixels
     bool paused_ = false;      // minimised or hidden
+    bool covered_ = false;     // wholly under other windows
+    WindowVisibility visibility_;
+    long presented_ = 0;
+    bool redraw_wanted_ = false;  // the engine asked for a draw not made yet
+    bool started_after_first_ = false;  // after_first_frame_ has run
     float pixel_ratio_x_ = 1;  // drawable pixels per window coordinate
     float pixel_ratio_y_ = 1;
     void wait_idle();
+    // Waits for an event or a posted task until `until` at the latest.
+    void wait_until(std::chrono::steady_clock::time_point until);
+    // Nothing of the window can be seen: nothing is drawn.
+    bool unseen() const { return paused_ || covered_; }
 
     // Set from any thread by the engine's wake hook (a task was posted).
     struct Wake {

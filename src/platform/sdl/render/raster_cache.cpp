@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -44,7 +48,48 @@ std::uint64_t fnv1a(const std::string& s) {
 
 }  // namespace
 
-RasterCache::RasterCache(std::string dir, std::uintmax_t max_bytes) : dir_(std::move(dir)), max_bytes_(max_bytes) {}
+// Entries waiting for the writer thread, which starts with the first.
+struct RasterCache::Writes {
+    struct Job {
+        std::string key;
+        int w = 0, h = 0;
+        std::string pixels;
+        Note note;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Job> queue;
+    std::string writing;  // the key under way, empty when none
+    bool ending = false;
+    std::thread thread;
+
+    bool pending(const std::string& key) const {
+        if (writing == key) return true;
+        return std::any_of(queue.begin(), queue.end(), [&](const Job& j) { return j.key == key; });
+    }
+};
+
+RasterCache::RasterCache(std::string dir, std::uintmax_t max_bytes)
+    : dir_(std::move(dir)), max_bytes_(max_bytes), writes_(std::make_unique<Writes>()) {}
+
+RasterCache::~RasterCache() {
+    {
+        std::lock_guard lock(writes_->mutex);
+        writes_->ending = true;
+    }
+    writes_->changed.notify_all();
+    if (writes_->thread.joinable()) writes_->thread.join();
+}
+
+void RasterCache::flush() const {
+    std::unique_lock lock(writes_->mutex);
+    writes_->changed.wait(lock, [&] { return writes_->queue.empty() && writes_->writing.empty(); });
+}
+
+void RasterCache::wait_for(const std::string& key) const {
+    std::unique_lock lock(writes_->mutex);
+    writes_->changed.wait(lock, [&] { return !writes_->pending(key); });
+}
 
 std::string RasterCache::default_dir() {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
@@ -75,6 +120,7 @@ std::string RasterCache::key(const std::string& path, RasterSize size) const {
 std::string RasterCache::entry_path(const std::string& key) const { return dir_ + "/" + hex(fnv1a(key)) + ".raster"; }
 
 bool RasterCache::read(const std::string& key, int& w, int& h, SDL_Surface** pixels) const {
+    wait_for(key);
     if (!pixels) return read_into(key, w, h, nullptr, nullptr);
     SDL_Surface* s = nullptr;
     // Straight into a surface's own buffer: no zero fill, no copy.
@@ -98,6 +144,7 @@ bool RasterCache::read(const std::string& key, int& w, int& h, SDL_Surface** pix
 }
 
 bool RasterCache::read_into(const std::string& key, int& w, int& h, const Destination* into, Note* note) const {
+    wait_for(key);
     std::FILE* f = std::fopen(entry_path(key).c_str(), "rb");
     if (!f) return false;
     bool ok = false;
@@ -226,7 +273,26 @@ void RasterCache::store_named(const std::string& identity, SDL_Surface* surface,
                     std::size_t(w) * 4);
     if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
     if (argb != surface) SDL_FreeSurface(argb);
-    write(identity, w, h, pixels.data(), pixels.size(), note);
+    std::lock_guard lock(writes_->mutex);
+    writes_->queue.push_back({identity, w, h, std::move(pixels), note});
+    writes_->changed.notify_all();
+    if (writes_->thread.joinable()) return;
+    writes_->thread = std::thread([this] {
+        Writes& q = *writes_;
+        std::unique_lock held(q.mutex);
+        for (;;) {
+            q.changed.wait(held, [&] { return q.ending || !q.queue.empty(); });
+            if (q.queue.empty()) return;  // ending, and nothing is left
+            Writes::Job job = std::move(q.queue.front());
+            q.queue.pop_front();
+            q.writing = job.key;
+            held.unlock();
+            write(job.key, job.w, job.h, job.pixels.data(), job.pixels.size(), job.note);
+            held.lock();
+            q.writing.clear();
+            q.changed.notify_all();
+        }
+    });
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +32,11 @@ struct RasterSize {
 // misses. Entries are raw ARGB8888 behind a small header, written to a
 // temporary file and renamed into place; one that does not read back whole
 // is ignored. The folder is kept under a size cap, oldest entries first.
+//
+// Writing goes on a thread of its own: the first frame makes most rasters,
+// and waiting for the disk to take some ten megabytes would delay it by
+// more than the drawing. Reading an entry still being written waits for it;
+// the cache waits for every write when it goes.
 class RasterCache {
 public:
     using Note = RasterNote;
@@ -38,6 +44,11 @@ public:
     using Destination = std::function<void*(int w, int h, int& pitch)>;
 
     explicit RasterCache(std::string dir, std::uintmax_t max_bytes = kDefaultMaxBytes);
+    ~RasterCache();
+    RasterCache(const RasterCache&) = delete;
+    RasterCache& operator=(const RasterCache&) = delete;
+    // Waits until everything stored is on disk.
+    void flush() const;
 
     // $XDG_CACHE_HOME/velunora/rasters, else ~/.cache/velunora/rasters;
     // empty when neither is known.
@@ -70,9 +81,14 @@ private:
     bool read_into(const std::string& key, int& w, int& h, const Destination* into, Note* note) const;
     void write(const std::string& key, int w, int h, const void* pixels, std::size_t bytes, const Note& note = {});
     void trim();
+    // Waits for the write of `key`, if one is queued or under way.
+    void wait_for(const std::string& key) const;
 
     std::string dir_;
     std::uintmax_t max_bytes_;
+
+    struct Writes;
+    std::unique_ptr<Writes> writes_;
 };
 
 }  // namespace platform

@@ -70,6 +70,9 @@ public:
     // Call after each present: keeps the picture of the first frame drawn
     // from the scene, for the next start.
     void after_present();
+    // Whether a frame was drawn from the scene yet (the first may be shown
+    // from a kept picture or a launch image).
+    bool scene_drawn() const { return scene_drawn_; }
     // Writes the picture, as last drawn, to a PNG file; returns the reason
     // when it could not.
     std::string save_png(const std::string& path);

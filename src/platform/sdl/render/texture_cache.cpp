@@ -13,6 +13,7 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/sdl/render/svg_bands.h"
 #include "platform/sdl/render/svg_size.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -306,9 +307,8 @@ SpriteTexture TextureCache::rasterise(Picture& p, RasterSize size) {
                 surface = IMG_LoadSizedSVG_RW(rw, size.width, size.height);
                 SDL_RWclose(rw);
             }
-        } else if (SDL_RWops* rw = SDL_RWFromFile(p.path.c_str(), "rb")) {
-            surface = IMG_LoadSizedSVG_RW(rw, size.width, 0);
-            SDL_RWclose(rw);
+        } else {
+            surface = rasterise_svg_in_bands(p.path, size.width);
         }
         if (surface && disk_ && frame_ < store_until_) {
             Coverage c = coverage(surface);

@@ -332,4 +332,63 @@ TEST_F(ArmatureTest, AngelPiecesStayJoinedThroughBothAnimations) {
     }
 }
 
+// The corners of every part's picture on screen, in pixels.
+std::vector<Vec2> corners(const Armature& a, float pixels_per_unit) {
+    std::vector<Vec2> out;
+    for (const ArmaturePart& p : a.data().parts) {
+        const Node* n = a.part(p.name);
+        Vec2 s = n->size(), pv = n->rect.pivot;
+        for (Vec2 c : {Vec2{0, 0}, Vec2{1, 0}, Vec2{0, 1}, Vec2{1, 1}}) {
+            Vec2 q = n->local_to_canvas().apply({(c.x - pv.x) * s.x, (c.y - pv.y) * s.y});
+            out.push_back({q.x * pixels_per_unit, q.y * pixels_per_unit});
+        }
+    }
+    return out;
+}
+
+TEST_F(ArmatureTest, AsksForAsManyFramesAsItsPartsNeedToMoveAPixelAFrame) {
+    // The main menu's angel on a tall phone, and twice as big.
+    for (float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        tb.engine.set_screen_size(1080, 2340);
+        Armature& a = show("AngelArmature", 660 * scale, 880 * scale);
+        const float ppu = tb.engine.canvas_scale();
+        tb.set_frame_time(1 / 60.0f);
+        tb.step(30);  // its fade-in is over
+        ASSERT_EQ(a.states().size(), 1u);
+        float fewest = 1e9f, most = 0;
+        // Over a whole breath: each wait it asks for moves no corner by
+        // much more than a pixel, and a slow float asks for far fewer
+        // frames than the display gives.
+        for (float t = 0; t < 3.6f;) {
+            const float rate = a.frame_rate();
+            ASSERT_GT(rate, 0);
+            fewest = std::min(fewest, rate), most = std::max(most, rate);
+            std::vector<Vec2> before = corners(a, ppu);
+            float alpha = a.part("halo")->get<Image>()->color.a;
+            tb.set_frame_time(1 / rate);
+            tb.step();
+            t += 1 / rate;
+            std::vector<Vec2> after = corners(a, ppu);
+            for (std::size_t i = 0; i < before.size(); ++i)
+                EXPECT_LE(std::hypot(after[i].x - before[i].x, after[i].y - before[i].y), 1.2f) << "at " << t;
+            EXPECT_LE(std::abs(a.part("halo")->get<Image>()->color.a - alpha), 1.2f / 64) << "at " << t;
+        }
+        EXPECT_LE(fewest, 8);
+        EXPECT_LE(most, 30 * scale);
+        tb.set_frame_time(0.1f);
+    }
+}
+
+TEST_F(ArmatureTest, AFadeAsksForEveryFrameAndAFigureAtRestForNone) {
+    Armature& a = show("Figure");
+    a.fade_in("lean");  // 0.4 s
+    EXPECT_EQ(a.frame_rate(), 0);  // every frame the display gives
+    tb.step(5);
+    // Fully in: "lean" holds one pose, so nothing moves.
+    EXPECT_EQ(a.states().size(), 1u);
+    EXPECT_GT(a.frame_rate(), 0);
+    EXPECT_LE(a.frame_rate(), 4);
+}
+
 }  // namespace

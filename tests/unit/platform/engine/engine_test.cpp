@@ -428,3 +428,44 @@ TEST(EngineIdle, BusyOnlyWhileSomethingMoves) {
     tb.engine.post([] {});
     EXPECT_TRUE(tb.engine.busy());
 }
+
+// Moves slowly at `rate` frames a second while `on`; 0: needs every frame.
+struct Slow : Component {
+    bool on = true;
+    float rate = 0;
+    bool animating() const override { return on; }
+    float frame_rate() const override { return rate; }
+};
+
+TEST(EngineIdle, TheFrameRateNeededIsTheFastestAnimationsAndInputOrTasksGetTheFullRate) {
+    TestBackend tb;
+    tb.engine.set_target_frame_rate(60);
+    tb.engine.register_screen("S", [](Node& root) {
+        root.add_child("A")->add<Slow>().rate = 8;
+        root.add_child("B")->add<Slow>().rate = 12;
+    });
+    tb.engine.load_screen("S");
+    tb.step();
+    Slow& a = *tb.engine.find("S/A")->get<Slow>();
+    Slow& b = *tb.engine.find("S/B")->get<Slow>();
+    EXPECT_FLOAT_EQ(tb.engine.frame_rate_needed(), 12);
+    b.on = false;
+    EXPECT_FLOAT_EQ(tb.engine.frame_rate_needed(), 8);
+    // A hidden node moves nothing anyone sees.
+    a.node().set_active(false);
+    EXPECT_FLOAT_EQ(tb.engine.frame_rate_needed(), 0);
+    EXPECT_FALSE(tb.engine.busy());
+    a.node().set_active(true);
+    // One that gives no rate, or more than the target, gets the target.
+    b.on = true, b.rate = 0;
+    EXPECT_FLOAT_EQ(tb.engine.frame_rate_needed(), 60);
+    b.rate = 500;
+    EXPECT_FLOAT_EQ(tb.engine.frame_rate_needed(), 60);
+    b.on = false;
+    tb.engine.post([] {});
+    EXPECT_TRUE(tb.engine.has_work());
+    EXPECT_FLOAT_EQ(tb.engine.frame_rate_needed(), 60);
+    tb.step();
+    EXPECT_FALSE(tb.engine.has_work());
+    EXPECT_FLOAT_EQ(tb.engine.frame_rate_needed(), 8);
+}

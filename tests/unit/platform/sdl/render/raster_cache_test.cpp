@@ -62,6 +62,7 @@ TEST_F(RasterCacheTest, StoredRasterComesBackWithTheSamePixels) {
     SDL_Surface* made = rasterise(80);
     ASSERT_NE(made, nullptr);
     cache.store(picture_, 80, made);
+    cache.flush();  // written on a thread of its own
 
     // A new instance, as on the next start.
     RasterCache again(dir());
@@ -89,6 +90,7 @@ TEST_F(RasterCacheTest, DamagedEntryIsIgnoredAndReplaced) {
     RasterCache cache(dir());
     SDL_Surface* made = rasterise(80);
     cache.store(picture_, 80, made);
+    cache.flush();
     ASSERT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 1);
     fs::path entry = fs::directory_iterator(dir())->path();
     auto size = fs::file_size(entry);
@@ -100,6 +102,7 @@ TEST_F(RasterCacheTest, DamagedEntryIsIgnoredAndReplaced) {
     for (Damage d : {Damage{"cut short", size / 2}, Damage{"header only", 8}, Damage{"junk after", size + 3}}) {
         SCOPED_TRACE(d.what);
         cache.store(picture_, 80, made);
+        cache.flush();
         if (d.keep > size)
             std::ofstream(entry, std::ios::app | std::ios::binary) << "xyz";
         else
@@ -127,6 +130,7 @@ TEST_F(RasterCacheTest, StaysUnderItsSizeCap) {
         cache.store(picture_, w, s);
         SDL_FreeSurface(s);
     }
+    cache.flush();
     std::uintmax_t total = 0;
     for (auto& e : fs::directory_iterator(dir())) total += e.file_size();
     EXPECT_LE(total, one * 2 + one / 2);

@@ -920,11 +920,12 @@ TEST_F(RendererTest, AWarmStartDrawsFromTheDiskCacheWhatAColdOneRendered) {
         return pixels;
     };
     std::vector<Uint32> cold = frame();
+    // The cache writes on a thread of its own, done once the renderer goes.
+    open(kSide, kSide, *resources);
     ASSERT_TRUE(std::filesystem::is_directory(cache));
     auto entries = std::distance(std::filesystem::directory_iterator(cache), std::filesystem::directory_iterator());
     EXPECT_GE(entries, 3);  // two pictures and one text; sizes come from the files themselves
 
-    open(kSide, kSide, *resources);
     std::vector<Uint32> warm = frame();
     int wrong = 0;
     for (std::size_t i = 0; i < cold.size(); ++i) wrong += (cold[i] & 0xffffff) != (warm[i] & 0xffffff);

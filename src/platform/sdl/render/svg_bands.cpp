@@ -1,0 +1,141 @@
+#include "platform/sdl/render/svg_bands.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// Below this many pixels threads cost more than they save.
+constexpr long kBandsFrom = 600'000;
+constexpr int kMostBands = 8;
+constexpr int kLeastRows = 96;
+
+SDL_Surface* rasterise_text(const std::string& text, int width) {
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, 0);
+    SDL_RWclose(rw);
+    return s;
+}
+
+// A plain number (or one in px) of an attribute of the tag; nothing when
+// it is missing or in other units.
+std::optional<double> number_attribute(const std::string& tag, const char* name) {
+    std::smatch m;
+    std::regex re(std::string("\\s") + name + "\\s*=\\s*[\"']\\s*([-+0-9.eE]+)\\s*(px)?\\s*[\"']");
+    if (!std::regex_search(tag, m, re)) return std::nullopt;
+    const std::string digits = m[1].str();
+    char* end = nullptr;
+    double v = std::strtod(digits.c_str(), &end);
+    return end && *end == '\0' ? std::optional<double>(v) : std::nullopt;
+}
+
+// The root element's opening tag, and where it lies in the text.
+struct Root {
+    std::size_t at = 0, length = 0;
+    std::string attributes;  // the rest, without width, height and viewBox
+    double w = 0, h = 0;     // its size
+    double vx = 0, vy = 0, vw = 0, vh = 0;
+};
+
+std::optional<Root> read_root(const std::string& text) {
+    std::size_t at = text.find("<svg");
+    if (at == std::string::npos || at + 4 >= text.size() || !std::isspace(static_cast<unsigned char>(text[at + 4])))
+        return std::nullopt;
+    std::size_t end = text.find('>', at);
+    if (end == std::string::npos) return std::nullopt;
+    if (text[end - 1] == '/') return std::nullopt;  // an empty picture
+    Root r;
+    r.at = at;
+    r.length = end - at;
+    const std::string tag = text.substr(at, r.length);
+    auto w = number_attribute(tag, "width"), h = number_attribute(tag, "height");
+    std::smatch m;
+    static const std::regex view(
+        "\\sviewBox\\s*=\\s*[\"']\\s*([-+0-9.eE]+)[\\s,]+([-+0-9.eE]+)[\\s,]+([-+0-9.eE]+)[\\s,]+([-+0-9.eE]+)\\s*[\"']");
+    if (std::regex_search(tag, m, view)) {
+        r.vx = std::atof(m[1].str().c_str()), r.vy = std::atof(m[2].str().c_str());
+        r.vw = std::atof(m[3].str().c_str()), r.vh = std::atof(m[4].str().c_str());
+    } else if (w && h) {
+        r.vw = *w, r.vh = *h;
+    }
+    r.w = w ? *w : r.vw;
+    r.h = h ? *h : r.vh;
+    if (r.w <= 0 || r.h <= 0 || r.vw <= 0 || r.vh <= 0) return std::nullopt;
+    // A viewBox of another aspect is fitted with margins: not cut here.
+    if (std::abs(r.w / r.h - r.vw / r.vh) > 1e-6 * (r.w / r.h)) return std::nullopt;
+    // Another preserveAspectRatio, or any attribute this does not rewrite
+    // that depends on the size, keeps the picture whole.
+    if (tag.find("preserveAspectRatio") != std::string::npos) return std::nullopt;
+    static const std::regex sized("\\s(width|height|viewBox)\\s*=\\s*(\"[^\"]*\"|'[^']*')");
+    r.attributes = std::regex_replace(tag.substr(4), sized, "");
+    return r;
+}
+
+}  // namespace
+
+SDL_Surface* rasterise_svg_in_bands(const std::string& path, int width) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<Root> root = read_root(text);
+    // The rasteriser's own sizing: a scale from the width, rows rounded up.
+    const double scale = root ? width / root->w : 0;
+    const int rows = root ? int(std::ceil(float(root->h) * float(scale))) : 0;
+    int bands = std::min<int>({kMostBands, int(std::thread::hardware_concurrency()), rows / kLeastRows});
+    if (!root || long(width) * rows < kBandsFrom || bands < 2) return rasterise_text(text, width);
+
+    // Band i covers rows [first[i], first[i + 1]), put straight into the
+    // picture in the textures' format (ARGB), which saves two passes over
+    // it later.
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, width, rows, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!whole) return rasterise_text(text, width);
+    std::vector<int> first(bands + 1);
+    for (int i = 0; i <= bands; ++i) first[i] = int(long(rows) * i / bands);
+    std::vector<char> done(bands, 0);
+    auto band = [&](int i) {
+        const double top = first[i] / scale, tall = (first[i + 1] - first[i]) / scale;
+        const double k = root->vh / root->h;  // viewBox units per unit of the picture
+        char size[256];
+        std::snprintf(size, sizeof size, " width=\"%.17g\" height=\"%.17g\" viewBox=\"%.17g %.17g %.17g %.17g\"", root->w,
+                      tall, root->vx, root->vy + top * k, root->vw, tall * k);
+        std::string part = text.substr(0, root->at) + "<svg" + size + root->attributes + text.substr(root->at + root->length);
+        SDL_Surface* s = rasterise_text(part, width);
+        if (s && s->w == width) {
+            const int n = std::min(first[i + 1] - first[i], s->h);
+            done[i] = SDL_ConvertPixels(width, n, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888,
+                                        static_cast<char*>(whole->pixels) + std::size_t(first[i]) * whole->pitch,
+                                        whole->pitch) == 0 && n == first[i + 1] - first[i];
+        }
+        SDL_FreeSurface(s);
+    };
+    std::vector<std::thread> threads;
+    for (int i = 1; i < bands; ++i) {
+        try {
+            threads.emplace_back(band, i);
+        } catch (const std::system_error&) {
+            band(i);  // no threads here: one after the other
+        }
+    }
+    band(0);
+    for (auto& t : threads) t.join();
+    if (std::all_of(done.begin(), done.end(), [](char d) { return d != 0; })) return whole;
+    SDL_FreeSurface(whole);
+    return rasterise_text(text, width);
+}
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+struct SDL_Surface;
+
+namespace platform {
+
+// Rasterises an SVG file `width` pixels wide, as IMG_LoadSizedSVG_RW does.
+// A large picture (a full-screen background is most of a cold start's first
+// frame) is cut into horizontal bands rasterised side by side on several
+// threads, each from the same text with its root's viewBox narrowed to the
+// band; the bands meet on whole pixel rows. A picture whose root it cannot
+// read plainly (units, a viewBox of another aspect) is rasterised whole.
+// nullptr when it cannot be read; the caller frees the surface.
+SDL_Surface* rasterise_svg_in_bands(const std::string& path, int width);
+
+}  // namespace platform

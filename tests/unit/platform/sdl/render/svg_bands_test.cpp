@@ -1,0 +1,78 @@
+#include "platform/sdl/render/svg_bands.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+// The picture as the library makes it in one piece, in ARGB.
+SDL_Surface* whole(const std::string& path, int width) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!s) return nullptr;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    return argb;
+}
+
+// The largest difference of any channel of any pixel, and the largest
+// mean difference of a row's channels.
+struct Difference {
+    int most = 0;
+    double row = 0;
+};
+Difference compare(SDL_Surface* a, SDL_Surface* b) {
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(b, SDL_PIXELFORMAT_ARGB8888, 0);
+    Difference d;
+    for (int y = 0; y < a->h; ++y) {
+        long sum = 0;
+        for (int x = 0; x < a->w * 4; ++x) {
+            int p = static_cast<const Uint8*>(a->pixels)[y * a->pitch + x];
+            int q = static_cast<const Uint8*>(c->pixels)[y * c->pitch + x];
+            d.most = std::max(d.most, std::abs(p - q));
+            sum += std::abs(p - q);
+        }
+        d.row = std::max(d.row, double(sum) / (a->w * 4));
+    }
+    SDL_FreeSurface(c);
+    return d;
+}
+
+// A band's edge must not show: the picture cut into bands is the picture
+// made whole, at sizes that cut it into bands and one too small to cut. A
+// thin slanted edge may be smoothed a few levels apart (the band moves it
+// by a hair's breadth of a float); a seam or a shifted band would show as
+// a whole row apart.
+TEST(SvgBands, BandsMeetWithoutASeamAndMatchThePictureMadeWhole) {
+    const std::string img = std::string(VELUNORA_CONTENT_DIR) + "/img/";
+    struct Case {
+        const char* file;
+        int width;
+    } cases[] = {{"splash_bg.svg", 1316}, {"splash_bg.svg", 1080}, {"splash_bg.svg", 541}, {"logo.svg", 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.width));
+        SDL_Surface* bands = rasterise_svg_in_bands(img + c.file, c.width);
+        SDL_Surface* one = whole(img + c.file, c.width);
+        ASSERT_TRUE(bands && one);
+        ASSERT_EQ(bands->w, one->w);
+        ASSERT_EQ(bands->h, one->h);
+        Difference d = compare(one, bands);
+        EXPECT_LE(d.most, 12);
+        EXPECT_LT(d.row, 1.0);
+        SDL_FreeSurface(bands);
+        SDL_FreeSurface(one);
+    }
+}
+
+TEST(SvgBands, AFileThatIsNotThereGivesNothing) {
+    EXPECT_EQ(rasterise_svg_in_bands("/nonexistent/picture.svg", 500), nullptr);
+}
+
+}  // namespace
