@@ -40,7 +40,7 @@ web-setup:
 	@bash scripts/web/setup
 
 web: web-setup
-	@bash scripts/web/build-deps "$(WEB_DEPS_CACHE)"
+	@JOBS=$(JOBS) bash scripts/web/build-deps "$(WEB_DEPS_CACHE)"
 	@VELUNORA_WEB_DEPS="$(WEB_DEPS_CACHE)/prefix" cmake --preset web >/dev/null
 	@cmake --build --preset web -j $(JOBS)
 
