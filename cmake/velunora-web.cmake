@@ -55,6 +55,7 @@ add_dependencies(velunora_web_app velunora_web_media)
 find_program(VELUNORA_GZIP gzip REQUIRED)
 add_custom_command(TARGET velunora_web_app POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${VELUNORA_WEB_PAGE}/index.html ${VELUNORA_WEB_OUT}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${VELUNORA_WEB_PAGE}/oauth.html ${VELUNORA_WEB_OUT}/oauth.html
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/img/logo.svg ${VELUNORA_WEB_OUT}/logo.svg
   COMMAND ${VELUNORA_GZIP} -9 -n -k -f index.html logo.svg velunora.js velunora.wasm velunora.data
   WORKING_DIRECTORY ${VELUNORA_WEB_OUT})

@@ -103,6 +103,8 @@ int main() {
     s.apple_sign_in = &run->apple_sign_in;
     s.time_picker = &run->time_picker;
     s.settings.api_host = api_host();
+    // The local server stands in for the network at the same address.
+    run->social.set_base_url(s.settings.api_host);
     s.settings.data_dir = kDataDir;
     platform::log("the app's server is " + s.settings.api_host);
 
