@@ -133,21 +133,20 @@ void serve(const fs::path& root, const httplib::Request& request, httplib::Respo
     }
     // Of a known length, so the library sends it as it is, without a
     // compression of its own on top.
-    response.set_content_provider(
-        static_cast<std::size_t>(size), content_type_of(*file),
-        [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            char buffer[64 * 1024];
-            in->clear();
-            in->seekg(static_cast<std::streamoff>(offset));
-            while (length > 0) {
-                std::size_t n = std::min(length, sizeof buffer);
-                if (!in->read(buffer, static_cast<std::streamsize>(n))) return false;
-                if (!sink.write(buffer, n)) return false;
-                offset += n;
-                length -= n;
-            }
-            return true;
-        });
+    response.set_content_provider(static_cast<std::size_t>(size), content_type_of(*file),
+                                  [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                      char buffer[64 * 1024];
+                                      in->clear();
+                                      in->seekg(static_cast<std::streamoff>(offset));
+                                      while (length > 0) {
+                                          std::size_t n = std::min(length, sizeof buffer);
+                                          if (!in->read(buffer, static_cast<std::streamsize>(n))) return false;
+                                          if (!sink.write(buffer, n)) return false;
+                                          offset += n;
+                                          length -= n;
+                                      }
+                                      return true;
+                                  });
 }
 
 }  // namespace
@@ -160,8 +159,9 @@ bool add_web_app_routes(httplib::Server& server, const std::string& dir) {
     server.Get("/app", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/app/"); });
     // With the slash: "/app" alone reaches the redirect above, so the page's
     // relative addresses resolve under the folder.
-    server.Get(R"(/app/(.*))",
-               [root](const httplib::Request& request, httplib::Response& response) { serve(root, request, response); });
+    server.Get(R"(/app/(.*))", [root](const httplib::Request& request, httplib::Response& response) {
+        serve(root, request, response);
+    });
     return true;
 }
 

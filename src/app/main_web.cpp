@@ -117,7 +117,8 @@ int main() {
     run->audio_device = std::make_shared<platform::SdlAudioDevice>();
     run->audio_device->open();
     run->music = std::make_unique<platform::SdlMusicPlayer>(run->audio_device, run->engine);
-    run->audio = std::make_unique<platform::SdlAudioSourceFactory>(run->audio_device, std::vector<std::string>{kMediaDir});
+    run->audio =
+        std::make_unique<platform::SdlAudioSourceFactory>(run->audio_device, std::vector<std::string>{kMediaDir});
     s.music = run->music.get();
     s.audio = run->audio.get();
 

@@ -81,8 +81,12 @@ TEST_F(ServerWebApp, TheGzipCopyGoesToAClientThatAcceptsIt) {
         const char* accept;
         bool gzip;
     } cases[] = {
-        {"gzip, deflate, br", true}, {"br;q=1.0, gzip;q=0.8", true}, {"*", true},
-        {"", false},                 {"br", false},                  {"gzip;q=0", false},
+        {"gzip, deflate, br", true},
+        {"br;q=1.0, gzip;q=0.8", true},
+        {"*", true},
+        {"", false},
+        {"br", false},
+        {"gzip;q=0", false},
         {"identity", false},
     };
     for (const Case& c : cases) {
