@@ -267,6 +267,9 @@ try {
     const target = await Promise.race([opened, sleep(8000).then(() => null)]);
     const popup = target ? await target.page() : null;
     if (check('the sign-in window opens', !!popup)) {
+      // Another page's answer, with a state the app never sent, is not taken.
+      await page.evaluate(() => window.postMessage({ velunoraSignIn: 'forged', query: '?code=forged&state=forged' }, location.origin));
+      await sleep(500);
       await popup.waitForSelector('form button:not(.cancel)', { timeout: 10000 }).catch(() => {});
       await popup.screenshot({ path: path.join(out, `${String(++shots).padStart(2, '0')}-consentimiento.png`) }).catch(() => {});
       const button = await popup.evaluate(() => {
