@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 
-.PHONY: setup configure build run test test-unit test-sanitize bench clean install uninstall screenshots
+.PHONY: setup configure build run test test-unit test-sanitize test-web web web-setup bench clean install uninstall screenshots
 
 setup:
 	@bash scripts/setup
@@ -25,11 +25,29 @@ run: build
 test: build
 	@ctest --preset default -j $(JOBS)
 	@$(MAKE) --no-print-directory test-sanitize
+	@$(MAKE) --no-print-directory test-web
 
 test-sanitize: setup
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize -j $(JOBS) --target velunora_tests
 	@ctest --preset sanitize -j $(JOBS)
+
+# The browser build (build-web/app/, served by the local server at /app/).
+# Its C libraries are built once from Debian's sources into WEB_DEPS_CACHE,
+# and again only when their versions or the way they are built change.
+WEB_DEPS_CACHE ?= $(HOME)/.cache/velunora/web-deps
+web-setup:
+	@bash scripts/web/setup
+
+web: web-setup
+	@JOBS=$(JOBS) bash scripts/web/build-deps "$(WEB_DEPS_CACHE)"
+	@VELUNORA_WEB_DEPS="$(WEB_DEPS_CACHE)/prefix" cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS)
+
+# The browser's end-to-end tests: the road by touch in Chromium, headless,
+# on phone-sized screens, against the local server.
+test-web: web build
+	@bash tests/web/run
 
 # The README's pictures, from the demo script.
 screenshots: build
@@ -46,8 +64,8 @@ install: build
 uninstall:
 	@bash scripts/uninstall "$(PREFIX)"
 
-bench: build
+bench: build web
 	@bash bench/run
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) build-web

@@ -1,6 +1,7 @@
 # The browser build's libraries: SDL2 and its add-ons, FreeType, SQLite and
 # expat, built statically for the browser into VELUNORA_WEB_DEPS by
-# scripts/web/build-deps, and found there only.
+# scripts/web/build-deps, and found there only. The toolchain
+# (cmake/web/toolchain.cmake) sets the threading and exception model.
 if(NOT VELUNORA_WEB_DEPS)
   set(VELUNORA_WEB_DEPS "$ENV{VELUNORA_WEB_DEPS}")
 endif()
@@ -28,19 +29,3 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/host-headers)
 file(CREATE_LINK ${VELUNORA_HOST_JSON_DIR}/nlohmann ${CMAKE_BINARY_DIR}/host-headers/nlohmann SYMBOLIC)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${CMAKE_BINARY_DIR}/host-headers)
-
-# Single-threaded, WebAssembly's own exceptions (catch must work; they rule
-# out ASYNCIFY, so the loop is the browser's, emscripten_set_main_loop).
-add_compile_options(-fwasm-exceptions)
-add_link_options(-fwasm-exceptions)
-
-# emcc runs its JavaScript tools under node; a node that is not Debian's own
-# does not look in Debian's module folders, where acorn is.
-set(_velunora_node_path "$ENV{NODE_PATH}")
-foreach(_dir /usr/share/nodejs /usr/lib/nodejs)
-  if(IS_DIRECTORY "${_dir}")
-    list(APPEND _velunora_node_path "${_dir}")
-  endif()
-endforeach()
-string(REPLACE ";" ":" _velunora_node_path "${_velunora_node_path}")
-set(CMAKE_CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${_velunora_node_path}")

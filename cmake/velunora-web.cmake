@@ -37,11 +37,7 @@ add_executable(velunora_web_app src/app/main_web.cpp)
 target_link_libraries(velunora_web_app PRIVATE velunora_app velunora_web)
 set_target_properties(velunora_web_app PROPERTIES OUTPUT_NAME velunora SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${VELUNORA_WEB_OUT})
-# SDL's audio calls two runtime functions the linker would drop otherwise; a
-# response file, since CMake mangles their "$".
-file(WRITE ${CMAKE_BINARY_DIR}/sdl-audio.rsp "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']\n")
 target_link_options(velunora_web_app PRIVATE
-  "@${CMAKE_BINARY_DIR}/sdl-audio.rsp"
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
@@ -54,8 +50,13 @@ target_link_options(velunora_web_app PRIVATE
   "--preload-file=${VELUNORA_WEB_FONT_BOLD}@/fonts/${VELUNORA_WEB_FONT_BOLD_NAME}")
 set_property(TARGET velunora_web_app APPEND PROPERTY LINK_DEPENDS ${VELUNORA_WEB_PAGE}/pre.js ${VELUNORA_WEB_CONTENT})
 add_dependencies(velunora_web_app velunora_web_media)
-# The page and its icon beside the program.
+# The page and its icon beside the program, and a gzip copy of what the page
+# loads, which the server sends to a browser that takes gzip.
+find_program(VELUNORA_GZIP gzip REQUIRED)
 add_custom_command(TARGET velunora_web_app POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${VELUNORA_WEB_PAGE}/index.html ${VELUNORA_WEB_OUT}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/img/logo.svg ${VELUNORA_WEB_OUT}/logo.svg)
+  COMMAND ${CMAKE_COMMAND} -E copy ${VELUNORA_WEB_PAGE}/oauth.html ${VELUNORA_WEB_OUT}/oauth.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/img/logo.svg ${VELUNORA_WEB_OUT}/logo.svg
+  COMMAND ${VELUNORA_GZIP} -9 -n -k -f index.html logo.svg velunora.js velunora.wasm velunora.data
+  WORKING_DIRECTORY ${VELUNORA_WEB_OUT})
 add_custom_target(web ALL DEPENDS velunora_web_app)

@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/engine/engine.h"
 #include "platform/file_resources.h"
 #include "platform/log.h"
+#include "platform/sdl/app/script_runner.h"
 #include "platform/sdl/audio/sdl_audio_device.h"
 #include "platform/sdl/audio/sdl_audio_source.h"
 #include "platform/sdl/audio/sdl_music_player.h"
@@ -36,6 +38,8 @@ constexpr const char* kDataDir = "/data";
 constexpr const char* kContentDir = "/content";
 constexpr const char* kMediaDir = "/media";
 constexpr const char* kFontDir = "/fonts";
+// The page's ?script=, fetched from its own origin by page/pre.js.
+constexpr const char* kScriptFile = "/script/run.script";
 
 // The app's server: the page's ?server= when given, else the page's own
 // origin, which serves the app under /app/.
@@ -74,6 +78,7 @@ struct WebRun {
     std::shared_ptr<platform::SdlAudioDevice> audio_device;
     std::unique_ptr<platform::SdlMusicPlayer> music;
     std::unique_ptr<platform::SdlAudioSourceFactory> audio;
+    platform::ScriptRunner script{std::cout};
 };
 
 }  // namespace
@@ -98,6 +103,8 @@ int main() {
     s.apple_sign_in = &run->apple_sign_in;
     s.time_picker = &run->time_picker;
     s.settings.api_host = api_host();
+    // The local server stands in for the network at the same address.
+    run->social.set_base_url(s.settings.api_host);
     s.settings.data_dir = kDataDir;
     platform::log("the app's server is " + s.settings.api_host);
 
@@ -110,9 +117,18 @@ int main() {
     run->audio_device = std::make_shared<platform::SdlAudioDevice>();
     run->audio_device->open();
     run->music = std::make_unique<platform::SdlMusicPlayer>(run->audio_device, run->engine);
-    run->audio = std::make_unique<platform::SdlAudioSourceFactory>(run->audio_device, std::vector<std::string>{kMediaDir});
+    run->audio =
+        std::make_unique<platform::SdlAudioSourceFactory>(run->audio_device, std::vector<std::string>{kMediaDir});
     s.music = run->music.get();
     s.audio = run->audio.get();
+
+    std::error_code ec;
+    if (std::filesystem::exists(kScriptFile, ec)) {
+        if (run->script.load_file(kScriptFile))
+            run->app.set_script(&run->script);
+        else
+            std::cerr << run->script.error() << std::endl;
+    }
 
     run->app.after_each_frame([run] { run->preferences.flush(); });
     RegistrarPantallas(run->engine);

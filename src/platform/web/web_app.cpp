@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/sdl/app/node_dump.h"
+#include "platform/sdl/app/script_runner.h"
 #include "platform/sdl/render/renderer.h"
 
 namespace {
@@ -43,6 +45,9 @@ EM_JS(void, web_listen_to_page, (), {
     window.addEventListener('touchend', function() { if (!armed) arm(); }, true);
     window.addEventListener('click', function() { if (!armed) arm(); }, true);
 });
+
+// For the page's own timeline (the benchmark reads it).
+EM_JS(void, web_mark_first_frame, (), { performance.mark('velunora-first-frame'); });
 
 EM_JS(int, web_viewport_width, (), { return window.innerWidth | 0; });
 EM_JS(int, web_viewport_height, (), { return window.innerHeight | 0; });
@@ -81,6 +86,8 @@ EMSCRIPTEN_KEEPALIVE void velunora_web_back() {
 EMSCRIPTEN_KEEPALIVE void velunora_web_dump() {
     if (the_app) the_app->dump_nodes();
 }
+// The median time of the last frames that ran (update and draw), in ms.
+EMSCRIPTEN_KEEPALIVE double velunora_web_frame_ms() { return the_app ? the_app->median_frame_ms() : 0; }
 }
 
 namespace platform {
@@ -179,6 +186,23 @@ void WebApp::set_paused(bool paused) {
 
 void WebApp::dump_nodes() const { platform::dump_nodes(engine_, std::cout); }
 
+double WebApp::median_frame_ms() const {
+    std::vector<double> times(frame_ms_.begin(), frame_ms_.begin() + std::min<long>(frames_, long(frame_ms_.size())));
+    if (times.empty()) return 0;
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
+void WebApp::set_script(ScriptRunner* script) {
+    script_ = script;
+    if (script_) script_->set_screenshot([this](const std::string& path) { return screenshot(path); });
+}
+
+std::string WebApp::screenshot(const std::string& path) {
+    renderer_->draw(engine_);
+    return renderer_->save_png(path);
+}
+
 void WebApp::handle(const SDL_Event& e) {
     auto pixel = [&](int x, int y) {
         return Vec2{x * pixel_ratio_ - float(viewport_.x), y * pixel_ratio_ - float(viewport_.y)};
@@ -239,7 +263,7 @@ void WebApp::frame() {
     const int fps = engine_.target_frame_rate() > 0 ? engine_.target_frame_rate() : 60;
     const double period_ms = 1000.0 / fps;
     bool redraw = engine_.take_redraw();
-    if (!woken_ && !redraw && !engine_.busy()) {
+    if (!script_ && !woken_ && !redraw && !engine_.busy()) {
         // Idle: the time until the next frame that runs is not frame time.
         last_ms_ = now - period_ms;
         return;
@@ -252,6 +276,15 @@ void WebApp::frame() {
     woken_ = false;
     double dt = frames_ == 0 ? 0.0 : std::min(kMaxFrameTime, (now - last_ms_) / 1000.0);
     last_ms_ = now;
+    if (script_) {
+        script_->advance(engine_, float(dt));
+        if (script_->finished()) {
+            // The page stays: only the script ends.
+            if (script_->exit_status() != 0) std::cerr << script_->error() << std::endl;
+            std::cout << "script finished with status " << script_->exit_status() << std::endl;
+            script_ = nullptr;
+        }
+    }
     engine_.frame(float(dt));
     if (engine_.current_screen() != logged_screen_) {
         logged_screen_ = engine_.current_screen();
@@ -261,7 +294,11 @@ void WebApp::frame() {
         SDL_RenderPresent(sdl_renderer_);
         renderer_->after_present();
     }
-    if (++frames_ == 1 && after_first_frame_) after_first_frame_();
+    frame_ms_[std::size_t(frames_) % frame_ms_.size()] = emscripten_get_now() - now;
+    if (++frames_ == 1) {
+        web_mark_first_frame();
+        if (after_first_frame_) after_first_frame_();
+    }
     if (after_each_frame_) after_each_frame_();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@ namespace platform {
 class Engine;
 class Renderer;
 class Resources;
+class ScriptRunner;
 
 // The page's frame loop: the SDL window is the page's canvas, filling the
 // viewport at the device's pixel ratio with the app's phone-shaped screen in
@@ -48,6 +50,15 @@ public:
     // Prints the live node tree (with the screen's place) to the console.
     void dump_nodes() const;
 
+    // Drives the app with an automation script from the first frame on; its
+    // output and errors go to the console, its pictures into the page's
+    // file system. The loop keeps running while it lasts.
+    void set_script(ScriptRunner* script);
+    // The screen as the last frame left it, as a PNG file; the reason when not.
+    std::string screenshot(const std::string& path);
+    // The median time of the last 120 frames that ran, update and draw.
+    double median_frame_ms() const;
+
     Color letterbox = Color::rgb(0x151233);
 
 private:
@@ -63,10 +74,12 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::function<void()> after_first_frame_;
     std::function<void()> after_each_frame_;
+    ScriptRunner* script_ = nullptr;
     bool woken_ = true;
     bool pointer_held_ = false;
     bool paused_ = false;
     long frames_ = 0;
+    std::array<double, 120> frame_ms_{};
     double last_ms_ = 0;
     std::string logged_screen_;
     PixelRect viewport_;

@@ -14,6 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Any bytes do: the server sends the copy as it is.
+const std::string kGzipCopy = std::string("\x1f\x8b\x08\0gzip-copy", 13);
+
 class ServerWebApp : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -21,6 +24,9 @@ protected:
         fs::create_directories(dir_);
         std::ofstream(dir_ / "index.html") << "<!doctype html><title>Velunora</title>";
         std::ofstream(dir_ / "velunora.wasm", std::ios::binary) << std::string("\0asm\1\0\0\0", 8);
+        // What the build leaves beside a big file: its gzip copy.
+        std::ofstream(dir_ / "velunora.js") << "var Module;";
+        std::ofstream(dir_ / "velunora.js.gz", std::ios::binary) << kGzipCopy;
         // The child reads it at start.
         setenv("VELUNORA_WEB_APP_DIR", dir_.c_str(), 1);
     }
@@ -63,6 +69,96 @@ TEST_F(ServerWebApp, ServesThePageAndTheWasmTypeTheBrowserCompilesWhileItStreams
     auto themes = client.Get("/api/theme");
     ASSERT_TRUE(themes);
     EXPECT_NE(themes->status, 404);
+}
+
+TEST_F(ServerWebApp, TheGzipCopyGoesToAClientThatAcceptsIt) {
+    ServerProcess server = start();
+    ASSERT_GT(server.port(), 0) << server.log();
+    httplib::Client client = server.client();
+    // The client's own decompression would hide what was sent.
+    client.set_decompress(false);
+    struct Case {
+        const char* accept;
+        bool gzip;
+    } cases[] = {
+        {"gzip, deflate, br", true},
+        {"br;q=1.0, gzip;q=0.8", true},
+        {"*", true},
+        {"", false},
+        {"br", false},
+        {"gzip;q=0", false},
+        {"identity", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.accept);
+        httplib::Headers headers;
+        if (*c.accept) headers.emplace("Accept-Encoding", c.accept);
+        auto js = client.Get("/app/velunora.js", headers);
+        ASSERT_TRUE(js);
+        EXPECT_EQ(js->status, 200);
+        EXPECT_EQ(js->get_header_value("Content-Type"), "text/javascript");
+        EXPECT_EQ(js->get_header_value("Vary"), "Accept-Encoding");
+        EXPECT_EQ(js->get_header_value("Content-Encoding"), c.gzip ? "gzip" : "");
+        EXPECT_EQ(js->body, c.gzip ? kGzipCopy : "var Module;");
+    }
+    // A file without a copy goes as it is, even to a client that takes gzip.
+    auto wasm = client.Get("/app/velunora.wasm", {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(wasm);
+    EXPECT_EQ(wasm->get_header_value("Content-Encoding"), "");
+    EXPECT_EQ(wasm->body.size(), 8u);
+}
+
+TEST_F(ServerWebApp, EveryFileIsAskedForAgainAndIsNotSentWhileUnchanged) {
+    ServerProcess server = start();
+    ASSERT_GT(server.port(), 0) << server.log();
+    httplib::Client client = server.client();
+    client.set_decompress(false);
+    for (const char* path : {"/app/", "/app/velunora.wasm"}) {
+        SCOPED_TRACE(path);
+        auto first = client.Get(path);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->get_header_value("Cache-Control"), "no-cache");
+        const std::string etag = first->get_header_value("ETag");
+        ASSERT_FALSE(etag.empty());
+        auto again = client.Get(path, {{"If-None-Match", etag}});
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->status, 304);
+        EXPECT_TRUE(again->body.empty());
+        auto other = client.Get(path, {{"If-None-Match", "\"something-else\""}});
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->status, 200);
+    }
+    // The gzip copy is another representation, with a tag of its own.
+    auto plain = client.Get("/app/velunora.js");
+    auto packed = client.Get("/app/velunora.js", {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(plain && packed);
+    EXPECT_NE(plain->get_header_value("ETag"), packed->get_header_value("ETag"));
+    // A changed file has a new tag.
+    const std::string before = plain->get_header_value("ETag");
+    std::ofstream(dir_ / "velunora.js") << "var Module = {};";
+    auto changed = client.Get("/app/velunora.js", {{"If-None-Match", before}});
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->status, 200);
+    EXPECT_EQ(changed->body, "var Module = {};");
+}
+
+TEST_F(ServerWebApp, NothingOutsideTheFolderNorHidden) {
+    fs::create_directories(dir_.parent_path() / ("velunora-web-secret-" + std::to_string(getpid())));
+    const fs::path secret = dir_.parent_path() / ("velunora-web-secret-" + std::to_string(getpid())) / "key";
+    std::ofstream(secret) << "secret";
+    fs::create_symlink(secret, dir_ / "link");
+    std::ofstream(dir_ / ".hidden") << "hidden";
+    ServerProcess server = start();
+    ASSERT_GT(server.port(), 0) << server.log();
+    httplib::Client client = server.client();
+    for (const char* path : {"/app/%2e%2e/CMakeLists.txt", "/app/..%2fCMakeLists.txt", "/app/link", "/app/.hidden",
+                             "/app//etc/passwd", "/app/missing.js"}) {
+        SCOPED_TRACE(path);
+        auto r = client.Get(path);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 404);
+    }
+    fs::remove_all(secret.parent_path());
 }
 
 TEST_F(ServerWebApp, AMissingFolderServesNothing) {

@@ -1,0 +1,346 @@
+// The browser build's road, by touch alone, in the system's Chromium on a
+// phone's screen: the first run, skip, the main menu, the themes from the
+// server, a theme's download with its progress, the player with sound and
+// its countdown, the rewards, a message won by winding the sphere, the
+// levels, the options with the reminder settings, the sign-in on the
+// network's consent page (in its own window, tapped too) and sharing; then a
+// reload that must keep the feathers, the level, the download and the
+// settings. Taps land
+// where the app's own node dump (on the console) says a node is. A picture
+// of each step goes to OUT_DIR, with the page's console.
+//
+//   node road.mjs APP_URL OUT_DIR [WIDTHxHEIGHTxRATIO]
+import fs from 'node:fs';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const url = process.argv[2];
+const out = path.resolve(process.argv[3] ?? '.');
+const [width, height, ratio] = (process.argv[4] ?? '390x844x3').split('x').map(Number);
+const chromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
+fs.mkdirSync(out, { recursive: true });
+
+let failed = 0;
+function check(name, ok, detail = '') {
+  if (!ok) failed++;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail !== '' ? ` (${detail})` : ''}`);
+  return ok;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const browser = await puppeteer.launch({
+  executablePath: chromium,
+  headless: true,
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required'],
+});
+const lines = [];
+try {
+  // A phone's user who said yes to the reminders' notifications.
+  await browser.defaultBrowserContext().overridePermissions(new URL(url).origin, ['notifications']);
+  const page = await browser.newPage();
+  // The phone's share sheet, where the user picks where to share and does.
+  await page.evaluateOnNewDocument(() => {
+    navigator.share = (data) => { window.velunoraShared = data; return Promise.resolve(); };
+  });
+  await page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
+  page.on('console', (msg) => {
+    lines.push(msg.text());
+    if (process.env.VERBOSE) console.log(`  console: ${msg.text()}`);
+  });
+  page.on('pageerror', (err) => {
+    lines.push(`pageerror: ${err.message}`);
+    console.log(`  pageerror: ${err.message}`);
+  });
+  const waitLine = async (pred, ms, from = 0) => {
+    const until = Date.now() + ms;
+    while (Date.now() < until) {
+      const l = lines.slice(from).find(pred);
+      if (l) return l;
+      await sleep(100);
+    }
+    return null;
+  };
+  const screen = () => lines.filter((l) => / screen \w+$|^screen \w+$/.test(l)).map((l) => l.replace(/.*screen /, '')).at(-1);
+
+  // The live nodes, from the app's own dump: path -> state, rectangle in
+  // CSS pixels and text.
+  const nodes = async () => {
+    const start = lines.length;
+    await page.evaluate(() => Module._velunora_web_dump());
+    await sleep(30);
+    const map = new Map();
+    for (const l of lines.slice(start)) {
+      const m = l.match(/^(\S+) (active|inactive) @(-?\d+),(-?\d+) (\d+)x(\d+)(?: "((?:[^"\\]|\\.)*)")?$/);
+      if (!m) continue;
+      const text = m[7] === undefined ? null : m[7].replace(/\\n/g, '\n').replace(/\\(["\\])/g, '$1');
+      map.set(m[1], { active: m[2] === 'active', x: +m[3] / ratio, y: +m[4] / ratio, w: +m[5] / ratio, h: +m[6] / ratio, text });
+    }
+    return map;
+  };
+  const node = async (p) => (await nodes()).get(p);
+  const waitNode = async (p, ms) => {
+    const until = Date.now() + ms;
+    while (Date.now() < until) {
+      const n = await node(p);
+      if (n && n.active && n.w > 0 && n.h > 0) return n;
+      await sleep(150);
+    }
+    return null;
+  };
+  const text = async (p) => (await node(p))?.text ?? null;
+  const tap = async (p, ms = 5000) => {
+    const n = await waitNode(p, ms);
+    if (!check(`tap ${p}`, !!n, n ? '' : 'not shown')) return false;
+    // A finger stays down for a moment, as a real tap does.
+    await page.touchscreen.touchStart(n.x + n.w / 2, n.y + n.h / 2);
+    await sleep(80);
+    await page.touchscreen.touchEnd();
+    await sleep(250);
+    return true;
+  };
+  // A finger that winds around the node's centre, counter-clockwise on screen.
+  const circle = async (p, radius, turns, ms) => {
+    const n = await waitNode(p, 3000);
+    if (!check(`wind ${p}`, !!n)) return;
+    const cx = n.x + n.w / 2, cy = n.y + n.h / 2;
+    const steps = Math.ceil(turns * 24);
+    await page.touchscreen.touchStart(cx + radius, cy);
+    for (let i = 1; i <= steps; i++) {
+      const a = (i / steps) * turns * 2 * Math.PI;
+      await page.touchscreen.touchMove(cx + radius * Math.cos(a), cy - radius * Math.sin(a));
+      await sleep(ms / steps);
+    }
+    await page.touchscreen.touchEnd();
+  };
+  let shots = 0;
+  const shot = async (name) => {
+    await sleep(400);
+    await page.screenshot({ path: path.join(out, `${String(++shots).padStart(2, '0')}-${name}.png`) });
+  };
+  const audioState = () => page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
+
+  const temas = 'MenuMeditaciones/PanelTemas';
+  const panel = 'MenuMeditaciones/PanelMeditaciones';
+  const player = 'MenuMeditaciones/Reproductor';
+
+  await page.goto(url, { waitUntil: 'load' });
+  const first = await waitLine((l) => /screen (RegistroTutorial|MainMenu)$/.test(l), 30000);
+  check('first screen', first !== null, screen());
+  await sleep(1500);
+  await shot('primera');
+
+  if (screen() === 'RegistroTutorial') {
+    const all = await nodes();
+    const skip = [...all.keys()].find((k) => /Saltar|Omitir/i.test(k) && all.get(k).active && all.get(k).w > 0);
+    if (check('a way past the first run', !!skip, skip)) await tap(skip);
+    await waitLine((l) => l.endsWith('screen MainMenu'), 10000);
+  }
+  check('main menu', screen() === 'MainMenu', screen());
+  await waitNode('MainMenu/BtnMeditaciones', 5000);
+  await sleep(2000);
+  await shot('menu-principal');
+  const menuTexts = async () => {
+    const all = await nodes();
+    return [...all.entries()].filter(([k, v]) => k.startsWith('MainMenu/') && v.active && v.text !== null)
+      .map(([k, v]) => `${k}=${v.text}`).sort().join('|');
+  };
+
+  // Themes, synced from the server, and the first theme's download.
+  await tap('MainMenu/BtnMeditaciones');
+  check('themes', !!(await waitNode(`${temas}/Scroll/Contenedor/Tema0`, 5000)));
+  await sleep(1500);
+  await shot('temas');
+  await tap(`${temas}/Scroll/Contenedor/Tema0`);
+  await sleep(500);
+  check('a theme to download', (await text(`${panel}/BtnAccion/Texto`)) === 'Descargar', await text(`${panel}/BtnAccion/Texto`));
+  await shot('tema');
+  await tap(`${panel}/BtnAccion`);
+  const counts = new Set();
+  let done = null;
+  for (const until = Date.now() + 30000; Date.now() < until && !done;) {
+    const all = await nodes();
+    const c = all.get(`${panel}/MenuDescarga/TxtContador`);
+    if (c?.active && c.text) counts.add(c.text);
+    const ok = all.get(`${panel}/MenuDescarga/BtnAceptar`);
+    if (ok?.active && ok.w > 0) done = ok;
+  }
+  check('the download ends', !!done, [...counts].join(', '));
+  check('the download shows its progress', counts.size >= 1 && [...counts].at(-1) === 'Descargando... 5/5', [...counts].join(', '));
+  await shot('descarga');
+  await tap(`${panel}/MenuDescarga/BtnAceptar`);
+  check('downloaded', (await text(`${panel}/BtnAccion/Texto`)) === 'Empezar', await text(`${panel}/BtnAccion/Texto`));
+
+  // The player: sound through Web Audio and a countdown that moves.
+  await tap(`${panel}/BtnAccion`);
+  await waitNode(`${player}/BtnPlay`, 5000);
+  const before = await text(`${player}/TxtTiempo`);
+  check('the player shows the length', before === '00:02', before);
+  await shot('reproductor');
+  await tap(`${player}/BtnPlay`);
+  await sleep(900);
+  const during = await text(`${player}/TxtTiempo`);
+  check('the countdown moves', during !== null && during !== before, `${before} -> ${during}`);
+  const audio = await audioState();
+  check('the audio context runs', audio === 'running', audio);
+  await shot('tocando');
+
+  // The rewards, then the message the day's first meditation gives.
+  const levelup = 'MenuMeditaciones/VentanaLevelUp';
+  const diaria = 'MenuMeditaciones/VentanaRecompensaDiaria';
+  check('the level-up reward', !!(await waitNode(`${levelup}/BtnCerrar`, 15000)));
+  check('level 2', (await text(`${levelup}/PopUp/Titulo`)) === '¡Nivel 2 alcanzado!', await text(`${levelup}/PopUp/Titulo`));
+  await sleep(1200);
+  await shot('nivel');
+  await tap(`${levelup}/BtnCerrar`);
+  check('the daily reward', !!(await waitNode(`${diaria}/BtnIrMensajes`, 3000)));
+  await sleep(1200);
+  await shot('recompensa');
+  await tap(`${diaria}/BtnIrMensajes`);
+  await sleep(500);
+  check('messages', screen() === 'MensajeAngelical', screen());
+  const m = 'MensajeAngelical';
+  const buy = await node(`${m}/CompraMensaje/Tarjeta/BtnComprar`);
+  if (buy?.active && buy.w > 0) await tap(`${m}/CompraMensaje/Tarjeta/BtnComprar`);
+  await waitNode(`${m}/Esfera/AreaToque`, 3000);
+  await shot('esfera');
+  await circle(`${m}/Esfera/AreaToque`, 60, 8, 2500);
+  check('the sphere gives a message', !!(await waitNode(`${m}/VistaMensaje/Tarjeta/BtnCerrar`, 4000)));
+  await sleep(800);
+  await shot('mensaje');
+  await tap(`${m}/VistaMensaje/Tarjeta/BtnCerrar`);
+  await tap(`${m}/BtnRegresar`);
+  await waitLine((l) => l.endsWith('screen MainMenu'), 5000, lines.length - 50);
+
+  // The levels, then the options: the reminder settings, the sign-in to the
+  // social network, and sharing.
+  await waitNode('MainMenu/Plumas/CantPlumas', 3000);
+  const feathers = Number(await text('MainMenu/Plumas/CantPlumas'));
+  await tap('MainMenu/BtnNiveles');
+  check('levels', !!(await waitNode('Niveles/Scroll/Contenedor/Nivel1', 5000)));
+  await sleep(1000);
+  await shot('niveles');
+  await tap('Niveles/BtnRegresar');
+  await tap('MainMenu/BtnOpciones');
+  const lista = 'MenuOpciones/Ajustes/Lista';
+  check('options', !!(await waitNode(`${lista}/FilaRecordatorio`, 5000)));
+  await sleep(800);
+  await shot('opciones');
+  await tap(`${lista}/FilaRecordatorio`);
+  const rec = 'MenuOpciones/VentanasInformativas/Ventanas/Recordatorio';
+  // The panel slides in first.
+  await sleep(800);
+  // On from the start: off, then on again.
+  const sliderText = () => text(`${rec}/Activar/SliderRecordatorio/Texto`);
+  check('the reminder starts on', (await sliderText()) === 'on', await sliderText());
+  await tap(`${rec}/Activar/SliderRecordatorio`);
+  await sleep(600);
+  check('the reminder goes off', (await sliderText()) === 'off', await sliderText());
+  await tap(`${rec}/Activar/SliderRecordatorio`);
+  await sleep(600);
+  check('and on again', (await sliderText()) === 'on', await sliderText());
+  // Monday off, Saturday on.
+  await tap(`${rec}/DiasRecordatorio/Lunes`);
+  await tap(`${rec}/DiasRecordatorio/Sabado`);
+  await sleep(500);
+  await shot('recordatorio');
+  const reminderState = async () => {
+    const all = await nodes();
+    return [...all.entries()].filter(([k, v]) => k.startsWith(`${rec}/`) && v.active && v.text !== null)
+      .map(([k, v]) => `${k}=${v.text}`).sort().join('|');
+  };
+  const reminderBefore = await reminderState();
+  await tap(`${rec}/BtnGuardar`);
+  await page.goBack().catch(() => {});
+  await sleep(800);
+
+  // The sign-in's own window: the network's consent page, tapped there too.
+  const account = async () => {
+    const all = await nodes();
+    return [...all.entries()].filter(([k, v]) => k.startsWith(`${lista}/FilaCuenta/`) && v.active && v.text)
+      .map(([, v]) => v.text).join(' | ');
+  };
+  check('not signed in', /Conectarse/.test(await account()), await account());
+  // The account's row signs in at once; the sign-in's window opens.
+  const opened = new Promise((resolve) => browser.once('targetcreated', resolve));
+  await tap(`${lista}/FilaCuenta`);
+  {
+    const target = await Promise.race([opened, sleep(8000).then(() => null)]);
+    const popup = target ? await target.page() : null;
+    if (check('the sign-in window opens', !!popup)) {
+      // Another page's answer, with a state the app never sent, is not taken.
+      await page.evaluate(() => window.postMessage({ velunoraSignIn: 'forged', query: '?code=forged&state=forged' }, location.origin));
+      await sleep(500);
+      await popup.waitForSelector('form button:not(.cancel)', { timeout: 10000 }).catch(() => {});
+      await popup.screenshot({ path: path.join(out, `${String(++shots).padStart(2, '0')}-consentimiento.png`) }).catch(() => {});
+      const button = await popup.evaluate(() => {
+        const b = document.querySelector('form button:not(.cancel)');
+        if (!b) return null;
+        const r = b.getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2, text: b.textContent };
+      }).catch(() => null);
+      if (check('the consent page', !!button, button?.text)) await popup.touchscreen.tap(button.x, button.y);
+    }
+    let name = '';
+    for (const until = Date.now() + 10000; Date.now() < until; await sleep(300)) {
+      name = await account();
+      if (name && !/Conectarse/.test(name)) break;
+    }
+    check('signed in: the account shows the user', !!name && !/Conectarse/.test(name), name);
+  }
+  await sleep(800);
+  await shot('cuenta');
+  // The first sign-in's welcome feathers.
+  const welcome = await nodes();
+  const accept = [...welcome.keys()].find((k) => k.startsWith('MenuOpciones/') && k.endsWith('/BtnAceptar') &&
+    welcome.get(k).active && welcome.get(k).w > 0);
+  if (check('the welcome reward', !!accept)) await tap(accept);
+  await sleep(800);
+
+  await tap(`${lista}/OpcionCompartir`);
+  await sleep(1500);
+  const shared = await page.evaluate(() => window.velunoraShared ?? null);
+  check('the share sheet gets the app\'s page', !!shared?.url, JSON.stringify(shared));
+  await sleep(800);
+  await shot('compartido');
+  // Back to the main menu: each back closes what is on top (a reward, then the options).
+  for (let i = 0; i < 4 && screen() !== 'MainMenu'; i++) {
+    await page.goBack().catch(() => {});
+    await sleep(800);
+  }
+  await waitNode('MainMenu/Plumas/CantPlumas', 3000);
+  await sleep(1500);
+  const after = Number(await text('MainMenu/Plumas/CantPlumas'));
+  check('signing in and sharing give 10 feathers each', after === feathers + 20, `${feathers} -> ${after}`);
+  const menuBefore = await menuTexts();
+  await shot('menu-despues');
+
+  // A reload keeps it all: IndexedDB holds the preferences and the audio.
+  await sleep(1000);
+  lines.length = 0;
+  await page.reload({ waitUntil: 'load' });
+  const again = await waitLine((l) => /screen (RegistroTutorial|MainMenu)$/.test(l), 30000);
+  check('a reload opens on the main menu', again?.endsWith('screen MainMenu'), again ?? 'no screen');
+  await waitNode('MainMenu/BtnMeditaciones', 5000);
+  await sleep(2000);
+  const menuAfter = await menuTexts();
+  check('a reload keeps the feathers and the level', menuAfter === menuBefore, `${menuBefore} / ${menuAfter}`);
+  await shot('recargado');
+  await tap('MainMenu/BtnMeditaciones');
+  await tap(`${temas}/Scroll/Contenedor/Tema0`);
+  await sleep(500);
+  check('a reload keeps the download', (await text(`${panel}/BtnAccion/Texto`)) === 'Empezar', await text(`${panel}/BtnAccion/Texto`));
+  await page.goBack().catch(() => {});
+  await sleep(500);
+  await page.goBack().catch(() => {});
+  await waitLine((l) => l.endsWith('screen MainMenu'), 5000);
+  await tap('MainMenu/BtnOpciones');
+  await tap(`${lista}/FilaRecordatorio`);
+  await sleep(800);
+  const reminderAfter = await reminderState();
+  check('a reload keeps the reminder settings', reminderAfter === reminderBefore, `${reminderBefore} / ${reminderAfter}`);
+} finally {
+  fs.writeFileSync(path.join(out, 'console.txt'), lines.join('\n') + '\n');
+  await browser.close();
+}
+console.log(`web road ${width}x${height}: ${failed ? `${failed} failed` : 'passed'}`);
+process.exit(failed ? 1 : 0);
