@@ -43,6 +43,9 @@ Node* ConstruirEsperaNavegador(Node& padre, std::function<void()> alCancelar) {
 MensajePopUp* ConstruirMensajeNavegador(Node& padre) {
     auto* m = ConstruirMensajePopUp(padre, "MensajeNavegador")->get<MensajePopUp>();
     m->titulo->content = "No se pudo abrir el navegador";
+    // One line above the separator, as every dialog's title.
+    m->titulo->font_size = 52;
+    m->titulo->wrap = false;
     m->descripcion->content =
         "Esta página se abre en un navegador web y no se encontró ninguno. Instala uno o elige tu navegador "
         "predeterminado e inténtalo de nuevo.";
