@@ -25,12 +25,13 @@ Node* ConstruirEsperaNavegador(Node& padre, std::function<void()> alCancelar) {
     panel->rect.size_delta = {-8, -8};
     panel->add<Image>(estilo::kIndigo, 52);
 
-    estilo::AnilloCarga(*tarjeta, Rect::at({0.5f, 1}, {0.5f, 1}, 0, -150, 130, 130), 50, 22);
-    estilo::Etiqueta(*tarjeta, "Titulo", "Esperando al navegador…", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -300, 780, 110),
+    // The ring turns about its own centre.
+    estilo::AnilloCarga(*tarjeta, Rect::at({0.5f, 1}, {0.5f, 0.5f}, 0, -170, 130, 130), 50, 22);
+    estilo::Etiqueta(*tarjeta, "Titulo", "Esperando al navegador…", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -280, 780, 110),
                      60, estilo::kOro, HAlign::Center, true);
     estilo::Etiqueta(*tarjeta, "Descripcion",
                      "Termina de conectarte en la ventana del navegador que se abrió. Al terminar volverás aquí.",
-                     Rect::at({0.5f, 1}, {0.5f, 1}, 0, -420, 760, 220), 44, estilo::kTintaSuave);
+                     Rect::at({0.5f, 1}, {0.5f, 1}, 0, -410, 760, 220), 44, estilo::kTintaSuave);
     estilo::Boton(*tarjeta, "BtnCancelar", "Cancelar", Rect::at({0.5f, 0}, {0.5f, 0}, 0, 60, 480, 130),
                   std::move(alCancelar), "", Color::rgb(0xFFFFFF, 0.16f))
         ->get<Button>()
