@@ -102,14 +102,18 @@ expect-pref NumeroPlumas 30
 tap MenuOpciones/MensajePopUp/PopUp/BtnAceptar
 wait 0.1
 tap MenuOpciones/Ajustes/Lista/OpcionCompartir
-wait 4
+wait-for MenuOpciones/MensajePopUp/PopUp/BtnAceptar 20
+expect-text MenuOpciones/MensajePopUp/PopUp/Titulo "¡Gracias por compartir!"
 expect-pref NumeroPlumas 30
+tap MenuOpciones/MensajePopUp/PopUp/BtnAceptar
 tap MenuOpciones/Ajustes/Lista/FilaAmigos
 wait 0.5
 expect-text MenuOpciones/VentanasInformativas/Titulo Amigos
 screenshot amigos.png
 tap MenuOpciones/VentanasInformativas/Ventanas/Amigos/BtnInvitar
-wait 4
+wait-for MenuOpciones/MensajePopUp/PopUp/BtnAceptar 20
+expect-text MenuOpciones/MensajePopUp/PopUp/Titulo "¡Invitación enviada!"
+tap MenuOpciones/MensajePopUp/PopUp/BtnAceptar
 tap MenuOpciones/VentanasInformativas/BtnRegresar
 wait 0.5
 tap MenuOpciones/Ajustes/Lista/FilaCuenta
