@@ -377,7 +377,9 @@ TEST_F(RedSocialEscritorio, UnNavegadorQueFallaTerminaLaPaginaDeUnaVez) {
         EXPECT_FALSE(login->cancelled);
         EXPECT_FALSE(login->error.empty());
         EXPECT_TRUE(login->token.empty());
-        if (c.anotada) EXPECT_FALSE(Escucha(ultima()));
+        if (c.anotada) {
+            EXPECT_FALSE(Escucha(ultima()));
+        }
         sdk->share_link({"https://ejemplo.org/velunora", "Velunora", "", ""},
                         [&](const SocialSdk::ShareResult& x) { share = x; });
         ASSERT_TRUE(Hasta([&] { return share.has_value(); }));
@@ -385,7 +387,9 @@ TEST_F(RedSocialEscritorio, UnNavegadorQueFallaTerminaLaPaginaDeUnaVez) {
         sdk->app_request({"Ven", "Velunora", ""}, [&](const SocialSdk::AppRequestResult& x) { invitacion = x; });
         ASSERT_TRUE(Hasta([&] { return invitacion.has_value(); }));
         EXPECT_TRUE(invitacion->no_browser);
-        if (c.anotada) EXPECT_FALSE(Escucha(ultima()));
+        if (c.anotada) {
+            EXPECT_FALSE(Escucha(ultima()));
+        }
     }
 
     Crear(std::chrono::minutes(5), anota(0));
