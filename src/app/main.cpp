@@ -13,6 +13,7 @@
 #include "platform/desktop/app/desktop_apple_sign_in.h"
 #include "platform/desktop/app/desktop_clock.h"
 #include "platform/desktop/app/desktop_system.h"
+#include "platform/desktop/app/program_launcher.h"
 #include "platform/desktop/app/offline_http_client.h"
 #include "platform/desktop/app/local_server.h"
 #include "platform/desktop/app/log_setup.h"
@@ -107,6 +108,9 @@ int main(int argc, char** argv) {
     platform::DesktopSystem system(opts.data_dir, opts.offline);
     platform::FileResources resources(opts.content_dir);
     platform::Engine engine;
+    // Tells the engine how a browser it started ended, so it goes before it.
+    platform::ProgramLauncher launcher(engine);
+    system.set_opener(&launcher, opts.browser);
     // Posts its answers to the engine, so it goes first at exit.
     platform::LateHttpClient http(late, engine);
     // Offline is a device without a network, for every request.

@@ -21,6 +21,8 @@ public:
         // The access token, on success.
         std::string user_id;
         std::string token;
+        // No browser could show the page (with an error beside it).
+        bool no_browser = false;
     };
     struct GraphResult {
         std::string error;
@@ -30,10 +32,12 @@ public:
     struct ShareResult {
         std::string error;
         bool cancelled = false;
+        bool no_browser = false;
     };
     struct AppRequestResult {
         std::string error;
         bool cancelled = false;
+        bool no_browser = false;
     };
 
     struct ShareLink {
@@ -71,6 +75,9 @@ public:
                                std::function<void(const GraphResult&)> on_result) = 0;
     virtual void share_link(const ShareLink& link, std::function<void(const ShareResult&)> on_result) = 0;
     virtual void app_request(const AppRequest& request, std::function<void(const AppRequestResult&)> on_result) = 0;
+    // Gives up the sign-in or dialog waiting for its page, which then ends
+    // as cancelled. A backend whose dialogs never wait has nothing to do.
+    virtual void cancel_dialog() {}
 };
 
 }  // namespace platform

@@ -103,7 +103,7 @@ tap MenuOpciones/MensajePopUp/PopUp/BtnAceptar
 wait 0.1
 tap MenuOpciones/Ajustes/Lista/OpcionCompartir
 wait-for MenuOpciones/MensajePopUp/PopUp/BtnAceptar 20
-wait 0.5
+expect-text MenuOpciones/MensajePopUp/PopUp/Titulo "¡Gracias por compartir!"
 expect-pref NumeroPlumas 30
 tap MenuOpciones/MensajePopUp/PopUp/BtnAceptar
 wait 0.1
@@ -113,7 +113,7 @@ expect-text MenuOpciones/VentanasInformativas/Titulo Amigos
 screenshot amigos.png
 tap MenuOpciones/VentanasInformativas/Ventanas/Amigos/BtnInvitar
 wait-for MenuOpciones/MensajePopUp/PopUp/BtnAceptar 20
-wait 0.5
+expect-text MenuOpciones/MensajePopUp/PopUp/Titulo "¡Invitación enviada!"
 tap MenuOpciones/MensajePopUp/PopUp/BtnAceptar
 wait 0.1
 tap MenuOpciones/VentanasInformativas/BtnRegresar

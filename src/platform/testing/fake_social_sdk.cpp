@@ -1,5 +1,8 @@
 #include "platform/testing/fake_social_sdk.h"
 
+#include "platform/engine/engine.h"
+#include "platform/services.h"
+
 namespace platform::testing {
 
 namespace {
@@ -12,6 +15,8 @@ bool answer_front(Queue& queue, const Result& result) {
     if (f) f(result);
     return true;
 }
+
+constexpr const char* kNoBrowser = "no browser could show the page";
 
 }  // namespace
 
@@ -29,6 +34,10 @@ void FakeSocialSdk::log_in_with_read_permissions(const std::vector<std::string>&
     std::string line = "log_in";
     for (std::size_t i = 0; i < permissions.size(); ++i) line += (i ? "," : " ") + permissions[i];
     calls.push_back(line);
+    if (browser_fails) {
+        engine().post([on_result] { on_result({kNoBrowser, false, "", "", true}); });
+        return;
+    }
     logins_.push_back(std::move(on_result));
 }
 
@@ -46,13 +55,31 @@ void FakeSocialSdk::graph_request(const std::string& query, HttpMethod method,
 void FakeSocialSdk::share_link(const ShareLink& link, std::function<void(const ShareResult&)> on_result) {
     calls.push_back("share_link " + link.link);
     last_share = link;
+    if (browser_fails) {
+        engine().post([on_result] { on_result({kNoBrowser, false, true}); });
+        return;
+    }
     shares_.push_back(std::move(on_result));
 }
 
 void FakeSocialSdk::app_request(const AppRequest& request, std::function<void(const AppRequestResult&)> on_result) {
     calls.push_back("app_request");
     last_app_request = request;
+    if (browser_fails) {
+        engine().post([on_result] { on_result({kNoBrowser, false, true}); });
+        return;
+    }
     app_requests_.push_back(std::move(on_result));
+}
+
+void FakeSocialSdk::cancel_dialog() {
+    calls.push_back("cancel_dialog");
+    while (answer_front(logins_, LoginResult{"", true, "", ""})) {
+    }
+    while (answer_front(shares_, ShareResult{"", true})) {
+    }
+    while (answer_front(app_requests_, AppRequestResult{"", true})) {
+    }
 }
 
 bool FakeSocialSdk::finish_init() {

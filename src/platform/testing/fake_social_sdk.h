@@ -27,6 +27,8 @@ public:
                        std::function<void(const GraphResult&)> on_result) override;
     void share_link(const ShareLink& link, std::function<void(const ShareResult&)> on_result) override;
     void app_request(const AppRequest& request, std::function<void(const AppRequestResult&)> on_result) override;
+    // Every pending sign-in and dialog ends as cancelled.
+    void cancel_dialog() override;
 
     // Completes the pending init; false when there is none.
     bool finish_init();
@@ -39,6 +41,9 @@ public:
 
     std::size_t pending_graph() const { return graph_.size(); }
 
+    // No browser can show a page: each sign-in and dialog ends at once,
+    // in the next frame, with `no_browser` and an error.
+    bool browser_fails = false;
     bool is_initialized = false;
     bool is_logged_in = false;
     std::vector<std::string> calls;

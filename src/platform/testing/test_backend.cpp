@@ -2,6 +2,11 @@
 
 namespace platform::testing {
 
+void FakeSystem::open_url(const std::string& url, OpenResult on_result) {
+    opened_urls.push_back(url);
+    if (on_result) engine().post([on_result, ok = !open_fails] { on_result(ok); });
+}
+
 TestBackend::TestBackend(float dt) : resources(VELUNORA_CONTENT_DIR), frame_time(dt) {
     previous_ = services();
     Services s;

@@ -32,12 +32,15 @@ public:
     bool internet_reachable() override { return reachable; }
     std::string app_version() override { return version; }
     std::string device_id() override { return id; }
-    void open_url(const std::string& url) override { opened_urls.push_back(url); }
+    // Records the address; the result comes in the next frame, false when
+    // `open_fails`.
+    void open_url(const std::string& url, OpenResult on_result) override;
 
     bool reachable = true;
     std::string version = "1.0.0";
     std::string id = "test-device-0001";
     std::vector<std::string> opened_urls;
+    bool open_fails = false;
 };
 
 // The deterministic backend: a fresh engine, in-memory stores, a settable

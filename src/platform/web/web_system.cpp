@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 
+#include "platform/engine/engine.h"
 #include "platform/log.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -46,13 +48,16 @@ std::string WebSystem::device_id() {
     return out;
 }
 
-void WebSystem::open_url(const std::string& url) {
+void WebSystem::open_url(const std::string& url, OpenResult on_result) {
     // Only web addresses leave the app.
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+    bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+    if (!web) {
         warn("not opening " + url + ": not a web address");
-        return;
+    } else {
+        // A tab opened with noopener tells nothing back: it counts as opened.
+        web_open_url(url.c_str());
     }
-    web_open_url(url.c_str());
+    if (on_result) engine().post([on_result, web] { on_result(web); });
 }
 
 }  // namespace platform

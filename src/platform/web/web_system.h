@@ -14,7 +14,7 @@ public:
     bool internet_reachable() override;
     std::string app_version() override;
     std::string device_id() override;
-    void open_url(const std::string& url) override;
+    void open_url(const std::string& url, OpenResult on_result) override;
 };
 
 }  // namespace platform

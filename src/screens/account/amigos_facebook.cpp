@@ -18,7 +18,11 @@ void AmigosFacebook::ObtenerAmigos() {
 void AmigosFacebook::OnObtenerAmigosCompleto(const std::string&) {}
 
 void AmigosFacebook::OnBtnInvitarAmigos() {
-    ControladorFacebook::InvitarAmigos(platform::guarded(watch(), [this] {
-        if (onInvitacionEnviada) onInvitacionEnviada();
-    }));
+    platform::Watch w = watch();
+    ControladorFacebook::InvitarAmigos(platform::guarded(w, [this] {
+                                           if (onInvitacionEnviada) onInvitacionEnviada();
+                                       }),
+                                       platform::guarded(w, [this] {
+                                           if (onSinNavegador) onSinNavegador();
+                                       }));
 }

@@ -18,6 +18,8 @@ public:
     platform::Node* content = nullptr;
     // Tells the user the invitation went out.
     std::function<void()> onInvitacionEnviada;
+    // Tells the user no browser could show the invitation's page.
+    std::function<void()> onSinNavegador;
 
     void ObtenerAmigos();
     void OnObtenerAmigosCompleto(const std::string& respuesta);

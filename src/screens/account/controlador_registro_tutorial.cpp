@@ -45,11 +45,28 @@ void ControladorRegistroTutorial::OnBtnFacebook() {
         mensajeError->Mostrar();
         return;
     }
-    // The login outlives the screen; its callback must not.
-    ControladorFacebook::LogIn(guarded(watch(), [this] { OnLoginComplete(); }));
+    // The login outlives the screen; its callbacks must not.
+    Watch w = watch();
+    bool abierta = ControladorFacebook::LogIn(guarded(w, [this] { OnLoginComplete(); }), nullptr, nullptr,
+                                              guarded(w, [this](bool sinNavegador) {
+                                                  OcultarEspera();
+                                                  if (sinNavegador && mensajeNavegador) mensajeNavegador->Mostrar();
+                                              }));
+    // The page is in the browser: say so here, with a way to give it up.
+    if (abierta && esperaNavegador) esperaNavegador->set_active(true);
+}
+
+void ControladorRegistroTutorial::OcultarEspera() {
+    if (esperaNavegador) esperaNavegador->set_active(false);
+}
+
+void ControladorRegistroTutorial::OnBtnCancelarLogIn() {
+    OcultarEspera();
+    ControladorFacebook::CancelarLogIn();
 }
 
 void ControladorRegistroTutorial::OnLoginComplete() {
+    OcultarEspera();
     if (!DatosJuego::CobrarRecompensaPrimerLogin()) {
         MostrarTutorial();
         return;

@@ -27,6 +27,10 @@ public:
     platform::Image* fondoMensaje = nullptr;
     // Tells the user when progress was reset or cannot be saved (AvisoAlmacen).
     MensajePopUp* mensajeAlmacen = nullptr;
+    // No browser could show the sign-in page.
+    MensajePopUp* mensajeNavegador = nullptr;
+    // Over the screen while the sign-in page is in the browser.
+    platform::Node* esperaNavegador = nullptr;
 
     void OnBtnFacebook();
     void OnBtnApple();
@@ -34,6 +38,8 @@ public:
     // The first-run screen is done: later launches open the main menu.
     void OnBtnSaltar();
     void OnBtnAceptarRecompensa();
+    // "Cancelar" while waiting for the sign-in page: gives it up.
+    void OnBtnCancelarLogIn();
     void OnLoginComplete();
     void OnLogin(const platform::AppleSignInArgs& args);
     void OnError(const platform::AppleSignInArgs& args);
@@ -43,5 +49,6 @@ public:
 
 private:
     void MostrarTutorial();
+    void OcultarEspera();
     void MostrarMensajeRecompensa();
 };

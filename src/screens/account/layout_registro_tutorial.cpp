@@ -10,6 +10,7 @@
 #include "screens/account/tutorial.h"
 #include "ui/estilo.h"
 #include "ui/layout_mensaje_pop_up.h"
+#include "ui/layout_navegador.h"
 #include "ui/mensaje_pop_up.h"
 #include "ui/pager.h"
 
@@ -193,6 +194,9 @@ void ConstruirRegistroTutorial(Node& raiz) {
     c.mensajeError->titulo->content = "Sin conexión";
     c.mensajeError->descripcion->content =
         "Necesitas conexión a internet para conectarte con Facebook. Inténtalo de nuevo más tarde.";
+
+    c.mensajeNavegador = ConstruirMensajeNavegador(raiz);
+    c.esperaNavegador = ConstruirEsperaNavegador(raiz, [&c] { c.OnBtnCancelarLogIn(); });
 
     // Over everything: the store's troubles.
     c.mensajeAlmacen = ConstruirMensajePopUp(raiz, "MensajeAlmacen")->get<MensajePopUp>();

@@ -58,7 +58,10 @@ void ControladorOpciones::OnBtnCalificar() { OpenURL(urlProyecto); }
 
 void ControladorOpciones::OpenURL(const std::string& url) {
     platform::log("OpenURL " + url);
-    if (auto* sistema = platform::services().system) sistema->open_url(url);
+    if (auto* sistema = platform::services().system)
+        sistema->open_url(url, platform::guarded(watch(), [this](bool abierta) {
+                              if (!abierta) MostrarSinNavegador();
+                          }));
 }
 
 void ControladorOpciones::OnBtnRegresar() { platform::engine().load_screen("MainMenu"); }

@@ -36,6 +36,10 @@ public:
     platform::Node* ventanaContectarFB = nullptr;
     MensajePopUp* mensaje = nullptr;
     MensajePopUp* mensajeError = nullptr;
+    // No browser could show a page (sign-in, share, invitation, rating).
+    MensajePopUp* mensajeNavegador = nullptr;
+    // Over the screen while the sign-in page is in the browser.
+    platform::Node* esperaNavegador = nullptr;
     int recompenzaPlumas = 10;
     platform::Node* opcionCompartir = nullptr;
 
@@ -64,9 +68,13 @@ public:
     void OnDataUsuarioCompleto();
     void OnProfilePicCompleto();
     void OnCompleteCompartir();
+    // "Cancelar" while waiting for the sign-in page: gives it up.
+    void OnBtnCancelarLogIn();
+    void MostrarSinNavegador();
 
 private:
     void IniciarCuenta();
+    void OcultarEspera();
     void Deslizar(bool entrar);
     platform::RoutineHandle deslizamiento;
 };

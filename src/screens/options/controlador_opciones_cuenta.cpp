@@ -57,12 +57,32 @@ void ControladorOpciones::ConectarseFB() {
         return;
     }
     platform::Watch w = watch();
-    ControladorFacebook::LogIn(platform::guarded(w, [this] { OnLoginCompleto(); }),
-                               platform::guarded(w, [this] { OnDataUsuarioCompleto(); }),
-                               platform::guarded(w, [this] { OnProfilePicCompleto(); }));
+    bool abierta = ControladorFacebook::LogIn(platform::guarded(w, [this] { OnLoginCompleto(); }),
+                                              platform::guarded(w, [this] { OnDataUsuarioCompleto(); }),
+                                              platform::guarded(w, [this] { OnProfilePicCompleto(); }),
+                                              platform::guarded(w, [this](bool sinNavegador) {
+                                                  OcultarEspera();
+                                                  if (sinNavegador) MostrarSinNavegador();
+                                              }));
+    // The page is in the browser: say so here, with a way to give it up.
+    if (abierta && esperaNavegador) esperaNavegador->set_active(true);
+}
+
+void ControladorOpciones::OcultarEspera() {
+    if (esperaNavegador) esperaNavegador->set_active(false);
+}
+
+void ControladorOpciones::OnBtnCancelarLogIn() {
+    OcultarEspera();
+    ControladorFacebook::CancelarLogIn();
+}
+
+void ControladorOpciones::MostrarSinNavegador() {
+    if (mensajeNavegador) mensajeNavegador->Mostrar();
 }
 
 void ControladorOpciones::OnLoginCompleto() {
+    OcultarEspera();
     Etiqueta(txtBtnFb, kDesconectarse);
     if (ventanaEnReserva) {
         // The waiting window takes the connect window's place, and with it
@@ -96,7 +116,9 @@ void ControladorOpciones::OnCompartirFB() {
         mensajeError->Mostrar();
         return;
     }
-    ControladorFacebook::Compartir(platform::guarded(watch(), [this] { OnCompleteCompartir(); }));
+    platform::Watch w = watch();
+    ControladorFacebook::Compartir(platform::guarded(w, [this] { OnCompleteCompartir(); }),
+                                   platform::guarded(w, [this] { MostrarSinNavegador(); }));
 }
 
 void ControladorOpciones::OnCompleteCompartir() {
@@ -121,7 +143,9 @@ void ControladorOpciones::OnCompleteCompartir() {
 }
 
 void ControladorOpciones::OnBtnCompartir() {
-    ControladorFacebook::Compartir(platform::guarded(watch(), [this] { OnBtnRegresarVentaInformativa(); }));
+    platform::Watch w = watch();
+    ControladorFacebook::Compartir(platform::guarded(w, [this] { OnBtnRegresarVentaInformativa(); }),
+                                   platform::guarded(w, [this] { MostrarSinNavegador(); }));
 }
 
 void ControladorOpciones::OnBtnVerAmigosFB(Node* ventana) {

@@ -134,6 +134,7 @@ void ConstruirCuentaOpciones(Node& raiz, ControladorOpciones& c) {
     panel.onInvitacionEnviada = [&c] {
         if (c.mensaje) c.mensaje->Mostrar("¡Invitación enviada!", "Gracias por invitar a tus amigos a Velunora.");
     };
+    panel.onSinNavegador = [&c] { c.MostrarSinNavegador(); };
     estilo::Boton(*amigos, "BtnInvitar", "Invitar amigos", Rect::centered(0, -150, 720, 140),
                   [&panel] { panel.OnBtnInvitarAmigos(); }, "img/icon_amigos.svg");
     estilo::Boton(*amigos, "BtnCompartir", "Compartir Velunora", Rect::centered(0, -320, 720, 140),

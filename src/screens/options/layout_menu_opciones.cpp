@@ -14,6 +14,7 @@
 #include "screens/reminders/layout_recordatorio.h"
 #include "ui/estilo.h"
 #include "ui/layout_mensaje_pop_up.h"
+#include "ui/layout_navegador.h"
 #include "ui/layout_slider_opciones.h"
 #include "ui/mensaje_pop_up.h"
 
@@ -133,4 +134,6 @@ void ConstruirMenuOpciones(Node& raiz) {
     c.mensajeError = error->get<MensajePopUp>();
     c.mensajeError->titulo->content = "Sin conexión";
     c.mensajeError->descripcion->content = "Revisa tu conexión a internet e inténtalo de nuevo.";
+    c.mensajeNavegador = ConstruirMensajeNavegador(raiz);
+    c.esperaNavegador = ConstruirEsperaNavegador(raiz, [&c] { c.OnBtnCancelarLogIn(); });
 }

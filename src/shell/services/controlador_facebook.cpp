@@ -44,22 +44,29 @@ void ControladorFacebook::OnInitComplete() {
 
 void ControladorFacebook::OnHideUnity(bool) {}
 
-void ControladorFacebook::LogIn(Callback onComplete, Callback onUserDataComplete, Callback onProfilePic) {
+bool ControladorFacebook::LogIn(Callback onComplete, Callback onUserDataComplete, Callback onProfilePic,
+                               CallbackFallo onFallo) {
     platform::log("Loggeando...");
     onLogginComplete = std::move(onComplete);
     onGetUserDataComplete = std::move(onUserDataComplete);
     onGetProfilePicComplete = std::move(onProfilePic);
     if (!Sdk().initialized()) {
         Inicializar();
-        return;
+        return false;
     }
-    if (Sdk().logged_in()) return;
-    Sdk().log_in_with_read_permissions({"public_profile", "email"}, OnLoginComplete);
+    if (Sdk().logged_in()) return false;
+    // The failure goes to this attempt's screen, not to a later one's.
+    Sdk().log_in_with_read_permissions({"public_profile", "email"},
+                                       [onFallo](const SocialSdk::LoginResult& r) { OnLoginComplete(r, onFallo); });
+    return true;
 }
 
-void ControladorFacebook::OnLoginComplete(const SocialSdk::LoginResult& result) {
+void ControladorFacebook::CancelarLogIn() { Sdk().cancel_dialog(); }
+
+void ControladorFacebook::OnLoginComplete(const SocialSdk::LoginResult& result, const CallbackFallo& onFallo) {
     if (!result.error.empty() || result.cancelled) {
-        platform::log("No se pudo loggear");
+        platform::log(result.no_browser ? "No se pudo loggear: no se pudo abrir el navegador" : "No se pudo loggear");
+        if (onFallo) onFallo(result.no_browser);
         return;
     }
     // The screen hears of the login before the token is stored.
@@ -140,25 +147,39 @@ void ControladorFacebook::LogOut() {
     Sdk().log_out();
 }
 
-void ControladorFacebook::Compartir(Callback onCompartirCompleto) {
-    Sdk().share_link({VELUNORA_PAGINA_SOCIAL, "Velunora", "Descripcion Velunora", ""}, OnShareComplete);
+void ControladorFacebook::Compartir(Callback onCompartirCompleto, Callback onSinNavegador) {
+    Sdk().share_link({VELUNORA_PAGINA_SOCIAL, "Velunora", "Descripcion Velunora", ""},
+                     [onSinNavegador](const SocialSdk::ShareResult& r) { OnShareComplete(r, onSinNavegador); });
     if (onCompartirCompleto) onShareAppComplete = std::move(onCompartirCompleto);
 }
 
-void ControladorFacebook::OnShareComplete(const SocialSdk::ShareResult& result) {
+void ControladorFacebook::OnShareComplete(const SocialSdk::ShareResult& result, const Callback& onSinNavegador) {
+    // A page no browser showed was never shared: nothing to pay.
+    if (result.no_browser) {
+        platform::log("No se pudo compartir: no se pudo abrir el navegador");
+        Llamar(onSinNavegador);
+        return;
+    }
     // An error that is not a cancel counts as a share.
     if (result.cancelled) return;
     Llamar(onShareAppComplete);
 }
 
-void ControladorFacebook::InvitarAmigos(Callback onEnviada) {
+void ControladorFacebook::InvitarAmigos(Callback onEnviada, Callback onSinNavegador) {
     onInvitacionEnviada = std::move(onEnviada);
-    Sdk().app_request({"Ven y prueba esta app de meditaciones", "Velunora", ""}, OnAppRequestComplete);
+    Sdk().app_request({"Ven y prueba esta app de meditaciones", "Velunora", ""},
+                      [onSinNavegador](const SocialSdk::AppRequestResult& r) { OnAppRequestComplete(r, onSinNavegador); });
 }
 
 // An invitation is no share: it never runs the share's callback, which
 // would pay or confirm a share that did not happen.
-void ControladorFacebook::OnAppRequestComplete(const SocialSdk::AppRequestResult& result) {
+void ControladorFacebook::OnAppRequestComplete(const SocialSdk::AppRequestResult& result,
+                                               const Callback& onSinNavegador) {
+    if (result.no_browser) {
+        platform::log("No se pudo invitar: no se pudo abrir el navegador");
+        Llamar(onSinNavegador);
+        return;
+    }
     if (result.cancelled || !result.error.empty()) return;
     Llamar(onInvitacionEnviada);
 }

@@ -11,6 +11,10 @@
 class ControladorFacebook {
 public:
     using Callback = std::function<void()>;
+    // A sign-in that ended without a user: sinNavegador when no browser
+    // could show its page (the screen says so), else it failed or was
+    // cancelled.
+    using CallbackFallo = std::function<void(bool sinNavegador)>;
 
     ControladorFacebook() = delete;
 
@@ -19,15 +23,23 @@ public:
 
     static void Inicializar();
     // Absent callbacks are stored as absent. Before the SDK is ready this
-    // only starts it; while someone is logged in it does nothing at all.
-    static void LogIn(Callback onComplete, Callback onUserDataComplete = nullptr, Callback onProfilePic = nullptr);
+    // only starts it; while someone is logged in it does nothing at all;
+    // either way it returns false and calls nothing back. Otherwise the
+    // sign-in page opens, and onFallo (this attempt's own) hears of its end
+    // unless onComplete does.
+    static bool LogIn(Callback onComplete, Callback onUserDataComplete = nullptr, Callback onProfilePic = nullptr,
+                      CallbackFallo onFallo = nullptr);
+    // Gives up the sign-in page waiting in the browser; it ends as cancelled.
+    static void CancelarLogIn();
     // Server logout (with the token still stored), profile cleared, SDK logout.
     static void LogOut();
-    // An absent callback keeps the one stored by the last share.
-    static void Compartir(Callback onCompartirCompleto = nullptr);
+    // An absent callback keeps the one stored by the last share. A share
+    // whose page no browser could show is no share: onSinNavegador (this
+    // share's own) runs instead.
+    static void Compartir(Callback onCompartirCompleto = nullptr, Callback onSinNavegador = nullptr);
     // onEnviada runs once the invitation went out (neither cancelled nor
-    // failed).
-    static void InvitarAmigos(Callback onEnviada = nullptr);
+    // failed), onSinNavegador when no browser could show its page.
+    static void InvitarAmigos(Callback onEnviada = nullptr, Callback onSinNavegador = nullptr);
     // Into DatosJugador::fotoPerfil; an absent callback replaces the stored one.
     static void ObtenerFotoPerfil(Callback onComplete = nullptr);
     static void ObtenerDatosUsuario();
@@ -43,11 +55,12 @@ public:
 private:
     static void OnInitComplete();
     static void OnHideUnity(bool mostrada);
-    static void OnLoginComplete(const platform::SocialSdk::LoginResult& result);
+    static void OnLoginComplete(const platform::SocialSdk::LoginResult& result, const CallbackFallo& onFallo);
     static void OnObtenerDatosUsuarioComplete(const platform::SocialSdk::GraphResult& result);
     static void OnObtenerFotoPerfil(const platform::SocialSdk::GraphResult& result);
-    static void OnShareComplete(const platform::SocialSdk::ShareResult& result);
-    static void OnAppRequestComplete(const platform::SocialSdk::AppRequestResult& result);
+    static void OnShareComplete(const platform::SocialSdk::ShareResult& result, const Callback& onSinNavegador);
+    static void OnAppRequestComplete(const platform::SocialSdk::AppRequestResult& result,
+                                     const Callback& onSinNavegador);
 
     static inline Callback onLogginComplete;
     static inline Callback onGetUserDataComplete;

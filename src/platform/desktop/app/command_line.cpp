@@ -262,7 +262,7 @@ Options:
   --list-reminders     print the pending reminders (id, local date and time,
                        title) and exit
   --social URL         the social network, http://HOST[:PORT] (default: the server)
-  --browser CMD        the program that shows the network's pages, run without a
+  --browser CMD        the program that opens web pages, run without a
                        shell with the address as its last argument (default: xdg-open)
 
 Script commands, one per line ('#' starts a comment line):

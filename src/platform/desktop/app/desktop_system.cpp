@@ -1,19 +1,16 @@
 #include "platform/desktop/app/desktop_system.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <thread>
 
+#include "platform/desktop/app/program_launcher.h"
+#include "platform/engine/engine.h"
 #include "platform/log.h"
-
-extern char** environ;
+#include "platform/services.h"
 
 namespace platform {
 namespace {
@@ -76,26 +73,31 @@ bool DesktopSystem::openable(const std::string& url) {
     return starts_with_nocase(url, "mailto:") && url.size() > 7;
 }
 
-void DesktopSystem::open_url(const std::string& url) {
-    if (!openable(url)) {
-        log("not opening an address that is not a web or mail address: " + url);
-        return;
-    }
-    // The address is one argument of its own: no shell ever parses it.
-    std::string program = "xdg-open";
-    std::string arg = url;
-    char* argv[] = {program.data(), arg.data(), nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        warn("cannot start xdg-open: " + std::string(std::strerror(rc)));
-        return;
-    }
-    // Reap the helper when it ends so it does not linger as a zombie.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
+void DesktopSystem::set_opener(ProgramLauncher* launcher, std::vector<std::string> browser) {
+    launcher_ = launcher;
+    browser_ = browser.empty() ? std::vector<std::string>{"xdg-open"} : std::move(browser);
+}
+
+void DesktopSystem::open_url(const std::string& url, OpenResult on_result) {
+    auto fail = [&](const std::string& why) {
+        warn(why);
+        if (on_result) engine().post([on_result] { on_result(false); });
+    };
+    if (!openable(url)) return fail("not opening an address that is not a web or mail address: " + url);
+    if (!launcher_) return fail("no way to open " + url);
+    // The address is one argument of its own: no shell ever parses it. The
+    // opener exits with an error when it finds no browser (xdg-open: 3 or 4).
+    std::vector<std::string> words = browser_;
+    words.push_back(url);
+    std::string error;
+    bool started = launcher_->launch(
+        words,
+        [on_result, program = words[0]](bool ok) {
+            if (!ok) warn("the browser " + program + " could not open the page");
+            if (on_result) on_result(ok);
+        },
+        error);
+    if (!started) fail(error);
 }
 
 }  // namespace platform

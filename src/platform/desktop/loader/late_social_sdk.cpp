@@ -80,4 +80,8 @@ void LateSocialSdk::app_request(const AppRequest& request, std::function<void(co
     fail_later([on_result] { on_result({"the social network is not available", false}); });
 }
 
+void LateSocialSdk::cancel_dialog() {
+    if (sdk_) sdk_->cancel_dialog();
+}
+
 }  // namespace platform

@@ -40,6 +40,7 @@ public:
                        std::function<void(const GraphResult&)> on_result) override;
     void share_link(const ShareLink& link, std::function<void(const ShareResult&)> on_result) override;
     void app_request(const AppRequest& request, std::function<void(const AppRequestResult&)> on_result) override;
+    void cancel_dialog() override;
 
 private:
     SocialSdk* sdk();

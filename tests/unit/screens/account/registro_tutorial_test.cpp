@@ -275,3 +275,38 @@ TEST_F(PaginasTutorial, LaRuedaYLasFlechasPasanPaginasEnteras) {
         EXPECT_EQ(Marca(p.pagina), "img/pager_activo.svg");
     }
 }
+
+TEST_F(RegistroTutorial, ElLoginEsperaAlNavegadorCancelarNoPagaYSinNavegadorLoDice) {
+    Abrir();
+    Tocar("Registro/BtnFacebook");
+    ASSERT_TRUE(Visible("EsperaNavegador"));
+    EXPECT_EQ(N("EsperaNavegador/PopUp/Titulo")->get<Text>()->content, "Esperando al navegador…");
+    Tocar("EsperaNavegador/PopUp/BtnCancelar");
+    EXPECT_FALSE(Visible("EsperaNavegador"));
+    EXPECT_EQ(tb.social.calls.back(), "cancel_dialog");
+    EXPECT_FALSE(Login()) << "the page was given up";
+    EXPECT_EQ(DatosJuego::numPlumas(), 10);
+    EXPECT_TRUE(DatosJuego::primerLoginFB());
+    EXPECT_FALSE(Visible("VentanaMensaje"));
+    EXPECT_FALSE(Visible("MensajeNavegador"));
+    EXPECT_EQ(Titulo(), "Registro");
+
+    tb.social.browser_fails = true;
+    Tocar("Registro/BtnFacebook");
+    tb.step(2);
+    EXPECT_FALSE(Visible("EsperaNavegador"));
+    ASSERT_TRUE(Visible("MensajeNavegador"));
+    EXPECT_EQ(N("MensajeNavegador/PopUp/Titulo")->get<Text>()->content, "No se pudo abrir el navegador");
+    EXPECT_EQ(DatosJuego::numPlumas(), 10);
+    EXPECT_EQ(Titulo(), "Registro");
+
+    // With a browser again, the wait ends when the sign-in comes back.
+    Tocar("MensajeNavegador/PopUp/BtnAceptar");
+    tb.social.browser_fails = false;
+    Tocar("Registro/BtnFacebook");
+    EXPECT_TRUE(Visible("EsperaNavegador"));
+    ASSERT_TRUE(Login());
+    EXPECT_FALSE(Visible("EsperaNavegador"));
+    EXPECT_TRUE(Visible("VentanaMensaje"));
+    EXPECT_EQ(DatosJuego::numPlumas(), 20);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -290,4 +291,85 @@ TEST_F(CuentaOpciones, UnLoginQueLlegaTrasDejarLaPantallaNoLaToca) {
     tb.step();
     EXPECT_EQ(DatosJuego::numPlumas(), 10);
     EXPECT_TRUE(DatosJuego::primerLoginFB());
+}
+
+// Each way out to the browser says so when no browser could show its page,
+// and pays nothing for it.
+TEST_F(CuentaOpciones, SinNavegadorCadaAccionLoDiceYNoPaga) {
+    struct Caso {
+        const char* accion;
+        bool conCuenta;
+        std::function<void()> tocar;
+    };
+    const Caso casos[] = {
+        {"conectarse", false, [this] { Tocar("Ajustes/Lista/FilaCuenta"); }},
+        {"compartir", true, [this] { Tocar("Ajustes/Lista/OpcionCompartir"); }},
+        {"invitar", true,
+         [this] {
+             Tocar("Ajustes/Lista/FilaAmigos");
+             tb.step(6);
+             Tocar("VentanasInformativas/Ventanas/Amigos/BtnInvitar");
+         }},
+        {"calificar", false, [this] { Tocar("Ajustes/Lista/FilaCalificar"); }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.accion);
+        tb.social.is_logged_in = caso.conCuenta;
+        tb.social.browser_fails = true;
+        tb.system.open_fails = true;
+        Abrir();
+        caso.tocar();
+        EXPECT_FALSE(Visible("MensajeNavegador"));  // the failure comes later
+        tb.step(2);
+        ASSERT_TRUE(Visible("MensajeNavegador"));
+        auto* m = tb.engine.find("MenuOpciones/MensajeNavegador")->get<MensajePopUp>();
+        EXPECT_EQ(m->titulo->content, "No se pudo abrir el navegador");
+        EXPECT_NE(m->descripcion->content.find("navegador"), std::string::npos);
+        EXPECT_FALSE(Visible("EsperaNavegador"));
+        EXPECT_FALSE(Visible("MensajePopUp"));
+        EXPECT_EQ(DatosJuego::numPlumas(), 10);
+        EXPECT_TRUE(DatosJuego::primerLoginFB());
+        Tocar("MensajeNavegador/PopUp/BtnAceptar");
+        EXPECT_FALSE(Visible("MensajeNavegador"));
+    }
+    EXPECT_EQ(tb.system.opened_urls, std::vector<std::string>{ControladorOpciones::urlProyecto});
+}
+
+TEST_F(CuentaOpciones, ElLoginEsperaAlNavegadorYCancelarLoTerminaSinPagar) {
+    Abrir();
+    Tocar("Ajustes/Lista/FilaCuenta");
+    ASSERT_TRUE(Visible("EsperaNavegador"));
+    EXPECT_EQ(tb.engine.find("MenuOpciones/EsperaNavegador/PopUp/Titulo")->get<Text>()->content,
+              "Esperando al navegador…");
+    EXPECT_TRUE(Visible("EsperaNavegador/PopUp/Anillo"));
+    // The veil keeps the screen beneath from taking a second tap.
+    Tocar("Ajustes/Lista/FilaCuenta");
+    EXPECT_EQ(std::count(tb.social.calls.begin(), tb.social.calls.end(), "log_in public_profile,email"), 1);
+
+    Tocar("EsperaNavegador/PopUp/BtnCancelar");
+    EXPECT_FALSE(Visible("EsperaNavegador"));
+    EXPECT_EQ(tb.social.calls.back(), "cancel_dialog");
+    EXPECT_FALSE(Login()) << "the page was given up";
+    EXPECT_FALSE(Visible("MensajePopUp"));
+    EXPECT_FALSE(Visible("MensajeNavegador"));
+    EXPECT_EQ(DatosJuego::numPlumas(), 10);
+    EXPECT_TRUE(DatosJuego::primerLoginFB());
+    EXPECT_EQ(Boton(), "Conectarse con Facebook");
+
+    // The back key cancels too; a sign-in that fails ends the wait quietly,
+    // one that succeeds ends it before the reward shows.
+    Tocar("Ajustes/Lista/FilaCuenta");
+    tb.engine.key(Key::Back);
+    tb.step();
+    EXPECT_FALSE(Visible("EsperaNavegador"));
+    EXPECT_EQ(tb.social.calls.back(), "cancel_dialog");
+    Tocar("Ajustes/Lista/FilaCuenta");
+    ASSERT_TRUE(tb.social.answer_login({"the page timed out", false, "", ""}));
+    EXPECT_FALSE(Visible("EsperaNavegador"));
+    EXPECT_FALSE(Visible("MensajeNavegador"));
+    Tocar("Ajustes/Lista/FilaCuenta");
+    ASSERT_TRUE(Login());
+    EXPECT_FALSE(Visible("EsperaNavegador"));
+    EXPECT_TRUE(Visible("MensajePopUp"));
+    EXPECT_EQ(DatosJuego::numPlumas(), 20);
 }

@@ -1,11 +1,6 @@
 #include "platform/desktop/late/social/desktop_social_sdk.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <chrono>
-#include <cstring>
-#include <thread>
 
 #include "platform/credential_store.h"
 #include "platform/desktop/late/social/loopback_redirect.h"
@@ -14,8 +9,6 @@
 #include "platform/engine/engine.h"
 #include "platform/http_client.h"
 #include "platform/log.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -66,14 +59,17 @@ std::string form_encode(const std::vector<std::pair<std::string, std::string>>& 
 struct DesktopSocialSdk::Dialog {
     std::unique_ptr<LoopbackRedirect> redirect;
     DialogDone done;
-    // A newer attempt took its place: it has been told, and whatever still
-    // comes for it is dropped.
+    // A newer attempt or a cancel took its place: it has been told, and
+    // whatever still comes for it is dropped.
     bool given_up = false;
+    // The page came back: how the browser ends no longer matters.
+    bool answered = false;
+    bool no_browser = false;
 };
 
 DesktopSocialSdk::DesktopSocialSdk(Engine& engine, HttpClient& http, CredentialStore& credentials,
                                    SocialConfig config)
-    : engine_(engine), http_(http), credentials_(credentials), config_(std::move(config)) {
+    : engine_(engine), http_(http), credentials_(credentials), config_(std::move(config)), launcher_(engine) {
     if (config_.browser.empty()) config_.browser = {"xdg-open"};
 }
 
@@ -117,37 +113,47 @@ void DesktopSocialSdk::activate_app() {
     http_.start(std::move(r));
 }
 
-void DesktopSocialSdk::launch_browser(const std::string& url, std::string& error) {
+void DesktopSocialSdk::launch_browser(const std::string& url, const std::shared_ptr<Dialog>& d) {
     if (config_.open_browser) {
         config_.open_browser(url);
         return;
     }
+    // A browser that gives up (xdg-open finding none exits with an error)
+    // ends the attempt at once instead of leaving it to wait for minutes.
+    auto failed = [this, d](const std::string& error) {
+        if (d->given_up || d->answered || dialog_ != d) return;
+        warn("the browser could not show the page: " + error);
+        d->no_browser = true;
+        finish_dialog(d);
+        d->done(d, error, false, {});
+    };
     // No shell: the program and its words as given, the address as one more.
     std::vector<std::string> words = config_.browser;
     words.push_back(url);
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, words[0].c_str(), nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) {
-        error = "cannot start the browser " + words[0] + ": " + std::strerror(rc);
-        return;
-    }
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
+    std::string error;
+    bool started = launcher_.launch(
+        words,
+        [w = std::weak_ptr<char>(alive_), failed, program = words[0]](bool ok) {
+            if (!w.expired() && !ok) failed("the browser " + program + " ended with an error");
+        },
+        error);
+    if (!started) post_later([failed, error] { failed(error); });
+}
+
+void DesktopSocialSdk::give_up(const std::shared_ptr<Dialog>& d) {
+    d->given_up = true;
+    finish_dialog(d);
+    post_later([d] { d->done(d, "", true, {}); });
+}
+
+void DesktopSocialSdk::cancel_dialog() {
+    if (auto d = dialog_) give_up(d);
 }
 
 void DesktopSocialSdk::run_dialog(std::string url, DialogDone done) {
     // A page left open in the browser must not hold up a new attempt for
     // minutes: the new tap gives the old one up, which ends as cancelled.
-    if (auto old = dialog_) {
-        old->given_up = true;
-        finish_dialog(old);
-        post_later([old] { old->done(old, "", true, {}); });
-    }
+    if (auto old = dialog_) give_up(old);
     auto d = std::make_shared<Dialog>();
     d->done = std::move(done);
     std::weak_ptr<Dialog> wd = d;
@@ -156,6 +162,7 @@ void DesktopSocialSdk::run_dialog(std::string url, DialogDone done) {
         engine_, state, config_.timeout, [this, wd](const std::string& error, const LoopbackRedirect::Params& params) {
             auto dialog = wd.lock();
             if (!dialog || dialog->given_up) return;
+            dialog->answered = true;
             if (!error.empty()) {
                 finish_dialog(dialog);
                 dialog->done(dialog, error, false, {});
@@ -182,11 +189,7 @@ void DesktopSocialSdk::run_dialog(std::string url, DialogDone done) {
     url += (url.find('?') == std::string::npos ? "?" : "&") +
            form_encode({{"redirect_uri", d->redirect->redirect_uri()}, {"state", state}});
     dialog_ = d;
-    launch_browser(url, error);
-    if (!error.empty()) {
-        finish_dialog(d);
-        post_later([d, error] { d->done(d, error, false, {}); });
-    }
+    launch_browser(url, d);
 }
 
 void DesktopSocialSdk::finish_dialog(const std::shared_ptr<Dialog>& d) {
@@ -211,6 +214,7 @@ void DesktopSocialSdk::log_in_with_read_permissions(const std::vector<std::strin
         if (!error.empty() || cancelled) {
             r.error = error;
             r.cancelled = cancelled;
+            r.no_browser = d->no_browser;
             on_result(r);
             return;
         }
@@ -293,7 +297,7 @@ void DesktopSocialSdk::share_link(const ShareLink& link, std::function<void(cons
     run_dialog(config_.base_url + "/dialog/share?" + form_encode(q),
                [this, on_result](const std::shared_ptr<Dialog>& d, const std::string& error, bool cancelled, const Json&) {
                    finish_dialog(d);
-                   on_result({error, cancelled});
+                   on_result({error, cancelled, d->no_browser});
                });
 }
 
@@ -305,7 +309,7 @@ void DesktopSocialSdk::app_request(const AppRequest& request, std::function<void
                                 {"data", request.data}}),
                [this, on_result](const std::shared_ptr<Dialog>& d, const std::string& error, bool cancelled, const Json&) {
                    finish_dialog(d);
-                   on_result({error, cancelled});
+                   on_result({error, cancelled, d->no_browser});
                });
 }
 

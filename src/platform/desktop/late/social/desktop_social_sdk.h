@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/desktop/app/program_launcher.h"
 #include "platform/desktop/late/social/social_answers.h"
 #include "platform/desktop/loader/social_config.h"
 #include "platform/json.h"
@@ -39,6 +40,7 @@ public:
                        std::function<void(const GraphResult&)> on_result) override;
     void share_link(const ShareLink& link, std::function<void(const ShareResult&)> on_result) override;
     void app_request(const AppRequest& request, std::function<void(const AppRequestResult&)> on_result) override;
+    void cancel_dialog() override;
 
     // The name of the session in the credential store.
     static constexpr const char* kSessionName = "SOCIAL_SESSION";
@@ -55,7 +57,9 @@ private:
                                           const Json& params)>;
     void run_dialog(std::string url, DialogDone done);
     void finish_dialog(const std::shared_ptr<Dialog>& d);
-    void launch_browser(const std::string& url, std::string& error);
+    void launch_browser(const std::string& url, const std::shared_ptr<Dialog>& d);
+    // Ends `d` as cancelled and closes its address.
+    void give_up(const std::shared_ptr<Dialog>& d);
     void exchange_code(const std::shared_ptr<Dialog>& d, const std::string& code, const std::string& verifier,
                        std::function<void(const LoginResult&)> on_result);
     void post_later(std::function<void()> f);
@@ -64,6 +68,7 @@ private:
     HttpClient& http_;
     CredentialStore& credentials_;
     SocialConfig config_;
+    ProgramLauncher launcher_;
     bool initialized_ = false;
     ShareDialogMode mode_ = ShareDialogMode::Automatic;
     std::optional<Session> session_;

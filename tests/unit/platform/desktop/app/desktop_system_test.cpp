@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
 
 #include "platform/desktop/app/desktop_system.h"
+#include "platform/desktop/app/program_launcher.h"
+#include "platform/testing/test_backend.h"
 
 using platform::DesktopSystem;
 
@@ -44,4 +49,44 @@ TEST(DesktopSystem, DeviceIdIsRandomAndKept) {
 
     EXPECT_TRUE(DesktopSystem(dir.string(), false).internet_reachable());
     EXPECT_FALSE(DesktopSystem(dir.string(), true).internet_reachable());
+}
+
+// The browser's end reaches the main thread: a program that cannot be
+// started, or exits with an error, has not opened the address.
+TEST(DesktopSystem, ToldWhetherTheBrowserOpenedTheAddress) {
+    platform::testing::TestBackend tb;
+    platform::ProgramLauncher launcher(tb.engine);
+    struct Case {
+        std::vector<std::string> browser;
+        const char* url;
+        bool opened;
+    } cases[] = {
+        {{"true"}, "https://example.org", true},
+        {{"sh", "-c", "exit 0"}, "https://example.org", true},
+        {{"false"}, "https://example.org", false},
+        {{"sh", "-c", "exit 3"}, "https://example.org", false},
+        {{"velunora-no-such-browser"}, "https://example.org", false},
+        {{"true"}, "file:///etc/passwd", false},
+    };
+    for (const Case& c : cases) {
+        DesktopSystem system("/nonexistent", false);
+        system.set_opener(&launcher, c.browser);
+        std::optional<bool> opened;
+        system.open_url(c.url, [&](bool ok) { opened = ok; });
+        EXPECT_FALSE(opened) << "told later, on the main thread";
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!opened && std::chrono::steady_clock::now() < limit) {
+            tb.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(opened) << c.browser[0];
+        EXPECT_EQ(*opened, c.opened) << c.browser[0] << " " << c.url;
+    }
+
+    // Without a launcher nothing opens.
+    DesktopSystem bare("/nonexistent", false);
+    std::optional<bool> opened;
+    bare.open_url("https://example.org", [&](bool ok) { opened = ok; });
+    tb.step();
+    EXPECT_EQ(opened, false);
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -125,16 +128,19 @@ protected:
         ASSERT_FALSE(servidor.base().empty());
         Crear(std::chrono::milliseconds(400));
     }
-    // A page in the browser waits this long for the user.
-    void Crear(std::chrono::milliseconds espera) {
+    // A page in the browser waits this long for the user. With `programa`,
+    // that program is the browser instead of the one in the test.
+    void Crear(std::chrono::milliseconds espera, std::vector<std::string> programa = {}) {
         sdk.reset();
         SocialConfig c;
         c.base_url = servidor.base();
         c.timeout = espera;
-        c.open_browser = [this](const std::string& url) {
-            abiertas.push_back(url);
-            navegador.Abrir(url);
-        };
+        c.browser = std::move(programa);
+        if (c.browser.empty())
+            c.open_browser = [this](const std::string& url) {
+                abiertas.push_back(url);
+                navegador.Abrir(url);
+            };
         sdk.emplace(tb.engine, http, tb.credentials, c);
     }
     void TearDown() override {
@@ -332,4 +338,83 @@ TEST_F(RedSocialEscritorio, LosDialogosVuelvenConSuResultado) {
         EXPECT_EQ(r->second, c.cancelado) << c.boton;
         EXPECT_FALSE(Escucha()) << c.boton;
     }
+}
+
+// A browser that cannot be started, or gives up (xdg-open finding none exits
+// with an error), ends the attempt at once, told apart from other errors,
+// and the page's address closes; one that exits well leaves the page waiting.
+TEST_F(RedSocialEscritorio, UnNavegadorQueFallaTerminaLaPaginaDeUnaVez) {
+    ASSERT_EQ(Login().error, "");  // the dialogs need a session
+    std::string registro = (std::filesystem::temp_directory_path() / ("paginas_" + std::to_string(getpid()))).string();
+    // The shell names the address $0: it is the last word.
+    auto anota = [&](int estado) {
+        return std::vector<std::string>{"sh", "-c", "printf '%s\\n' \"$0\" >> '" + registro + "'; exit " +
+                                                    std::to_string(estado)};
+    };
+    auto ultima = [&] {
+        std::ifstream in(registro);
+        std::string l, u;
+        while (std::getline(in, l)) u = l;
+        return u;
+    };
+    struct Caso {
+        const char* nombre;
+        std::vector<std::string> programa;
+        bool anotada;
+    };
+    const Caso casos[] = {{"sale con error", anota(4), true}, {"false", {"false"}, false},
+                          {"no existe", {"velunora-navegador-que-no-existe"}, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Crear(std::chrono::minutes(5), c.programa);
+        std::optional<SocialSdk::LoginResult> login;
+        std::optional<SocialSdk::ShareResult> share;
+        std::optional<SocialSdk::AppRequestResult> invitacion;
+        sdk->init(nullptr, nullptr);
+        sdk->log_in_with_read_permissions({"public_profile"}, [&](const SocialSdk::LoginResult& x) { login = x; });
+        ASSERT_TRUE(Hasta([&] { return login.has_value(); }));
+        EXPECT_TRUE(login->no_browser);
+        EXPECT_FALSE(login->cancelled);
+        EXPECT_FALSE(login->error.empty());
+        EXPECT_TRUE(login->token.empty());
+        if (c.anotada) {
+            EXPECT_FALSE(Escucha(ultima()));
+        }
+        sdk->share_link({"https://ejemplo.org/velunora", "Velunora", "", ""},
+                        [&](const SocialSdk::ShareResult& x) { share = x; });
+        ASSERT_TRUE(Hasta([&] { return share.has_value(); }));
+        EXPECT_TRUE(share->no_browser);
+        sdk->app_request({"Ven", "Velunora", ""}, [&](const SocialSdk::AppRequestResult& x) { invitacion = x; });
+        ASSERT_TRUE(Hasta([&] { return invitacion.has_value(); }));
+        EXPECT_TRUE(invitacion->no_browser);
+        if (c.anotada) {
+            EXPECT_FALSE(Escucha(ultima()));
+        }
+    }
+
+    Crear(std::chrono::minutes(5), anota(0));
+    std::optional<SocialSdk::LoginResult> login;
+    sdk->log_in_with_read_permissions({"public_profile"}, [&](const SocialSdk::LoginResult& x) { login = x; });
+    ASSERT_TRUE(Hasta([&] { return !ultima().empty() && Escucha(ultima()); }));
+    Durante(std::chrono::milliseconds(200));
+    EXPECT_FALSE(login) << "a browser that exits well leaves the page to the user";
+    std::filesystem::remove(registro);
+}
+
+TEST_F(RedSocialEscritorio, CancelarAbandonaLaPaginaPendienteYCierraSuDireccion) {
+    Crear(std::chrono::minutes(5));
+    navegador.truco = Navegador::Truco::NoContesta;
+    std::optional<SocialSdk::LoginResult> r;
+    sdk->log_in_with_read_permissions({"public_profile", "email"}, [&](const SocialSdk::LoginResult& x) { r = x; });
+    navegador.Esperar();
+    ASSERT_TRUE(Escucha());
+    sdk->cancel_dialog();
+    ASSERT_TRUE(Hasta([&] { return r.has_value(); }));
+    EXPECT_TRUE(r->cancelled);
+    EXPECT_FALSE(r->no_browser);
+    EXPECT_TRUE(r->token.empty());
+    EXPECT_FALSE(Escucha());
+    EXPECT_FALSE(sdk->logged_in());
+    sdk->cancel_dialog();  // nothing pending: nothing happens
+    Durante(std::chrono::milliseconds(50));
 }
