@@ -44,6 +44,9 @@ EM_JS(void, web_listen_to_page, (), {
     });
     window.addEventListener('touchend', function() { if (!armed) arm(); }, true);
     window.addEventListener('click', function() { if (!armed) arm(); }, true);
+    // A turn of the phone, the browser's bars coming and going: the canvas
+    // takes the new viewport (SDL follows only the canvas's own size).
+    window.addEventListener('resize', function() { _velunora_web_viewport(); });
 });
 
 // For the page's own timeline (the benchmark reads it).
@@ -51,6 +54,17 @@ EM_JS(void, web_mark_first_frame, (), { performance.mark('velunora-first-frame')
 
 EM_JS(int, web_viewport_width, (), { return window.innerWidth | 0; });
 EM_JS(int, web_viewport_height, (), { return window.innerHeight | 0; });
+
+// The screen's safe area, in CSS pixels from each edge: what a notch, rounded
+// corners or the home indicator cover. The page's probe (index.html) is
+// padded by env(safe-area-inset-*), which the browser sets.
+EM_JS(int, web_safe_inset, (int edge), {
+    var probe = document.getElementById('safe-area');
+    if (!probe) return 0;
+    var style = getComputedStyle(probe);
+    var value = [style.paddingTop, style.paddingRight, style.paddingBottom, style.paddingLeft][edge];
+    return Math.max(0, Math.round(parseFloat(value) || 0));
+});
 
 // What a key of the keyboard means to the app.
 std::optional<platform::Key> key_of(const SDL_Keysym& k) {
@@ -81,6 +95,9 @@ EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void velunora_web_back() {
     if (the_app) the_app->back_pressed();
+}
+EMSCRIPTEN_KEEPALIVE void velunora_web_viewport() {
+    if (the_app) the_app->viewport_changed();
 }
 // For a look from the browser's console or a test driver.
 EMSCRIPTEN_KEEPALIVE void velunora_web_dump() {
@@ -150,10 +167,17 @@ void WebApp::update_screen_size() {
     SDL_GetWindowSize(window_, &ww, &wh);
     if (pw <= 0 || ph <= 0) return;
     pixel_ratio_ = ww > 0 ? float(pw) / ww : 1.0f;
-    PixelRect v = phone_viewport(pw, ph);
+    // The phone's shape within the safe area; the letterbox colour fills
+    // what the notch and the home indicator cover.
+    auto inset = [&](int edge) { return int(float(web_safe_inset(edge)) * pixel_ratio_); };
+    const int top = inset(0), right = inset(1), bottom = inset(2), left = inset(3);
+    PixelRect v = phone_viewport(std::max(1, pw - left - right), std::max(1, ph - top - bottom));
+    v.x += left;
+    v.y += top;
     viewport_ = v;
     renderer_->set_viewport(SDL_Rect{v.x, v.y, v.w, v.h});
-    engine_.set_screen_origin({float(v.x) / pixel_ratio_, float(v.y) / pixel_ratio_});
+    // In the canvas's pixels, the units of the node dump's rectangles.
+    engine_.set_screen_origin({float(v.x), float(v.y)});
     if (v.w != engine_.screen_width() || v.h != engine_.screen_height()) engine_.set_screen_size(v.w, v.h);
     renderer_->refresh_output();
     engine_.request_redraw();
