@@ -145,7 +145,7 @@ std::unique_ptr<Renderer> Renderer::create(SDL_Renderer* sdl, Resources& resourc
 }
 
 Renderer::Renderer(SDL_Renderer* sdl, Resources& resources, std::unique_ptr<TextRenderer> texts)
-    : sdl_(sdl), resources_(resources), textures_(sdl, resources), texts_(std::move(texts)), turned_(sdl) {
+    : sdl_(sdl), resources_(resources), textures_(sdl, resources), texts_(std::move(texts)), turned_(sdl), layers_(sdl) {
     vertices_.reserve(4096);
     indices_.reserve(6144);
     SDL_RendererInfo info{};
@@ -206,10 +206,13 @@ bool Renderer::draw(Engine& engine) {
     last_turns_.swap(turns_);
     turns_.clear();
     coarse_turn_ = false;
+    space_ = {0, 0, output_w_, output_h_};
+    layer_builds_.clear();
     for (Node* root : {&engine.screen_root(), &engine.kept_root()})
         draw_node(*root, root->local_to_canvas(), root->size(), 1.0f);
     end_op();
     if (coarse_turn_) engine.request_redraw();
+    layers_.end_frame();
     textures_.end_frame();
     texts_->end_frame();
     // A screen's artwork goes with it: once the next screen has drawn, what
@@ -240,6 +243,7 @@ bool Renderer::draw(Engine& engine) {
     std::vector<SDL_Rect> areas = damage_.advance(std::move(frame), output_w_, output_h_, everything);
     repaint_ = false;
 
+    build_layers();
     turned_.end_frame();
     if (areas.empty() && !recopy_) return false;
     // Painted on the target, only the letterbox may need painting again; a
@@ -355,6 +359,13 @@ void Renderer::play(const Op& op, const SDL_Rect& area) {
     SDL_Rect clip = op.clipped ? intersection(op.clip, area) : area;
     if (empty(clip)) return;
     SDL_RenderSetClipRect(sdl_, &clip);
+    if (op.layer) {
+        if (const ScrollLayers::Layer* l = layers_.find(op.layer); l && l->texture) {
+            SDL_Rect at{int(op.dst.x), int(op.dst.y), l->w, l->h};
+            SDL_RenderCopy(sdl_, l->texture, nullptr, &at);
+        }
+        return;
+    }
     if (const TurnedCopies::Turned* t = op.turned ? turned_.find(op.turned) : nullptr) {
         SDL_SetTextureColorMod(t->texture, op.color.r, op.color.g, op.color.b);
         SDL_SetTextureAlphaMod(t->texture, op.color.a);
@@ -413,12 +424,124 @@ void Renderer::draw_node(const Node& node, const Affine& to_canvas, Vec2 size, f
     if (node.children().empty()) return;
     Vec2 pivot = node.rect.pivot;
     if (scroll) push_clip(m, -pivot.x * size.x, -pivot.y * size.y, (1 - pivot.x) * size.x, (1 - pivot.y) * size.y);
+    // Layers only where blending is dear: other renderers blend cheaply.
+    bool layered = scroll && scroll->content && software_ && targets_ && !in_layer_;
     for (const auto& child : node.children()) {
         Vec2 child_size;
         Affine local = child->placement(size, pivot, &child_size);
-        draw_node(*child, to_canvas * local, child_size, alpha);
+        if (layered && child.get() == scroll->content)
+            draw_layer(*child, to_canvas * local, child_size, alpha);
+        else
+            draw_node(*child, to_canvas * local, child_size, alpha);
     }
     if (scroll) pop_clip();
+}
+
+void Renderer::draw_layer(const Node& content, const Affine& to_canvas, Vec2 size, float alpha) {
+    end_op();
+    // The contents are recorded with their origin on pixel (0, 0), so what
+    // they draw does not depend on the offset, which moves the layer whole.
+    Vec2 origin = (to_pixels_ * to_canvas).apply({0, 0});
+    SDL_Rect viewport = clips_.empty() ? space_ : clips_.back();
+    const int ox = int(std::lround(origin.x)), oy = int(std::lround(origin.y));
+    SDL_Rect seen{viewport.x - ox, viewport.y - oy, viewport.w, viewport.h};
+    ScrollLayers::Layer& layer = layers_.at(reinterpret_cast<std::uintptr_t>(&content));
+    // The layer holds the contents around the viewport, a viewport's size
+    // on each side, and moves its window once the viewport leaves it.
+    if (!contains(layer.window, seen))
+        layer.window = {seen.x - seen.w, seen.y - seen.h, 3 * seen.w, 3 * seen.h};
+
+    // Busy contents are drawn as usual for a while before the next look.
+    if (layer.skip > 0) {
+        --layer.skip;
+        draw_node(content, to_canvas, size, alpha);
+        return;
+    }
+    const Affine saved_pixels = to_pixels_;
+    const SDL_Rect saved_space = space_;
+    std::vector<SDL_Rect> saved_clips;
+    saved_clips.swap(clips_);
+    const std::size_t first_op = ops_.size(), first_vertex = vertices_.size(), first_index = indices_.size();
+    // Without the translations the same contents give the very same ops at
+    // any offset (subtracting the origin would leave float noise that
+    // flips roundings).
+    Affine still = to_canvas;
+    still.tx = still.ty = 0;
+    to_pixels_.tx = to_pixels_.ty = 0;
+    space_ = layer.window;
+    in_layer_ = true;
+    draw_node(content, still, size, alpha);
+    end_op();
+    in_layer_ = false;
+    to_pixels_ = saved_pixels;
+    space_ = saved_space;
+    clips_.swap(saved_clips);
+
+    std::vector<Op> inner(ops_.begin() + long(first_op), ops_.end());
+    ops_.resize(first_op);
+    if (inner.empty()) return;
+    SDL_Rect extent{};
+    FnvHash h;
+    for (const Op& op : inner) {
+        extent = bounding(extent, op.bounds);
+        h.add(op.hash);
+        h.add(op.bounds);
+    }
+    // Contents that change frame after frame (an animation inside) would
+    // paint the layer anew each time: they are drawn as usual then.
+    bool changed = h.h != layer.last_hash;
+    bool busy = changed && layer.changed_last;
+    layer.changed_last = changed;
+    layer.last_hash = h.h;
+    if (busy) {
+        layer.skip = ScrollLayers::kBusyFrames;
+        vertices_.resize(first_vertex);
+        indices_.resize(first_index);
+        draw_node(content, to_canvas, size, alpha);
+        return;
+    }
+    // The layer's texel (0, 0) is the extent's corner.
+    for (Op& op : inner) {
+        for (int i = op.v0; i < op.v1 && !op.rotated; ++i) {
+            vertices_[std::size_t(i)].position.x -= float(extent.x);
+            vertices_[std::size_t(i)].position.y -= float(extent.y);
+        }
+        op.dst.x -= float(extent.x);
+        op.dst.y -= float(extent.y);
+        for (SDL_Rect* r : {&op.clip, &op.bounds, &op.cover}) {
+            r->x -= extent.x;
+            r->y -= extent.y;
+        }
+    }
+    std::uint64_t key = reinterpret_cast<std::uintptr_t>(&content);
+    if (layer.hash != h.h || layer.w != extent.w || layer.h != extent.h || !layer.texture)
+        layer_builds_.push_back({key, h.h, std::move(inner)});
+    Op op;
+    op.layer = key;
+    op.dst = {float(ox + extent.x), float(oy + extent.y), float(extent.w), float(extent.h)};
+    op.bounds = {ox + extent.x, oy + extent.y, extent.w, extent.h};
+    FnvHash oh;
+    oh.add(h.h);
+    oh.add(op.bounds);
+    op.hash = oh.h;
+    add_op(op);
+}
+
+void Renderer::build_layers() {
+    for (LayerBuild& b : layer_builds_) {
+        for (const Op& op : b.ops)
+            if (op.turned) turned_.make(op.turned, op.texture, op.src, int(op.dst.w), int(op.dst.h), op.angle);
+        SDL_Rect extent{};
+        for (const Op& op : b.ops) extent = bounding(extent, op.bounds);
+        ScrollLayers::Layer& layer = layers_.at(b.key);
+        if (!layers_.begin(layer, extent.x + extent.w, extent.y + extent.h)) continue;
+        // Ops are already shifted so the extent starts at (0, 0).
+        SDL_Rect all{0, 0, layer.w, layer.h};
+        for (const Op& op : b.ops) play(op, all);
+        layers_.finish(layer, b.hash);
+    }
+    layer_builds_.clear();
+    SDL_SetRenderTarget(sdl_, nullptr);
 }
 
 void Renderer::draw_image(const Node& node, Vec2 size, const Image& image, const Affine& m, float alpha,
@@ -633,9 +756,10 @@ void Renderer::grid(const Affine& m, std::vector<GridLine> xs, std::vector<GridL
         // Rotated cells reach the software renderer's triangles: drop what
         // lies off the target, then split the rest small enough for them.
         Affine back = m.inverse();
-        const Vec2 corners[4] = {back.apply({-1.0f, -1.0f}), back.apply({output_w_ + 1.0f, -1.0f}),
-                                 back.apply({-1.0f, output_h_ + 1.0f}),
-                                 back.apply({output_w_ + 1.0f, output_h_ + 1.0f})};
+        const float sx0 = float(space_.x) - 1, sy0 = float(space_.y) - 1;
+        const float sx1 = float(space_.x + space_.w) + 1, sy1 = float(space_.y + space_.h) + 1;
+        const Vec2 corners[4] = {back.apply({sx0, sy0}), back.apply({sx1, sy0}), back.apply({sx0, sy1}),
+                                 back.apply({sx1, sy1})};
         float lx0 = corners[0].x, lx1 = lx0, ly0 = corners[0].y, ly1 = ly0;
         for (const Vec2& p : corners) {
             lx0 = std::min(lx0, p.x);
@@ -703,7 +827,7 @@ bool Renderer::copy_rotated(const Affine& m, float x0, float y0, float x1, float
     // which clips first.
     float cs = std::fabs(std::cos(angle)), sn = std::fabs(std::sin(angle));
     float ex = (cs * w + sn * h) / 2, ey = (sn * w + cs * h) / 2;
-    SDL_Rect view = clips_.empty() ? SDL_Rect{0, 0, output_w_, output_h_} : clips_.back();
+    SDL_Rect view = clips_.empty() ? space_ : clips_.back();
     float shown_w = std::min(centre.x + ex, float(view.x + view.w)) - std::max(centre.x - ex, float(view.x));
     float shown_h = std::min(centre.y + ey, float(view.y + view.h)) - std::max(centre.y - ey, float(view.y));
     if (shown_w <= 0 || shown_h <= 0) return true;
@@ -868,7 +992,7 @@ void Renderer::add_op(Op op) {
         h.add(op.clip);
         op.hash = h.h;
     }
-    op.bounds = intersection(op.bounds, SDL_Rect{0, 0, output_w_, output_h_});
+    op.bounds = intersection(op.bounds, space_);
     if (empty(op.bounds)) {
         if (!op.rotated) {
             vertices_.resize(std::size_t(op.v0));

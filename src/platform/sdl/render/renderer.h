@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/sdl/render/damage_tracker.h"
+#include "platform/sdl/render/scroll_layers.h"
 #include "platform/sdl/render/start_snapshot.h"
 #include "platform/sdl/render/text_renderer.h"
 #include "platform/sdl/render/texture_cache.h"
@@ -97,6 +98,11 @@ private:
     // `to_canvas` and `size` are the node's local_to_canvas() and size(),
     // carried down the tree instead of recomputed from the root per node.
     void draw_node(const Node& node, const Affine& to_canvas, Vec2 size, float alpha);
+    // A scroll view's content as one kept layer copied at its offset
+    // (scroll_layers.h); drawn as usual while what it shows keeps changing.
+    void draw_layer(const Node& content, const Affine& to_canvas, Vec2 size, float alpha);
+    // Paints the layers this frame's ops need anew.
+    void build_layers();
     void draw_image(const Node& node, Vec2 size, const Image& image, const Affine& m, float alpha, bool pressed);
     void draw_rounded(const Affine& m, float x0, float y0, float x1, float y1, float radius, float cut, SDL_Color c);
     void draw_text(const Node& node, Vec2 size, const Text& text, const Affine& m, float alpha);
@@ -156,6 +162,7 @@ private:
         bool whole = false;
         std::uint64_t hash = 0;
         std::uint64_t turned = 0;  // a rotated copy's key in turned_, or 0
+        std::uint64_t layer = 0;   // a scroll layer's key in layers_, or 0
     };
 
     // Opens an op for the current batch texture and clip, unless one is open.
@@ -193,6 +200,16 @@ private:
     std::vector<Op> ops_;
     DamageTracker damage_;  // what the canvas shows
     TurnedCopies turned_;
+    ScrollLayers layers_;
+    // Where ops may land: the output, or the window of a layer being recorded.
+    SDL_Rect space_{};
+    bool in_layer_ = false;
+    // Layers to paint before this frame's areas: the key and its ops.
+    struct LayerBuild {
+        std::uint64_t key = 0, hash = 0;
+        std::vector<Op> ops;
+    };
+    std::vector<LayerBuild> layer_builds_;
     // Each rotated picture's exact angle this frame and the last (turn_step).
     std::unordered_map<std::uint64_t, double> turns_, last_turns_;
     bool coarse_turn_ = false;  // a picture was drawn at a coarse angle this frame

@@ -1174,3 +1174,85 @@ TEST_F(RendererTest, AFastTurnReusesAFewKeptCopiesAndSettlesOnTheExactAngle) {
     SDL_DestroyRenderer(full_sdl);
     SDL_FreeSurface(full_surface);
 }
+
+namespace {
+
+// The kept target against a renderer painting the same scene from nothing.
+int pixels_unlike_a_fresh_repaint(Engine& engine, Resources& pictures, Color background, const SDL_Surface* kept) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kept->w, kept->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
+    int wrong = -1;
+    {
+        std::string error;
+        auto fresh = Renderer::create(sdl, pictures, error);
+        if (fresh) {
+            fresh->background = background;
+            fresh->draw(engine);
+            std::vector<Uint32> a = pixels_of(kept), b = pixels_of(s);
+            wrong = 0;
+            for (std::size_t i = 0; i < a.size(); ++i) wrong += a[i] != b[i];
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(s);
+    return wrong;
+}
+
+}  // namespace
+
+TEST_F(RendererTest, AScrolledListIsOneKeptLayerThatFollowsItsCards) {
+    // Translucent rounded cards with texts over bands of colour that do not
+    // move: each frame of a scroll, and after a card's text changes, equals
+    // a full repaint, and nothing of the list shows outside its viewport.
+    renderer->background = Color::rgb(0x281e50);
+    Node* scene = nullptr;
+    draw([&](Node& root) {
+        scene = &root;
+        for (int i = 0; i < 6; ++i)
+            box(root, ("Band" + std::to_string(i)).c_str(), 960, 160 + 320 * i, 1920, 320)
+                ->add<Image>(Color{0.1f * i, 0.3f, 1 - 0.15f * i, 1});
+        Node* view = box(root, "View", 960, 900, 1400, 1000);
+        view->add<Image>(Color{0, 0, 0, 0});
+        Node* content = view->add_child("Content");
+        content->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, 0, 1400, 3000);
+        for (int i = 0; i < 8; ++i) {
+            Node* card = box(*content, ("Card" + std::to_string(i)).c_str(), 700, 2850 - 360 * i, 1200, 300);
+            card->add<Image>(Color{0.9f, 0.8f, 0.95f, 0.6f + 0.04f * i}, 60);
+            box(*card, "Label", 600, 150, 1000, 200)->add<Text>("Tema " + std::to_string(i), 120, Color{1, 1, 1, 1});
+        }
+        view->add<ScrollView>().content = content;
+    });
+    ASSERT_TRUE(renderer->draw(tb.engine));
+    auto* scroll = child(*scene, "View")->get<ScrollView>();
+    auto [left, top] = px(260, 1400);      // the viewport's top left corner
+    auto [right, bottom] = px(1660, 400);  // and its bottom right one
+    auto pixel = [&](int x, int y) { return static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x]; };
+    // What the bands show where no card ever goes: left of the cards.
+    const Uint32 band_top = pixel(left + 2, top - 1), band_bottom = pixel(left + 2, bottom);
+    for (float y : {0.9f, 0.75f, 0.5f, 0.32f, 0.1f, 0.0f, 0.4f}) {
+        SCOPED_TRACE(y);
+        scroll->set_normalized_position({0, y});
+        tb.step();
+        ASSERT_TRUE(renderer->draw(tb.engine));
+        EXPECT_EQ(pixels_unlike_a_fresh_repaint(tb.engine, *resources, renderer->background, surface), 0);
+        // Just outside the viewport only the bands show; just inside, a card
+        // may.
+        for (int x = left; x < right; x += 7) {
+            EXPECT_EQ(pixel(x, top - 1) & 0xffffff, band_top & 0xffffff) << "above, x " << x;
+            EXPECT_EQ(pixel(x, bottom) & 0xffffff, band_bottom & 0xffffff) << "below, x " << x;
+        }
+    }
+    // A card's text changes while the list stands still: the layer follows.
+    std::vector<Uint32> before = pixels_of(surface);
+    Node* label = child(*scene, "View/Content/Card4/Label");
+    label->get<Text>()->content = "Tema 4 · 40 %";
+    tb.step();
+    ASSERT_TRUE(renderer->draw(tb.engine));
+    EXPECT_TRUE(pixels_of(surface) != before) << "the new text does not show";
+    EXPECT_EQ(pixels_unlike_a_fresh_repaint(tb.engine, *resources, renderer->background, surface), 0);
+    // And scrolled on, it stays changed.
+    scroll->set_normalized_position({0, 0.6f});
+    tb.step();
+    ASSERT_TRUE(renderer->draw(tb.engine));
+    EXPECT_EQ(pixels_unlike_a_fresh_repaint(tb.engine, *resources, renderer->background, surface), 0);
+}
