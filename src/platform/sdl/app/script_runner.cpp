@@ -162,7 +162,13 @@ bool ScriptRunner::parse_line(const std::string& text, int n) {
     Command c;
     c.line = n;
     auto need_word = [&](std::string& into, const char* what) {
-        into = cur.word();
+        // A quoted word may hold spaces: some nodes are named after their titles.
+        if (cur.quoted_next()) {
+            std::string why;
+            if (!cur.quoted(into, why)) return bad(why);
+        } else {
+            into = cur.word();
+        }
         if (into.empty()) return bad(name + " needs " + what);
         return true;
     };

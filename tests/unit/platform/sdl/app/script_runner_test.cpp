@@ -82,6 +82,12 @@ protected:
             Node* label = root.add_child("Label");
             label->add<Text>("hola \"mundo\"\nadiós", 40);
 
+            // Named after a title, as information windows are.
+            Node* titled = root.add_child("Acerca de");
+            titled->rect = Rect::centered(350, 300, 300, 150);
+            titled->add<Image>();
+            titled->add<Button>([this] { clicks += 10; });
+
             Node* hidden = root.add_child("Hidden");
             hidden->add<Image>();
             hidden->add<Button>();
@@ -169,6 +175,13 @@ TEST_F(ScriptRunnerTest, TapPressesTheNodeLikeAUser) {
     EXPECT_EQ(clicks, 1);
     // The press and release reach the engine in one frame, then the script goes on.
     EXPECT_EQ(o.frames, 1);
+}
+
+TEST_F(ScriptRunnerTest, AQuotedPathMayHoldSpaces) {
+    Outcome o = run("tap \"Test/Acerca de\"\nwait-for \"Test/Acerca de\" 1\n");
+    EXPECT_EQ(o.status, 0) << o.error;
+    EXPECT_EQ(clicks, 10);
+    EXPECT_EQ(run("tap \"Test/Acerca de\n").error, "script line 1: the quoted string is not closed");
 }
 
 TEST_F(ScriptRunnerTest, TapRefusesNodesAUserCouldNotPress) {
