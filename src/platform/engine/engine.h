@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,12 @@ public:
     // Is anything going to change on screen without input? The desktop loop
     // sleeps while this is false.
     bool busy() const;
+    // ---- random numbers ------------------------------------------------------
+    // The source of the app's random draws: seeded from the system, and from
+    // a fixed number when a script drives the run, so that run repeats.
+    std::mt19937& random() { return random_; }
+    void seed_random(std::uint32_t seed) { random_.seed(seed); }
+
     // Marks that something changed and the next frame must draw.
     void request_redraw() { redraw_ = true; }
     bool take_redraw();
@@ -131,6 +139,8 @@ public:
     void component_added(Component* c);
 
 private:
+    std::mt19937 random_{std::random_device{}()};
+
     void apply_pending_load();
     void process_input();
     void run_starts_and_updates();
