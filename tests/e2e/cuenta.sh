@@ -104,12 +104,19 @@ wait 0.1
 tap MenuOpciones/Ajustes/Lista/OpcionCompartir
 wait 4
 expect-pref NumeroPlumas 30
+# A second share the same day is thanked for, with no feathers.
+expect-text MenuOpciones/MensajePopUp/PopUp/Descripcion "Hoy ya recibiste tus plumas. Regresa mañana por más."
+tap MenuOpciones/MensajePopUp/PopUp/BtnAceptar
+wait 0.1
 tap MenuOpciones/Ajustes/Lista/FilaAmigos
 wait 0.5
 expect-text MenuOpciones/VentanasInformativas/Titulo Amigos
 screenshot amigos.png
 tap MenuOpciones/VentanasInformativas/Ventanas/Amigos/BtnInvitar
 wait 4
+expect-text MenuOpciones/MensajePopUp/PopUp/Titulo "¡Invitación enviada!"
+tap MenuOpciones/MensajePopUp/PopUp/BtnAceptar
+wait 0.1
 tap MenuOpciones/VentanasInformativas/BtnRegresar
 wait 0.5
 tap MenuOpciones/Ajustes/Lista/FilaCuenta
