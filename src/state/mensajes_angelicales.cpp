@@ -4,6 +4,7 @@
 
 #include "catalogue/conversion_json.h"
 #include "net/lista_sincronizada.h"
+#include "platform/engine/engine.h"
 #include "platform/log.h"
 #include "platform/preference_store.h"
 #include "platform/resources.h"
@@ -16,7 +17,9 @@ constexpr const char* kAsset = "MensajesAngelicales";
 // Shown only when not even the built-in list can be read.
 constexpr const char* kMensajeDeReserva = "Respira hondo y sonríe: hoy también estoy contigo.";
 
+// The engine's, so a scripted run draws the same messages every time.
 std::mt19937& Generador() {
+    if (platform::Engine* e = platform::services().engine) return e->random();
     static std::mt19937 g{std::random_device{}()};
     return g;
 }

@@ -23,6 +23,7 @@ Node* ConstruirMensajePopUp(Node& padre, const std::string& nombre, bool conPlum
     tarjeta->rect = Rect::centered(0, 0, 880, 860);
     tarjeta->add<Image>(Color::rgb(0xF3C969, 0.35f), 56);
     popUp.popUp = tarjeta;
+    popUp.margen = 100;
 
     Node* panel = tarjeta->add_child("Panel");
     panel->rect = Rect::stretch();

@@ -1,10 +1,14 @@
 #include "ui/mensaje_pop_up.h"
 
+#include <algorithm>
+
+#include "platform/engine/engine.h"
 #include "platform/engine/image.h"
 #include "platform/engine/node.h"
 #include "platform/engine/text.h"
 #include "ui/curvas.h"
 #include "ui/custom_tweens.h"
+#include "ui/util_ui.h"
 
 using platform::Color;
 using platform::Vec3;
@@ -57,11 +61,32 @@ void MensajePopUp::Mostrar() {
                                   platform::guarded(fondo->watch(), [fondo](Color c, bool) { fondo->color = c; }));
     }
     if (platform::Node* panel = popUp) {
-        CustomTweens::AnimarVector3(
-            Vec3{0, 0, 0}, Vec3{1, 1, 1}, 0.25f,
-            platform::guarded(panel->watch(), [panel](Vec3 v, bool) { panel->rect.local_scale = v; }), 0,
-            &Curvas::EaseOutBack);
+        ++creciendo;
+        CustomTweens::AnimarVector3(Vec3{0, 0, 0}, Vec3{1, 1, 1}, 0.25f,
+                                    platform::guarded(watch(),
+                                                      [this, panel](Vec3 v, bool terminado) {
+                                                          const float k = EscalaFinal();
+                                                          panel->rect.local_scale = {v.x * k, v.y * k, v.z * k};
+                                                          if (terminado) --creciendo;
+                                                      }),
+                                    0, &Curvas::EaseOutBack);
     }
+}
+
+float MensajePopUp::EscalaFinal() const {
+    if (!popUp || margen <= 0) return 1;
+    const float ancho = popUp->size().x;
+    const float libre = UtilUI::ObtenerAnchoPantalla(1920) - 2 * margen;
+    if (ancho <= 0 || libre >= ancho) return 1;
+    return std::max(libre, ancho * 0.1f) / ancho;
+}
+
+void MensajePopUp::update() {
+    if (!popUp || creciendo > 0) return;
+    const float k = EscalaFinal();
+    if (popUp->rect.local_scale == Vec3{k, k, k}) return;
+    popUp->rect.local_scale = {k, k, k};
+    platform::engine().request_redraw();
 }
 
 void MensajePopUp::Ocultar() { node().set_active(false); }

@@ -22,6 +22,9 @@ public:
     platform::Text* titulo = nullptr;
     platform::Text* descripcion = nullptr;
     platform::Text* numPlumas = nullptr;
+    // Layout units kept between the panel and the sides of the screen; a
+    // screen too narrow for that shrinks the panel evenly. 0: never shrinks.
+    float margen = 0;
 
     void Mostrar(const std::string& textoTitulo, const std::string& textoDescripcion);
     void Mostrar(const std::string& textoTitulo, const std::string& textoDescripcion, int plumas);
@@ -33,6 +36,12 @@ public:
     void Ocultar();
 
     void awake() override;
+    // Keeps the panel fitted when the screen's shape changes.
+    void update() override;
+
+    // The panel's full scale on the current screen: 1 unless it is too wide
+    // for its margins.
+    float EscalaFinal() const;
 
 private:
     void Preparar();
@@ -41,4 +50,6 @@ private:
     platform::Color colorFinal{0, 0, 0, 0};
     bool mostrando = false;
     bool preparado = false;
+    // Show animations still running; they set the scale themselves.
+    int creciendo = 0;
 };

@@ -105,6 +105,8 @@ tap MenuOpciones/Ajustes/Lista/OpcionCompartir
 wait-for MenuOpciones/MensajePopUp/PopUp/BtnAceptar 20
 expect-text MenuOpciones/MensajePopUp/PopUp/Titulo "¡Gracias por compartir!"
 expect-pref NumeroPlumas 30
+# A second share the same day is thanked for, with no feathers.
+expect-text MenuOpciones/MensajePopUp/PopUp/Descripcion "Hoy ya recibiste tus plumas. Regresa mañana por más."
 tap MenuOpciones/MensajePopUp/PopUp/BtnAceptar
 wait 0.1
 tap MenuOpciones/Ajustes/Lista/FilaAmigos

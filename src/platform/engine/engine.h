@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,12 @@ public:
     // none, for input under way or for a pending load or task; 0 when
     // nothing is busy. Never above the target frame rate.
     float frame_rate_needed() const;
+    // ---- random numbers ------------------------------------------------------
+    // The source of the app's random draws: seeded from the system, and from
+    // a fixed number when a script drives the run, so that run repeats.
+    std::mt19937& random() { return random_; }
+    void seed_random(std::uint32_t seed) { random_.seed(seed); }
+
     // Marks that something changed and the next frame must draw.
     void request_redraw() { redraw_ = true; }
     bool take_redraw();
@@ -138,6 +146,8 @@ public:
     void component_added(Component* c);
 
 private:
+    std::mt19937 random_{std::random_device{}()};
+
     void apply_pending_load();
     void process_input();
     void run_starts_and_updates();

@@ -14,6 +14,7 @@
 #include "screens/messages/controlador_menu_mensaje.h"
 #include "screens/messages/esfera_energia.h"
 #include "ui/estilo.h"
+#include "ui/indicador_scroll.h"
 #include "ui/layout_mensaje_pop_up.h"
 #include "ui/mensaje_pop_up.h"
 
@@ -174,6 +175,18 @@ Node* ConstruirVistaMensaje(Node& raiz, ControladorMenuMensaje& c) {
     auto& t = texto->add<Text>("", 44, Color{1, 1, 1, 0}, HAlign::Left);
     t.line_spacing = 1.25f;
     c.mensaje = &t;
+
+    // Fades at the view's edges over the text that scrolls past them.
+    auto& indicador = scroll->add<IndicadorScroll>();
+    indicador.scroll = &vistaScroll;
+    for (bool abajo : {true, false}) {
+        Node* d = scroll->add_child(abajo ? "DesvanecidoAbajo" : "DesvanecidoArriba");
+        d->rect = Rect::at({0.5f, abajo ? 0.0f : 1.0f}, {0.5f, 0}, 0, 0, 720, 140);
+        if (!abajo) d->rect.rotation.z = 180;
+        d->add<Image>(Sprite::named("img/desvanecido_tarjeta.svg")).raycast_target = false;
+        d->set_active(false);
+        (abajo ? indicador.abajo : indicador.arriba) = d;
+    }
 
 
     estilo::Boton(*tarjeta, "BtnCerrar", "Cerrar", Rect::at({0.5f, 0}, {0.5f, 0}, 0, 55, 440, 125),

@@ -29,7 +29,10 @@ const Biblioteca kBibliotecas[] = {
     {"SQLite", "preferencias guardadas", "dominio público"},
     {"nlohmann/json", "datos JSON", "licencia MIT"},
     {"libsecret y GLib", "llavero del escritorio", "LGPL 2.1 o posterior"},
-    {"Noto Sans / DejaVu Sans", "tipografías", "SIL Open Font License / licencia Bitstream Vera"},
+    {"OpenSSL", "conexiones cifradas", "licencia Apache 2.0"},
+    {"cpp-httplib", "servidor local de la app", "licencia MIT"},
+    {"Noto Sans", "tipografía", "SIL Open Font License 1.1"},
+    {"DejaVu Sans", "tipografía de reserva", "licencia Bitstream Vera"},
 };
 
 }  // namespace

@@ -65,9 +65,14 @@ Text* Cabecera(Node& page, const std::string& titulo, std::function<void()> al_v
                        std::move(al_volver))
         ->get<Button>()
         ->shortcuts = {Key::Back};
-    Node* t = estilo::Etiqueta(page, "Titulo", titulo, Rect::at({0.5f, 1}, {0.5f, 1}, 0, -80, 600, 130), 68,
-                               estilo::kTinta, HAlign::Center, true);
-    t->get<Text>()->wrap = false;
+    // Between the back button and as much room on the right, so it stays
+    // centred; a long title takes two lines rather than running under the
+    // button on a narrow screen.
+    Rect r = Rect::at({0.5f, 1}, {0.5f, 1}, 0, -70, 0, 150);
+    r.anchor_min.x = 0;
+    r.anchor_max.x = 1;
+    r.size_delta.x = -2 * (50 + 140 + 20);
+    Node* t = estilo::Etiqueta(page, "Titulo", titulo, r, 60, estilo::kTinta, HAlign::Center, true);
     return t->get<Text>();
 }
 

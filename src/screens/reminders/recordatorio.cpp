@@ -54,6 +54,8 @@ void Recordatorio::MostrarHora() {
 void Recordatorio::OnActivarRecordatorio(bool activo) {
     MostrarFilas(activo);
     DatosJuego::setRecordatorioActivo(activo);
+    // A confirmation of the last save no longer says what the switch does.
+    QuitarConfirmacion();
 }
 
 void Recordatorio::SetearDiasGuardados() {
@@ -75,10 +77,20 @@ void Recordatorio::OnBtnGuardar() {
     Confirmar(DatosJuego::recordatorioActivo() ? "Recordatorios guardados" : "Recordatorios desactivados");
 }
 
+void Recordatorio::QuitarConfirmacion() {
+    CustomTweens::DetenerAnimacion(desvanecer);
+    desvanecer = {};
+    if (!confirmacion) return;
+    confirmacion->color.a = 0;
+    platform::engine().request_redraw();
+}
+
 void Recordatorio::Confirmar(const std::string& texto) {
     if (!confirmacion) return;
     CustomTweens::DetenerAnimacion(desvanecer);
     confirmacion->content = texto;
+    // Fully shown through the fade's delay, also after an earlier one faded.
+    confirmacion->color.a = 1;
     desvanecer = CustomTweens::AnimarValor(1, 0, 0.6f,
                                            platform::guarded(watch(),
                                                              [this](float a, bool terminado) {

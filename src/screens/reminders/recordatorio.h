@@ -45,6 +45,7 @@ private:
     void MostrarHora();
     void MostrarFilas(bool activo);
     void Confirmar(const std::string& texto);
+    void QuitarConfirmacion();
 
     platform::DateTime horaRecordatorio{1970, 1, 1, 0, 0, 0};
     platform::RoutineHandle desvanecer;

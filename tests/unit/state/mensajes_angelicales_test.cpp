@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/engine.h"
 #include "platform/json.h"
 #include "platform/resources.h"
 #include "platform/testing/test_backend.h"
@@ -115,6 +116,20 @@ TEST_F(MensajesAngelicalesTest, WithoutAnyListAMessageIsStillGiven) {
     EXPECT_TRUE(MensajesAngelicales::mensajes().empty());
     EXPECT_FALSE(MensajesAngelicales::ObtenerMensajeAngelical().empty());
     platform::services().resources = &tb.resources;
+}
+
+// The draw takes the engine's random source, so a run whose engine is
+// seeded alike (a script's) shows the same messages in the same order.
+TEST_F(MensajesAngelicalesTest, TheDrawFollowsTheEnginesSeed) {
+    auto sorteos = [this](std::uint32_t semilla) {
+        tb.engine.seed_random(semilla);
+        std::vector<std::string> r;
+        for (int i = 0; i < 8; ++i) r.push_back(MensajesAngelicales::ObtenerMensajeAngelical());
+        return r;
+    };
+    ASSERT_GT(Incluida().size(), 4u);
+    EXPECT_EQ(sorteos(3), sorteos(3));
+    EXPECT_NE(sorteos(3), sorteos(4));
 }
 
 }  // namespace

@@ -245,4 +245,37 @@ TEST_F(Plantilla, TapaLoDeDebajoHastaQueSeAcepta) {
     EXPECT_EQ(pulsacionesDebajo, 1);
 }
 
+// The card keeps the margins it has on a 9:16 screen on taller ones too,
+// also when the window changes shape while it is shown.
+TEST_F(Plantilla, LaTarjetaGuardaSusMargenesEnCualquierPantalla) {
+    struct Caso {
+        int w, h;
+        float escala;  // of the card, at rest
+    };
+    const Caso casos[] = {{1080, 1920, 1}, {540, 960, 1}, {1080, 2340, 0.78f}, {720, 1600, 0.75f}, {1920, 1080, 1}};
+    Node* tarjeta = nodo->find("PopUp");
+    popUp->Mostrar("Aviso", "Texto");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        tb.engine.set_screen_size(c.w, c.h);
+        popUp->Mostrar("Aviso", "Texto");
+        tb.step(4);
+        EXPECT_NEAR(tarjeta->rect.local_scale.x, c.escala, 0.01f);
+        EXPECT_EQ(tarjeta->rect.local_scale.x, tarjeta->rect.local_scale.y);
+        // Its sides in pixels, from the canvas: at least 100 units (here
+        // h / 19.2 pixels) from each edge of the screen.
+        const float ancho = tarjeta->size().x * tarjeta->rect.local_scale.x;
+        const Vec2 centro = tarjeta->canvas_position();
+        const float izquierda = tb.engine.canvas_to_pixel({centro.x - ancho / 2, centro.y}).x;
+        const float derecha = tb.engine.canvas_to_pixel({centro.x + ancho / 2, centro.y}).x;
+        const float margen = 100.0f * float(c.h) / 1920.0f;
+        EXPECT_GE(izquierda, margen - 1);
+        EXPECT_LE(derecha, float(c.w) - margen + 1);
+    }
+    // Reshaped while shown, it fits again on the next frame.
+    tb.engine.set_screen_size(1080, 2340);
+    tb.step();
+    EXPECT_NEAR(tarjeta->rect.local_scale.x, 0.78f, 0.01f);
+}
+
 }  // namespace

@@ -162,7 +162,13 @@ bool ScriptRunner::parse_line(const std::string& text, int n) {
     Command c;
     c.line = n;
     auto need_word = [&](std::string& into, const char* what) {
-        into = cur.word();
+        // A quoted word may hold spaces: some nodes are named after their titles.
+        if (cur.quoted_next()) {
+            std::string why;
+            if (!cur.quoted(into, why)) return bad(why);
+        } else {
+            into = cur.word();
+        }
         if (into.empty()) return bad(name + " needs " + what);
         return true;
     };
@@ -245,6 +251,13 @@ bool ScriptRunner::parse_line(const std::string& text, int n) {
         if (!key_named(c.path)) return bad("unknown key '" + c.path + "'; keys: " + kKeyNames);
     } else if (name == "pause" || name == "resume") {
         c.kind = name == "pause" ? Kind::Pause : Kind::Resume;
+    } else if (name == "seed") {
+        c.kind = Kind::Seed;
+        std::string w = cur.word();
+        std::int32_t v = 0;
+        if (w.empty()) return bad("seed needs N");
+        if (!number(w, v) || v < 0) return bad("expected a seed of 0 or more, found '" + w + "'");
+        c.number = v;
     } else if (name == "quit") {
         c.kind = Kind::Quit;
     } else {
@@ -257,6 +270,12 @@ bool ScriptRunner::parse_line(const std::string& text, int n) {
 
 void ScriptRunner::advance(Engine& engine, float dt) {
     if (finished_) return;
+    // A script's run draws the same random numbers every time, unless it
+    // asks for others with `seed`.
+    if (!seeded_) {
+        engine.seed_random(kSeed);
+        seeded_ = true;
+    }
     // The engine's very first frame has no frame time, whatever it is given.
     if (engine.frame_count() == 0) dt = 0;
     while (next_ < commands_.size() && !finished_) {
@@ -350,6 +369,10 @@ ScriptRunner::Step ScriptRunner::run(const Command& c, Engine& engine, float dt)
         if (!why.empty()) return fail(c, "expected to save " + c.path + ", found: " + why);
         return Step::Next;
     }
+
+    case Kind::Seed:
+        engine.seed_random(std::uint32_t(*c.number));
+        return Step::Next;
 
     case Kind::Dump:
         dump_nodes(engine, out_);

@@ -44,7 +44,7 @@ public:
 private:
     enum class Kind {
         Wait, WaitFor, Tap, Drag, Wheel, Circle, ExpectScreen, ExpectText, ExpectPref, SetPref, Screenshot, Dump,
-        Pause, Resume, Key, Quit
+        Pause, Resume, Key, Seed, Quit
     };
     struct Command {
         Kind kind = Kind::Quit;
@@ -80,6 +80,8 @@ private:
     Vec2 drag_from_;
     bool finished_ = false;
     bool failed_ = false;
+    bool seeded_ = false;
+    static constexpr std::uint32_t kSeed = 1;
     std::string error_;
 };
 

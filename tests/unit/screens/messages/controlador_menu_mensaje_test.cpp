@@ -159,6 +159,37 @@ TEST_F(MenuMensaje, AScrolledMessageLeavesTheNextOneAtTheTop) {
     EXPECT_FLOAT_EQ(vista.normalized_position().y, 1.0f);
 }
 
+// A long message shows that it goes on: a fade at the bottom edge while
+// more lies below, one at the top once some has scrolled away. A short one
+// shows neither.
+TEST_F(MenuMensaje, FadesAtTheEdgesSayThatALongMessageScrolls) {
+    const std::string abajo = "VistaMensaje/Tarjeta/Scroll/DesvanecidoAbajo";
+    const std::string arriba = "VistaMensaje/Tarjeta/Scroll/DesvanecidoArriba";
+    SoloElMensaje(Acentos(600));
+    Abrir();
+    Tocar(kComprar);
+    GirarHastaElMensaje();
+    tb.step();
+    EXPECT_TRUE(Visible(abajo));
+    EXPECT_FALSE(Visible(arriba));
+    ScrollView& vista = *Nodo("VistaMensaje/Tarjeta/Scroll").get<ScrollView>();
+    vista.set_normalized_position({0, 0.5f});
+    tb.step();
+    EXPECT_TRUE(Visible(abajo));
+    EXPECT_TRUE(Visible(arriba));
+    vista.set_normalized_position({0, 0});  // read to the end
+    tb.step();
+    EXPECT_FALSE(Visible(abajo));
+    EXPECT_TRUE(Visible(arriba));
+
+    Tocar("VistaMensaje/Tarjeta/BtnCerrar");
+    SoloElMensaje("Respira: estoy contigo.");
+    c->MostrarMensaje();
+    tb.step();
+    EXPECT_FALSE(Visible(abajo));
+    EXPECT_FALSE(Visible(arriba));
+}
+
 TEST_F(MenuMensaje, TheTextFadesInOverASecondAfterAFifthOfASecond) {
     SoloElMensaje("Respira: estoy contigo.");
     Abrir();

@@ -183,6 +183,25 @@ TEST_F(PanelRecordatorio, TheSwitchHidesTheRowsAndIsStoredAtOnceAndTheSaveCancel
     EXPECT_FALSE(filasVisibles());
 }
 
+// A save's confirmation goes with the next turn of the switch, either way,
+// rather than saying "guardados" beside a switch that is off.
+TEST_F(PanelRecordatorio, TurningTheSwitchTakesAwayTheLastSavesConfirmation) {
+    abrir();
+    for (const char* esperado : {"Recordatorios guardados", "Recordatorios desactivados"}) {
+        SCOPED_TRACE(esperado);
+        tap("BtnGuardar");
+        EXPECT_EQ(r->confirmacion->content, esperado);
+        EXPECT_EQ(r->confirmacion->color.a, 1);
+        tap("Activar/SliderRecordatorio");
+        tb.step(8);
+        EXPECT_EQ(r->sliderRecordatorio->estado(), std::string(esperado) == "Recordatorios desactivados");
+        EXPECT_EQ(r->confirmacion->color.a, 0);
+        // The stopped fade does not bring it back.
+        tb.step(50);
+        EXPECT_EQ(r->confirmacion->color.a, 0);
+    }
+}
+
 // The rectangle in pixels from the screen's top-left, whatever the pivot,
 // anchors and scale.
 TEST_F(PanelRecordatorio, TheScreenRectOfANodeIsItsBoxInPixelsFromTheTopLeft) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +82,12 @@ protected:
 
             Node* label = root.add_child("Label");
             label->add<Text>("hola \"mundo\"\nadiós", 40);
+
+            // Named after a title, as information windows are.
+            Node* titled = root.add_child("Acerca de");
+            titled->rect = Rect::centered(350, 300, 300, 150);
+            titled->add<Image>();
+            titled->add<Button>([this] { clicks += 10; });
 
             Node* hidden = root.add_child("Hidden");
             hidden->add<Image>();
@@ -169,6 +176,13 @@ TEST_F(ScriptRunnerTest, TapPressesTheNodeLikeAUser) {
     EXPECT_EQ(clicks, 1);
     // The press and release reach the engine in one frame, then the script goes on.
     EXPECT_EQ(o.frames, 1);
+}
+
+TEST_F(ScriptRunnerTest, AQuotedPathMayHoldSpaces) {
+    Outcome o = run("tap \"Test/Acerca de\"\nwait-for \"Test/Acerca de\" 1\n");
+    EXPECT_EQ(o.status, 0) << o.error;
+    EXPECT_EQ(clicks, 10);
+    EXPECT_EQ(run("tap \"Test/Acerca de\n").error, "script line 1: the quoted string is not closed");
 }
 
 TEST_F(ScriptRunnerTest, TapRefusesNodesAUserCouldNotPress) {
@@ -371,6 +385,21 @@ TEST_F(ScriptRunnerTest, KeysGoThroughTheEngine) {
                                        "play-pause, stop, left, right");
 }
 
+// A scripted run draws the same random numbers every time; `seed` picks
+// another sequence, as repeatable.
+TEST_F(ScriptRunnerTest, AScriptSeedsTheEnginesRandomSource) {
+    auto primeras = [this](const std::string& script) {
+        tb.engine.seed_random(std::random_device{}());
+        EXPECT_EQ(run(script).status, 0) << script;
+        std::vector<std::uint32_t> r;
+        for (int i = 0; i < 4; ++i) r.push_back(tb.engine.random()());
+        return r;
+    };
+    EXPECT_EQ(primeras("wait 0.1\n"), primeras("wait 0.1\n"));
+    EXPECT_EQ(primeras("seed 7\n"), primeras("seed 7\n"));
+    EXPECT_NE(primeras("seed 7\n"), primeras("seed 8\n"));
+}
+
 TEST_F(ScriptRunnerTest, QuitEndsTheScript) {
     Outcome o = run("quit\ntap Test/Nope\n");
     EXPECT_EQ(o.status, 0);
@@ -403,6 +432,9 @@ TEST(ScriptRunnerParse, BadLinesNameTheirLine) {
         {"wheel A", "script line 1: expected a number of notches other than 0, found ''"},
         {"wheel A 0", "script line 1: expected a number of notches other than 0, found '0'"},
         {"wheel", "script line 1: wheel needs PATH NOTCHES"},
+        {"seed", "script line 1: seed needs N"},
+        {"seed -1", "script line 1: expected a seed of 0 or more, found '-1'"},
+        {"seed 1 2", "script line 1: unexpected '2' after seed"},
     };
     for (const Case& c : cases) {
         std::ostringstream out;
