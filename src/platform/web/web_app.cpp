@@ -16,6 +16,7 @@
 #include "platform/resources.h"
 #include "platform/sdl/app/node_dump.h"
 #include "platform/sdl/app/script_runner.h"
+#include "platform/sdl/app/sdl_input.h"
 #include "platform/sdl/render/renderer.h"
 
 namespace {
@@ -66,24 +67,6 @@ EM_JS(int, web_safe_inset, (int edge), {
     return Math.max(0, Math.round(parseFloat(value) || 0));
 });
 
-// What a key of the keyboard means to the app.
-std::optional<platform::Key> key_of(const SDL_Keysym& k) {
-    using platform::Key;
-    switch (k.sym) {
-    case SDLK_ESCAPE:
-    case SDLK_BACKSPACE:
-    case SDLK_AC_BACK: return Key::Back;
-    case SDLK_TAB: return (k.mod & KMOD_SHIFT) ? Key::FocusPrevious : Key::FocusNext;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Activate;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_AUDIOPLAY: return Key::MediaPlayPause;
-    case SDLK_AUDIOSTOP: return Key::MediaStop;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    default: return std::nullopt;
-    }
-}
 
 EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     if (the_app) the_app->visibility_changed(e->hidden);
@@ -243,39 +226,8 @@ void WebApp::handle(const SDL_Event& e) {
         renderer_->invalidate();
         woken_ = true;
         break;
-    case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button != SDL_BUTTON_LEFT) break;
-        pointer_held_ = true;
-        engine_.pointer_down(pixel(e.button.x, e.button.y));
-        woken_ = true;
-        break;
-    case SDL_MOUSEMOTION:
-        if (!pointer_held_) break;
-        engine_.pointer_move(pixel(e.motion.x, e.motion.y));
-        woken_ = true;
-        break;
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.button != SDL_BUTTON_LEFT || !pointer_held_) break;
-        pointer_held_ = false;
-        engine_.pointer_up(pixel(e.button.x, e.button.y));
-        woken_ = true;
-        break;
-    case SDL_MOUSEWHEEL: {
-        int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
-        float notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -float(e.wheel.y) : float(e.wheel.y);
-        if (notches != 0) engine_.pointer_scroll(pixel(x, y), notches);
-        woken_ = true;
-        break;
-    }
-    case SDL_KEYDOWN:
-        if (std::optional<Key> k = key_of(e.key.keysym);
-            k && (!e.key.repeat || *k == Key::FocusNext || *k == Key::FocusPrevious)) {
-            engine_.key(*k);
-            woken_ = true;
-        }
-        break;
     default:
+        if (input_.route(e, engine_, pixel)) woken_ = true;
         break;
     }
 }

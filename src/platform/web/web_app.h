@@ -7,6 +7,7 @@
 
 #include "platform/engine/math.h"
 #include "platform/sdl/app/phone_shape.h"
+#include "platform/sdl/app/sdl_input.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -76,7 +77,7 @@ private:
     std::function<void()> after_each_frame_;
     ScriptRunner* script_ = nullptr;
     bool woken_ = true;
-    bool pointer_held_ = false;
+    SdlInput input_;
     bool paused_ = false;
     long frames_ = 0;
     std::array<double, 120> frame_ms_{};

@@ -17,6 +17,7 @@
 #include "platform/sdl/app/phone_shape.h"
 #include "platform/sdl/render/renderer.h"
 #include "platform/sdl/app/script_runner.h"
+#include "platform/sdl/app/sdl_input.h"
 #include "platform/engine/engine.h"
 #include "platform/resources.h"
 #include "platform/log.h"
@@ -55,23 +56,6 @@ void mark_first_frame() {
     }
 }
 
-// What a key of the keyboard means to the app.
-std::optional<Key> key_of(const SDL_Keysym& k) {
-    switch (k.sym) {
-    case SDLK_ESCAPE:
-    case SDLK_BACKSPACE:
-    case SDLK_AC_BACK: return Key::Back;
-    case SDLK_TAB: return (k.mod & KMOD_SHIFT) ? Key::FocusPrevious : Key::FocusNext;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Activate;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_AUDIOPLAY: return Key::MediaPlayPause;
-    case SDLK_AUDIOSTOP: return Key::MediaStop;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    default: return std::nullopt;
-    }
-}
 
 // The parts of each display that panels and docks leave to windows.
 std::vector<PixelRect> usable_displays() {
@@ -296,43 +280,8 @@ void DesktopApp::handle(const SDL_Event& e) {
         renderer_->invalidate();
         woken_ = true;
         break;
-    case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button != SDL_BUTTON_LEFT) break;
-        pointer_held_ = true;
-        engine_.pointer_down(pixel(e.button.x, e.button.y));
-        woken_ = true;
-        break;
-    case SDL_MOUSEMOTION:
-        // Without a press nothing follows the pointer, so a hovering mouse
-        // costs no frames.
-        if (!pointer_held_) break;
-        engine_.pointer_move(pixel(e.motion.x, e.motion.y));
-        woken_ = true;
-        break;
-    case SDL_KEYDOWN:
-        // A held key repeats only to walk the focus; held Space or Escape
-        // would toggle or go back over and over.
-        if (std::optional<Key> k = key_of(e.key.keysym);
-            k && (!e.key.repeat || *k == Key::FocusNext || *k == Key::FocusPrevious)) {
-            engine_.key(*k);
-            woken_ = true;
-        }
-        break;
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.button != SDL_BUTTON_LEFT || !pointer_held_) break;
-        pointer_held_ = false;
-        engine_.pointer_up(pixel(e.button.x, e.button.y));
-        woken_ = true;
-        break;
-    case SDL_MOUSEWHEEL: {
-        int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
-        float notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -float(e.wheel.y) : float(e.wheel.y);
-        if (notches != 0) engine_.pointer_scroll(pixel(x, y), notches);
-        woken_ = true;
-        break;
-    }
     default:
+        if (input_.route(e, engine_, pixel)) woken_ = true;
         break;
     }
 }

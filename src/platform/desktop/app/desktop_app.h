@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/sdl/app/phone_shape.h"
+#include "platform/sdl/app/sdl_input.h"
 #include "platform/desktop/app/window_geometry_keeper.h"
 #include "platform/desktop/app/window_visibility.h"
 #include "platform/engine/math.h"
@@ -98,7 +99,7 @@ private:
     bool sdl_started_ = false;
     bool quit_ = false;
     bool woken_ = true;        // input or a window change since the last frame
-    bool pointer_held_ = false;
+    SdlInput input_;
     std::string logged_screen_;
     PixelRect viewport_;  // the engine's screen in the window, in drawable pixels
     bool paused_ = false;      // minimised or hidden
