@@ -361,8 +361,10 @@ void Renderer::play(const Op& op, const SDL_Rect& area) {
     SDL_RenderSetClipRect(sdl_, &clip);
     if (op.layer) {
         if (const ScrollLayers::Layer* l = layers_.find(op.layer); l && l->texture) {
-            SDL_Rect at{int(op.dst.x), int(op.dst.y), l->w, l->h};
-            SDL_RenderCopy(sdl_, l->texture, nullptr, &at);
+            for (const SDL_Rect& part : l->parts) {
+                SDL_Rect at{int(op.dst.x) + part.x, int(op.dst.y) + part.y, part.w, part.h};
+                if (SDL_HasIntersection(&at, &clip)) SDL_RenderCopy(sdl_, l->texture, &part, &at);
+            }
         }
         return;
     }
