@@ -79,8 +79,13 @@ std::vector<SDL_Rect> DamageTracker::damage(const std::vector<Drawn>& frame, int
     }
     long long total = 0;
     for (const SDL_Rect& a : areas) total += area(a);
-    // Most of the screen: once, whole.
-    if (total * 5 > (long long)output_w * output_h * 3) return {SDL_Rect{0, 0, output_w, output_h}};
+    // Most of the screen: once, as the box around them all (a list that
+    // scrolls under a still header leaves the header alone).
+    if (areas.size() > 1 && total * 5 > (long long)output_w * output_h * 3) {
+        SDL_Rect u{};
+        for (const SDL_Rect& a : areas) u = bounding(u, a);
+        return {intersection(u, SDL_Rect{0, 0, output_w, output_h})};
+    }
     return areas;
 }
 

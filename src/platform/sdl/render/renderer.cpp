@@ -361,16 +361,20 @@ void Renderer::play(const Op& op, const SDL_Rect& area) {
     SDL_RenderSetClipRect(sdl_, &clip);
     if (op.layer) {
         if (const ScrollLayers::Layer* l = layers_.find(op.layer); l && l->texture) {
-            SDL_Rect at{int(op.dst.x), int(op.dst.y), l->w, l->h};
-            SDL_RenderCopy(sdl_, l->texture, nullptr, &at);
+            for (const SDL_Rect& part : l->parts) {
+                SDL_Rect at{int(op.dst.x) + part.x, int(op.dst.y) + part.y, part.w, part.h};
+                if (SDL_HasIntersection(&at, &clip)) SDL_RenderCopy(sdl_, l->texture, &part, &at);
+            }
         }
         return;
     }
     if (const TurnedCopies::Turned* t = op.turned ? turned_.find(op.turned) : nullptr) {
         SDL_SetTextureColorMod(t->texture, op.color.r, op.color.g, op.color.b);
         SDL_SetTextureAlphaMod(t->texture, op.color.a);
-        SDL_Rect at{int(op.dst.x) - t->ox, int(op.dst.y) - t->oy, t->w, t->h};
-        SDL_RenderCopy(sdl_, t->texture, nullptr, &at);
+        for (const SDL_Rect& part : t->parts) {
+            SDL_Rect at{int(op.dst.x) - t->ox + part.x, int(op.dst.y) - t->oy + part.y, part.w, part.h};
+            if (SDL_HasIntersection(&at, &clip)) SDL_RenderCopy(sdl_, t->texture, &part, &at);
+        }
         return;
     }
     if (op.rotated) {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/sdl/render/visible_parts.h"
+
 namespace platform {
 
 ScrollLayers::Layer& ScrollLayers::at(std::uint64_t key) {
@@ -22,6 +24,7 @@ bool ScrollLayers::begin(Layer& layer, int w, int h) {
         layer.w = layer.texture ? w : 0;
         layer.h = layer.texture ? h : 0;
         layer.hash = 0;
+        layer.parts.clear();
         if (!layer.texture) return false;
     }
     SDL_SetRenderTarget(sdl_, layer.texture);
@@ -48,6 +51,7 @@ bool ScrollLayers::finish(Layer& layer, std::uint64_t hash) {
     }
     if (SDL_UpdateTexture(layer.texture, nullptr, px.data(), layer.w * 4) != 0) return false;
     SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
+    layer.parts = visible_parts(px.data(), layer.w, layer.h, layer.w);
     layer.hash = hash;
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -26,6 +27,9 @@ public:
         SDL_Rect window{};            // the part of the contents it may hold, in their own pixels
         int skip = 0;                 // frames left to draw the contents as usual
         bool used = false;
+        // Where the picture shows anything (visible_parts.h): only these
+        // are blended, not the clear space between the cards.
+        std::vector<SDL_Rect> parts;
     };
     // Contents that changed at two frames in a row are drawn as usual for
     // this many frames: painting the layer each time would cost more.
@@ -42,7 +46,8 @@ public:
     // and draws into it; false when it cannot be made.
     bool begin(Layer& layer, int w, int h);
     // Reads back what was painted since begin() and keeps it straight
-    // (unpremultiplied), ready to be blended; leaves the target unset.
+    // (unpremultiplied), ready to be blended, with the parts that show;
+    // leaves the target unset.
     bool finish(Layer& layer, std::uint64_t hash);
     // Frees the layers no draw used since the last call.
     void end_frame();

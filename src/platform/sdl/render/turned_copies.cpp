@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/sdl/render/visible_parts.h"
+
 namespace platform {
 namespace {
 
@@ -71,6 +73,11 @@ const TurnedCopies::Turned* TurnedCopies::make(std::uint64_t key, SDL_Texture* s
     SDL_FRect dst{float(ox), float(oy), float(w), float(h)};
     SDL_RenderCopyExF(sdl_, source, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
     SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+    std::vector<Uint32> px(std::size_t(t.w) * std::size_t(t.h));
+    if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), t.w * 4) == 0)
+        t.parts = visible_parts(px.data(), t.w, t.h, t.w);
+    else
+        t.parts = {SDL_Rect{0, 0, t.w, t.h}};
     SDL_SetRenderTarget(sdl_, target);
     SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);

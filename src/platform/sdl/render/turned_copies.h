@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -20,6 +21,9 @@ public:
         int w = 0, h = 0;
         int ox = 0, oy = 0;  // where the unturned picture's corner lies in it
         long last_used = 0;
+        // Where it shows anything (visible_parts.h): a turned picture's
+        // corners are clear, and only these are blended.
+        std::vector<SDL_Rect> parts;
     };
 
     explicit TurnedCopies(SDL_Renderer* sdl, std::size_t budget_bytes = kDefaultBudget);

@@ -71,9 +71,10 @@ TEST_F(Damage, AnAreaGrowsToHoldAnOpPaintedWhole) {
     EXPECT_EQ(Cajas(areas)[1], (Caja{100, 100, 50, 50}));
 }
 
-TEST_F(Damage, MostOfTheScreenIsPaintedOnceWhole) {
-    escena[2].bounds = {0, 0, kW, kH * 2 / 3};
-    EXPECT_EQ(Cajas(tracker.advance(escena, kW, kH, false)), (std::vector<Caja>{Caja{0, 0, kW, kH}}));
+TEST_F(Damage, MostOfTheScreenIsPaintedOnceAsTheBoxAroundTheChanges) {
+    // A list scrolling below a still header leaves the header alone.
+    escena[1].bounds = {0, kH / 4, kW, kH * 2 / 3};
+    EXPECT_EQ(Cajas(tracker.advance(escena, kW, kH, false)), (std::vector<Caja>{Caja{0, 100, kW, kH * 2 / 3 + 400}}));
 }
 
 }  // namespace
