@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "platform/sdl/render/svg_bands.h"
@@ -296,20 +294,7 @@ SpriteTexture TextureCache::from_disk(const std::string& path, RasterSize size) 
 SpriteTexture TextureCache::rasterise(Picture& p, RasterSize size) {
     SpriteTexture tex = disk_ ? from_disk(p.path, size) : SpriteTexture{};
     if (!tex) {
-        SDL_Surface* surface = nullptr;
-        if (size.height > 0) {
-            // SDL_image keeps the picture's aspect for any size it is asked
-            // for: the picture itself is told to stretch.
-            std::ifstream in(p.path, std::ios::binary);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            std::optional<std::string> stretched = stretched_svg(text, size.width, size.height);
-            if (SDL_RWops* rw = stretched ? SDL_RWFromConstMem(stretched->data(), int(stretched->size())) : nullptr) {
-                surface = IMG_LoadSizedSVG_RW(rw, size.width, size.height);
-                SDL_RWclose(rw);
-            }
-        } else {
-            surface = rasterise_svg_in_bands(p.path, size.width);
-        }
+        SDL_Surface* surface = rasterise_svg_in_bands(p.path, size.width, size.height);
         if (surface && disk_ && frame_ < store_until_) {
             Coverage c = coverage(surface);
             disk_->store(p.path, size, surface,
