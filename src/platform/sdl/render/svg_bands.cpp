@@ -22,8 +22,8 @@ namespace platform {
 namespace {
 
 // Below this many pixels threads cost more than they save.
-constexpr long kBandsFrom = 600'000;
-constexpr int kMostBands = 8;
+constexpr long kBandsFrom = 200'000;
+constexpr int kMostBands = 16;
 constexpr int kLeastRows = 96;
 
 SDL_Surface* rasterise_text(const std::string& text, int width, int height = 0) {
