@@ -291,9 +291,9 @@ void RasterCache::keep(const std::string& path, RasterSize size, SDL_Surface* su
     enqueue({k, surface->w, surface->h, {}, surface, note});
 }
 
-void RasterCache::enqueue(Job job) {
+void RasterCache::enqueue(Job added) {
     std::lock_guard lock(writes_->mutex);
-    writes_->queue.push_back(std::move(job));
+    writes_->queue.push_back(std::move(added));
     writes_->changed.notify_all();
     if (writes_->thread.joinable()) return;
     writes_->thread = std::thread([this] {

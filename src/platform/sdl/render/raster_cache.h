@@ -85,7 +85,7 @@ private:
     void write(const std::string& key, int w, int h, const void* pixels, std::size_t bytes, const Note& note = {});
     void trim();
     struct Job;
-    void enqueue(Job job);
+    void enqueue(Job added);
     // Waits for the write of `key`, if one is queued or under way.
     void wait_for(const std::string& key) const;
 
