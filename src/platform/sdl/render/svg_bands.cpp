@@ -22,7 +22,7 @@ namespace platform {
 namespace {
 
 // Below this many pixels threads cost more than they save.
-constexpr long kBandsFrom = 200'000;
+constexpr long kBandsFrom = 600'000;
 constexpr int kMostBands = 16;
 constexpr int kLeastRows = 96;
 

@@ -60,7 +60,7 @@ TEST(SvgBands, BandsMeetWithoutASeamAndMatchThePictureMadeWhole) {
     struct Case {
         const char* file;
         int width;
-    } cases[] = {{"splash_bg.svg", 1316}, {"splash_bg.svg", 1080}, {"splash_bg.svg", 541}, {"logo.svg", 300}};
+    } cases[] = {{"splash_bg.svg", 1316}, {"splash_bg.svg", 1080}, {"splash_bg.svg", 541}, {"logo.svg", 300}, {"logo.svg", 756}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.width));
         SDL_Surface* bands = rasterise_svg_in_bands(img + c.file, c.width);
