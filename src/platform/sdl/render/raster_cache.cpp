@@ -48,14 +48,16 @@ std::uint64_t fnv1a(const std::string& s) {
 
 }  // namespace
 
+struct RasterCache::Job {
+    std::string key;
+    int w = 0, h = 0;
+    std::string pixels;
+    SDL_Surface* surface = nullptr;  // or these, taken by keep()
+    Note note;
+};
+
 // Entries waiting for the writer thread, which starts with the first.
 struct RasterCache::Writes {
-    struct Job {
-        std::string key;
-        int w = 0, h = 0;
-        std::string pixels;
-        Note note;
-    };
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Job> queue;
@@ -273,8 +275,25 @@ void RasterCache::store_named(const std::string& identity, SDL_Surface* surface,
                     std::size_t(w) * 4);
     if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
     if (argb != surface) SDL_FreeSurface(argb);
+    enqueue({identity, w, h, std::move(pixels), nullptr, note});
+}
+
+void RasterCache::keep(const std::string& path, RasterSize size, SDL_Surface* surface, const Note& note) {
+    if (!surface) return;
+    std::string k = dir_.empty() ? std::string() : key(path, size);
+    // Rows one after the other, as an entry has them: written as they are.
+    if (k.empty() || surface->format->format != SDL_PIXELFORMAT_ARGB8888 || surface->pitch != surface->w * 4 ||
+        SDL_MUSTLOCK(surface)) {
+        if (!k.empty()) store_named(k, surface, note);
+        SDL_FreeSurface(surface);
+        return;
+    }
+    enqueue({k, surface->w, surface->h, {}, surface, note});
+}
+
+void RasterCache::enqueue(Job added) {
     std::lock_guard lock(writes_->mutex);
-    writes_->queue.push_back({identity, w, h, std::move(pixels), note});
+    writes_->queue.push_back(std::move(added));
     writes_->changed.notify_all();
     if (writes_->thread.joinable()) return;
     writes_->thread = std::thread([this] {
@@ -283,11 +302,15 @@ void RasterCache::store_named(const std::string& identity, SDL_Surface* surface,
         for (;;) {
             q.changed.wait(held, [&] { return q.ending || !q.queue.empty(); });
             if (q.queue.empty()) return;  // ending, and nothing is left
-            Writes::Job job = std::move(q.queue.front());
+            Job job = std::move(q.queue.front());
             q.queue.pop_front();
             q.writing = job.key;
             held.unlock();
-            write(job.key, job.w, job.h, job.pixels.data(), job.pixels.size(), job.note);
+            if (job.surface)
+                write(job.key, job.w, job.h, job.surface->pixels, std::size_t(job.w) * job.h * 4, job.note);
+            else
+                write(job.key, job.w, job.h, job.pixels.data(), job.pixels.size(), job.note);
+            SDL_FreeSurface(job.surface);
             held.lock();
             q.writing.clear();
             q.changed.notify_all();

@@ -61,6 +61,9 @@ public:
     // The raster of `path` at `size`, or nullptr; the caller frees it.
     SDL_Surface* load(const std::string& path, RasterSize size) const;
     void store(const std::string& path, RasterSize size, SDL_Surface* surface, const Note& note = {});
+    // The same, taking the surface (freed once written): a big raster is
+    // not copied on the way.
+    void keep(const std::string& path, RasterSize size, SDL_Surface* surface, const Note& note = {});
     // The same raster read straight into the caller's memory (a texture's,
     // say); its note is filled in before the memory is asked for. False on
     // a miss, when the memory may hold junk.
@@ -81,6 +84,8 @@ private:
     bool read_into(const std::string& key, int& w, int& h, const Destination* into, Note* note) const;
     void write(const std::string& key, int w, int h, const void* pixels, std::size_t bytes, const Note& note = {});
     void trim();
+    struct Job;
+    void enqueue(Job added);
     // Waits for the write of `key`, if one is queued or under way.
     void wait_for(const std::string& key) const;
 

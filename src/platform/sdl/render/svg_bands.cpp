@@ -1,5 +1,7 @@
 #include "platform/sdl/render/svg_bands.h"
 
+#include "platform/sdl/render/svg_size.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
@@ -21,13 +23,13 @@ namespace {
 
 // Below this many pixels threads cost more than they save.
 constexpr long kBandsFrom = 600'000;
-constexpr int kMostBands = 8;
+constexpr int kMostBands = 16;
 constexpr int kLeastRows = 96;
 
-SDL_Surface* rasterise_text(const std::string& text, int width) {
+SDL_Surface* rasterise_text(const std::string& text, int width, int height = 0) {
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()));
     if (!rw) return nullptr;
-    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, 0);
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
     SDL_RWclose(rw);
     return s;
 }
@@ -52,7 +54,9 @@ struct Root {
     double vx = 0, vy = 0, vw = 0, vh = 0;
 };
 
-std::optional<Root> read_root(const std::string& text) {
+// `stretched`: the root was rewritten by stretched_svg(), so its viewBox may
+// have another aspect and is told to fill the size regardless.
+std::optional<Root> read_root(const std::string& text, bool stretched) {
     std::size_t at = text.find("<svg");
     if (at == std::string::npos || at + 4 >= text.size() || !std::isspace(static_cast<unsigned char>(text[at + 4])))
         return std::nullopt;
@@ -76,11 +80,13 @@ std::optional<Root> read_root(const std::string& text) {
     r.w = w ? *w : r.vw;
     r.h = h ? *h : r.vh;
     if (r.w <= 0 || r.h <= 0 || r.vw <= 0 || r.vh <= 0) return std::nullopt;
-    // A viewBox of another aspect is fitted with margins: not cut here.
-    if (std::abs(r.w / r.h - r.vw / r.vh) > 1e-6 * (r.w / r.h)) return std::nullopt;
-    // Another preserveAspectRatio, or any attribute this does not rewrite
-    // that depends on the size, keeps the picture whole.
-    if (tag.find("preserveAspectRatio") != std::string::npos) return std::nullopt;
+    if (!stretched) {
+        // A viewBox of another aspect is fitted with margins: not cut here.
+        if (std::abs(r.w / r.h - r.vw / r.vh) > 1e-6 * (r.w / r.h)) return std::nullopt;
+        // Another preserveAspectRatio, or any attribute this does not
+        // rewrite that depends on the size, keeps the picture whole.
+        if (tag.find("preserveAspectRatio") != std::string::npos) return std::nullopt;
+    }
     static const std::regex sized("\\s(width|height|viewBox)\\s*=\\s*(\"[^\"]*\"|'[^']*')");
     r.attributes = std::regex_replace(tag.substr(4), sized, "");
     return r;
@@ -88,22 +94,29 @@ std::optional<Root> read_root(const std::string& text) {
 
 }  // namespace
 
-SDL_Surface* rasterise_svg_in_bands(const std::string& path, int width) {
+SDL_Surface* rasterise_svg_in_bands(const std::string& path, int width, int height) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::optional<Root> root = read_root(text);
+    if (height > 0) {
+        // The rasteriser keeps a picture's aspect whatever it is asked for:
+        // the picture itself is told to stretch, then cut like any other.
+        std::optional<std::string> stretched = stretched_svg(text, width, height);
+        if (!stretched) return nullptr;
+        text = std::move(*stretched);
+    }
+    std::optional<Root> root = read_root(text, height > 0);
     // The rasteriser's own sizing: a scale from the width, rows rounded up.
     const double scale = root ? width / root->w : 0;
     const int rows = root ? int(std::ceil(float(root->h) * float(scale))) : 0;
     int bands = std::min<int>({kMostBands, int(std::thread::hardware_concurrency()), rows / kLeastRows});
-    if (!root || long(width) * rows < kBandsFrom || bands < 2) return rasterise_text(text, width);
+    if (!root || long(width) * rows < kBandsFrom || bands < 2) return rasterise_text(text, width, height);
 
     // Band i covers rows [first[i], first[i + 1]), put straight into the
     // picture in the textures' format (ARGB), which saves two passes over
     // it later.
     SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, width, rows, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!whole) return rasterise_text(text, width);
+    if (!whole) return rasterise_text(text, width, height);
     std::vector<int> first(bands + 1);
     for (int i = 0; i <= bands; ++i) first[i] = int(long(rows) * i / bands);
     std::vector<char> done(bands, 0);
@@ -135,7 +148,7 @@ SDL_Surface* rasterise_svg_in_bands(const std::string& path, int width) {
     for (auto& t : threads) t.join();
     if (std::all_of(done.begin(), done.end(), [](char d) { return d != 0; })) return whole;
     SDL_FreeSurface(whole);
-    return rasterise_text(text, width);
+    return rasterise_text(text, width, height);
 }
 
 }  // namespace platform

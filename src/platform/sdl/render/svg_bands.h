@@ -12,7 +12,9 @@ namespace platform {
 // threads, each from the same text with its root's viewBox narrowed to the
 // band; the bands meet on whole pixel rows. A picture whose root it cannot
 // read plainly (units, a viewBox of another aspect) is rasterised whole.
+// A `height` above 0 stretches the picture to width x height whatever its
+// own aspect (see stretched_svg()), cut into bands the same way.
 // nullptr when it cannot be read; the caller frees the surface.
-SDL_Surface* rasterise_svg_in_bands(const std::string& path, int width);
+SDL_Surface* rasterise_svg_in_bands(const std::string& path, int width, int height = 0);
 
 }  // namespace platform

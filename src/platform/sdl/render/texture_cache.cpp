@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "platform/sdl/render/svg_bands.h"
@@ -141,18 +139,21 @@ SpriteTexture TextureCache::upload(SDL_Surface* surface) {
         surface = argb;
     }
     Coverage cover = coverage(surface);
-    SDL_Texture* t = SDL_CreateTexture(renderer_, texture_format(cover.opaque), SDL_TEXTUREACCESS_STATIC, surface->w,
-                                       surface->h);
-    if (t && SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch) != 0) {
+    SpriteTexture tex = make_texture(surface, cover.opaque, cover.visible);
+    SDL_FreeSurface(surface);
+    return tex;
+}
+
+SpriteTexture TextureCache::make_texture(SDL_Surface* argb, bool opaque, TexelBox visible) {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, texture_format(opaque), SDL_TEXTUREACCESS_STATIC, argb->w, argb->h);
+    if (t && SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch) != 0) {
         SDL_DestroyTexture(t);
         t = nullptr;
     }
-    SpriteTexture tex{{t, surface->w, surface->h, cover.opaque, next_texture_id()}, cover.visible};
-    SDL_FreeSurface(surface);
     if (!t) return {};
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return tex;
+    return {{t, argb->w, argb->h, opaque, next_texture_id()}, visible};
 }
 
 SpriteTexture TextureCache::sprite(const Sprite& s, float width_px, float height_px, bool fit) {
@@ -296,26 +297,22 @@ SpriteTexture TextureCache::from_disk(const std::string& path, RasterSize size) 
 SpriteTexture TextureCache::rasterise(Picture& p, RasterSize size) {
     SpriteTexture tex = disk_ ? from_disk(p.path, size) : SpriteTexture{};
     if (!tex) {
-        SDL_Surface* surface = nullptr;
-        if (size.height > 0) {
-            // SDL_image keeps the picture's aspect for any size it is asked
-            // for: the picture itself is told to stretch.
-            std::ifstream in(p.path, std::ios::binary);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            std::optional<std::string> stretched = stretched_svg(text, size.width, size.height);
-            if (SDL_RWops* rw = stretched ? SDL_RWFromConstMem(stretched->data(), int(stretched->size())) : nullptr) {
-                surface = IMG_LoadSizedSVG_RW(rw, size.width, size.height);
-                SDL_RWclose(rw);
-            }
-        } else {
-            surface = rasterise_svg_in_bands(p.path, size.width);
+        SDL_Surface* surface = rasterise_svg_in_bands(p.path, size.width, size.height);
+        if (surface && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(surface);
+            surface = argb;
         }
-        if (surface && disk_ && frame_ < store_until_) {
+        if (surface) {
+            // Looked at once, for the texture and the disk's note alike;
+            // the disk then takes the pixels as they are, after the upload.
             Coverage c = coverage(surface);
-            disk_->store(p.path, size, surface,
-                         {c.opaque ? 1 : 0, c.visible.x0, c.visible.y0, c.visible.x1, c.visible.y1});
+            tex = make_texture(surface, c.opaque, c.visible);
+            if (disk_ && frame_ < store_until_)
+                disk_->keep(p.path, size, surface, {c.opaque ? 1 : 0, c.visible.x0, c.visible.y0, c.visible.x1, c.visible.y1});
+            else
+                SDL_FreeSurface(surface);
         }
-        tex = upload(surface);
     }
     if (!tex) {
         warn("cannot rasterise " + p.path + ": " + IMG_GetError());

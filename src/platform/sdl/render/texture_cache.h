@@ -111,6 +111,8 @@ private:
     void load(std::string_view resource, Picture& p);
     // Makes a texture of the surface and frees the surface.
     SpriteTexture upload(SDL_Surface* surface);
+    // A texture of an ARGB8888 surface, which stays the caller's.
+    SpriteTexture make_texture(SDL_Surface* argb, bool opaque, TexelBox visible);
 
     SDL_Renderer* renderer_;
     Resources& resources_;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -71,6 +72,52 @@ TEST_F(RasterCacheTest, StoredRasterComesBackWithTheSamePixels) {
     EXPECT_TRUE(same_pixels(made, hit));
     SDL_FreeSurface(hit);
     SDL_FreeSurface(made);
+}
+
+// A raster handed over whole (a stretched background, taken to save copying
+// it) reads back on the next start at that size, width and height, and
+// only there; one in another format or with padded rows is kept too.
+TEST_F(RasterCacheTest, ATakenRasterComesBackAtItsStretchedSizeOnly) {
+    struct Case {
+        const char* what;
+        Uint32 format;
+        int pitch_pad;
+    } cases[] = {{"ARGB rows", SDL_PIXELFORMAT_ARGB8888, 0},
+                 {"ABGR rows", SDL_PIXELFORMAT_ABGR8888, 0},
+                 {"padded rows", SDL_PIXELFORMAT_ARGB8888, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir());
+        SDL_Surface* made = rasterise(80);
+        ASSERT_NE(made, nullptr);
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(made, c.format, 0);
+        SDL_FreeSurface(made);
+        std::vector<char> padded;
+        SDL_Surface* given = argb;
+        if (c.pitch_pad) {
+            const int pitch = argb->w * 4 + c.pitch_pad;
+            padded.resize(std::size_t(pitch) * argb->h);
+            for (int y = 0; y < argb->h; ++y)
+                std::memcpy(padded.data() + std::size_t(y) * pitch, static_cast<char*>(argb->pixels) + y * argb->pitch,
+                            std::size_t(argb->w) * 4);
+            given = SDL_CreateRGBSurfaceWithFormatFrom(padded.data(), argb->w, argb->h, 32, pitch, c.format);
+        }
+        {
+            RasterCache cache(dir());
+            SDL_Surface* copy = SDL_ConvertSurfaceFormat(given, c.format, 0);
+            cache.keep(picture_, {80, 120}, given == argb ? copy : given);
+            if (given != argb) SDL_FreeSurface(copy);
+        }  // written before it goes
+
+        RasterCache again(dir());
+        EXPECT_EQ(again.load(picture_, 80), nullptr);
+        EXPECT_EQ(again.load(picture_, {80, 119}), nullptr);
+        SDL_Surface* hit = again.load(picture_, {80, 120});
+        ASSERT_NE(hit, nullptr);
+        EXPECT_TRUE(same_pixels(argb, hit));
+        SDL_FreeSurface(hit);
+        SDL_FreeSurface(argb);
+    }
 }
 
 TEST_F(RasterCacheTest, OtherWidthOrChangedFileMisses) {

@@ -1,10 +1,15 @@
 #include "platform/sdl/render/svg_bands.h"
 
+#include "platform/sdl/render/svg_size.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
 using namespace platform;
@@ -55,7 +60,7 @@ TEST(SvgBands, BandsMeetWithoutASeamAndMatchThePictureMadeWhole) {
     struct Case {
         const char* file;
         int width;
-    } cases[] = {{"splash_bg.svg", 1316}, {"splash_bg.svg", 1080}, {"splash_bg.svg", 541}, {"logo.svg", 300}};
+    } cases[] = {{"splash_bg.svg", 1316}, {"splash_bg.svg", 1080}, {"splash_bg.svg", 541}, {"logo.svg", 300}, {"logo.svg", 756}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.width));
         SDL_Surface* bands = rasterise_svg_in_bands(img + c.file, c.width);
@@ -63,6 +68,40 @@ TEST(SvgBands, BandsMeetWithoutASeamAndMatchThePictureMadeWhole) {
         ASSERT_TRUE(bands && one);
         ASSERT_EQ(bands->w, one->w);
         ASSERT_EQ(bands->h, one->h);
+        Difference d = compare(one, bands);
+        EXPECT_LE(d.most, 12);
+        EXPECT_LT(d.row, 1.0);
+        SDL_FreeSurface(bands);
+        SDL_FreeSurface(one);
+    }
+}
+
+// The same for a picture stretched to another aspect (a screen's background
+// on a taller phone): cut into bands, it is the stretched picture made whole.
+TEST(SvgBands, AStretchedPictureInBandsMatchesTheStretchedPictureMadeWhole) {
+    const std::string img = std::string(VELUNORA_CONTENT_DIR) + "/img/";
+    struct Case {
+        const char* file;
+        int width, height;
+    } cases[] = {{"bg_screen.svg", 1080, 2340}, {"bg_screen.svg", 720, 1600}, {"splash_bg.svg", 1080, 2340},
+                 {"bg_screen.svg", 1200, 1000}, {"logo.svg", 300, 120}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        std::ifstream in(img + c.file, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::optional<std::string> stretched = stretched_svg(text, c.width, c.height);
+        ASSERT_TRUE(stretched);
+        SDL_RWops* rw = SDL_RWFromConstMem(stretched->data(), int(stretched->size()));
+        SDL_Surface* raw = IMG_LoadSizedSVG_RW(rw, c.width, c.height);
+        SDL_RWclose(rw);
+        ASSERT_TRUE(raw);
+        SDL_Surface* one = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(raw);
+        SDL_Surface* bands = rasterise_svg_in_bands(img + c.file, c.width, c.height);
+        ASSERT_TRUE(bands && one);
+        ASSERT_EQ(bands->w, c.width);
+        ASSERT_EQ(bands->h, c.height);
+        ASSERT_EQ(one->h, c.height);
         Difference d = compare(one, bands);
         EXPECT_LE(d.most, 12);
         EXPECT_LT(d.row, 1.0);
