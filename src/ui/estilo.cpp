@@ -34,6 +34,15 @@ Node* Fondo(Node& padre, const std::string& sprite) {
     return n;
 }
 
+Node* Dibujo(Node& padre, const std::string& nombre, const std::string& sprite, const Rect& rect) {
+    Node* n = padre.add_child(nombre);
+    n->rect = rect;
+    auto& img = n->add<Image>(Sprite::named(sprite));
+    img.preserve_aspect = true;
+    img.raycast_target = false;
+    return n;
+}
+
 Node* Etiqueta(Node& padre, const std::string& nombre, const std::string& texto, const Rect& rect, float tam,
                Color color, HAlign align, bool negrita) {
     Node* n = padre.add_child(nombre);

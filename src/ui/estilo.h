@@ -22,6 +22,9 @@ inline const platform::Color kVelo = platform::Color::rgb(0x0B0920, 0.72f);
 
 // A picture filling its parent (the screen's background).
 platform::Node* Fondo(platform::Node& padre, const std::string& sprite);
+// A picture that only decorates: it keeps its aspect and lets taps through.
+platform::Node* Dibujo(platform::Node& padre, const std::string& nombre, const std::string& sprite,
+                       const platform::Rect& rect);
 // A text node with a fixed rectangle.
 platform::Node* Etiqueta(platform::Node& padre, const std::string& nombre, const std::string& texto,
                          const platform::Rect& rect, float tam, platform::Color color = kTinta,
