@@ -90,6 +90,14 @@ Node* BotonIcono(Node& padre, const std::string& nombre, const std::string& icon
     return n;
 }
 
+Node* BotonRegresar(Node& padre, std::function<void()> alPulsar, bool grande) {
+    const Rect rect =
+        grande ? Rect::at({0, 1}, {0, 1}, 50, -70, 140, 140) : Rect::at({0, 1}, {0, 1}, 40, -64, 124, 124);
+    Node* n = BotonIcono(padre, "BtnRegresar", "img/icon_back.svg", rect, std::move(alPulsar));
+    n->get<Button>()->shortcuts = {Key::Back};
+    return n;
+}
+
 Node* AnilloCarga(Node& padre, const Rect& rect, float radio, float punto) {
     Node* anillo = padre.add_child("Anillo");
     anillo->rect = rect;

@@ -37,6 +37,10 @@ platform::Node* Boton(platform::Node& padre, const std::string& nombre, const st
 platform::Node* BotonIcono(platform::Node& padre, const std::string& nombre, const std::string& icono,
                            const platform::Rect& rect, std::function<void()> alPulsar);
 
+// A screen's back button in its top-left corner; the phone's back key clicks
+// it. `grande`: the larger size the options and message screens use.
+platform::Node* BotonRegresar(platform::Node& padre, std::function<void()> alPulsar, bool grande = false);
+
 // The busy indicator: eight gold dots with a fading tail, turning while shown.
 // `radio` is the ring's radius and `punto` a dot's size, in layout units.
 platform::Node* AnilloCarga(platform::Node& padre, const platform::Rect& rect, float radio, float punto);

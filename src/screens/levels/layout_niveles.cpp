@@ -127,10 +127,7 @@ void ConstruirNiveles(Node& raiz) {
     estilo::Fondo(raiz, "img/bg_screen.svg");
     auto& c = raiz.add<ControladorNiveles>();
 
-    estilo::BotonIcono(raiz, "BtnRegresar", "img/icon_back.svg", Rect::at({0, 1}, {0, 1}, 40, -64, 124, 124),
-                       [&c] { c.OnBtnRegresar(); })
-        ->get<Button>()
-        ->shortcuts = {Key::Back};
+    estilo::BotonRegresar(raiz, [&c] { c.OnBtnRegresar(); });
     estilo::Etiqueta(raiz, "Titulo", "Niveles", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -64, 560, 124), 72, estilo::kTinta,
                      HAlign::Center, true)
         ->get<Text>()

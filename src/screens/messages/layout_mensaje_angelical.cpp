@@ -209,10 +209,7 @@ void ConstruirMensajeAngelical(Node& raiz) {
     estilo::Fondo(raiz, "img/bg_screen.svg");
     auto& c = raiz.add<ControladorMenuMensaje>();
 
-    estilo::BotonIcono(raiz, "BtnRegresar", "img/icon_back.svg", Rect::at({0, 1}, {0, 1}, 50, -70, 140, 140),
-                       [&c] { c.OnBtnRegresar(); })
-        ->get<Button>()
-        ->shortcuts = {Key::Back};
+    estilo::BotonRegresar(raiz, [&c] { c.OnBtnRegresar(); }, true);
     ConstruirPlumas(raiz, c);
     estilo::Etiqueta(raiz, "Titulo", "Mensaje angelical", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -240, 800, 110), 76,
                      estilo::kTinta, HAlign::Center, true);

@@ -57,10 +57,7 @@ Node* Hueco(Node& lista, const std::string& nombre) {
 
 // A back button and a title at the top of a page.
 Text* Cabecera(Node& page, const std::string& titulo, std::function<void()> al_volver) {
-    estilo::BotonIcono(page, "BtnRegresar", "img/icon_back.svg", Rect::at({0, 1}, {0, 1}, 50, -70, 140, 140),
-                       std::move(al_volver))
-        ->get<Button>()
-        ->shortcuts = {Key::Back};
+    estilo::BotonRegresar(page, std::move(al_volver), true);
     // Between the back button and as much room on the right, so it stays
     // centred; a long title takes two lines rather than running under the
     // button on a narrow screen.
