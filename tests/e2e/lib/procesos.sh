@@ -1,5 +1,6 @@
 # The tools and background processes of an end-to-end script. Source it, then
-# `require_tools TOOL...` ends the script when one is missing, and
+# `require_tools TOOL...` ends the script when one is missing,
+# `skip_test REASON` ends it as skipped (for a tool the app does not need), and
 # `stop_on_exit VAR...` names variables that hold process ids: when the
 # script ends, the processes they hold then are stopped and waited for, in
 # the order named, those of a later call first.
@@ -12,6 +13,11 @@ require_tools() {
   for tool in "$@"; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup installs it)" >&2; exit 1; }
   done
+}
+
+skip_test() {
+  echo "skipped: $1"
+  exit 77
 }
 
 stop_on_exit() { _stop_vars=("$@" "${_stop_vars[@]}"); }
