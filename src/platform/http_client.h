@@ -82,8 +82,6 @@ public:
     bool no_space() const { return result_.no_space; }
     bool unreachable() const { return result_.unreachable; }
     const std::vector<std::uint8_t>& body() const { return result_.body; }
-    // Moves the body out, so a large download is never copied.
-    std::vector<std::uint8_t> take_body() { return std::move(result_.body); }
     const std::shared_ptr<const PixelImage>& image() const { return result_.image; }
     const std::string& content_type() const { return result_.content_type; }
     // received / total; 0 while the size is not known, 1 once done.

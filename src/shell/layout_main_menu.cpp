@@ -36,11 +36,7 @@ Node* Loseta(Node& padre, const std::string& nombre, const std::string& texto, c
     n->rect = rect;
     n->add<Image>(kColorLoseta, 40);
     n->add<Button>(std::move(alPulsar));
-    Node* i = n->add_child("Icono");
-    i->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, -30, 104, 104);
-    auto& img = i->add<Image>(Sprite::named(icono));
-    img.preserve_aspect = true;
-    img.raycast_target = false;
+    estilo::Dibujo(*n, "Icono", icono, Rect::at({0.5f, 1}, {0.5f, 1}, 0, -30, 104, 104));
     Node* l = n->add_child("Texto");
     l->rect = Rect::at({0.5f, 0}, {0.5f, 0}, 0, 26, rect.size_delta.x - 30, 64);
     auto& t = l->add<Text>(texto, 40, estilo::kTinta, HAlign::Center);

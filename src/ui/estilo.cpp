@@ -34,6 +34,15 @@ Node* Fondo(Node& padre, const std::string& sprite) {
     return n;
 }
 
+Node* Dibujo(Node& padre, const std::string& nombre, const std::string& sprite, const Rect& rect) {
+    Node* n = padre.add_child(nombre);
+    n->rect = rect;
+    auto& img = n->add<Image>(Sprite::named(sprite));
+    img.preserve_aspect = true;
+    img.raycast_target = false;
+    return n;
+}
+
 Node* Etiqueta(Node& padre, const std::string& nombre, const std::string& texto, const Rect& rect, float tam,
                Color color, HAlign align, bool negrita) {
     Node* n = padre.add_child(nombre);
@@ -78,6 +87,14 @@ Node* BotonIcono(Node& padre, const std::string& nombre, const std::string& icon
     i->rect.size_delta = {-rect.size_delta.x * 0.36f, -rect.size_delta.y * 0.36f};
     auto& img = i->add<Image>(Sprite::named(icono));
     img.raycast_target = false;
+    return n;
+}
+
+Node* BotonRegresar(Node& padre, std::function<void()> alPulsar, bool grande) {
+    const Rect rect =
+        grande ? Rect::at({0, 1}, {0, 1}, 50, -70, 140, 140) : Rect::at({0, 1}, {0, 1}, 40, -64, 124, 124);
+    Node* n = BotonIcono(padre, "BtnRegresar", "img/icon_back.svg", rect, std::move(alPulsar));
+    n->get<Button>()->shortcuts = {Key::Back};
     return n;
 }
 

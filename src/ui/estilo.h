@@ -22,6 +22,9 @@ inline const platform::Color kVelo = platform::Color::rgb(0x0B0920, 0.72f);
 
 // A picture filling its parent (the screen's background).
 platform::Node* Fondo(platform::Node& padre, const std::string& sprite);
+// A picture that only decorates: it keeps its aspect and lets taps through.
+platform::Node* Dibujo(platform::Node& padre, const std::string& nombre, const std::string& sprite,
+                       const platform::Rect& rect);
 // A text node with a fixed rectangle.
 platform::Node* Etiqueta(platform::Node& padre, const std::string& nombre, const std::string& texto,
                          const platform::Rect& rect, float tam, platform::Color color = kTinta,
@@ -33,6 +36,10 @@ platform::Node* Boton(platform::Node& padre, const std::string& nombre, const st
 // A round button showing only an icon.
 platform::Node* BotonIcono(platform::Node& padre, const std::string& nombre, const std::string& icono,
                            const platform::Rect& rect, std::function<void()> alPulsar);
+
+// A screen's back button in its top-left corner; the phone's back key clicks
+// it. `grande`: the larger size the options and message screens use.
+platform::Node* BotonRegresar(platform::Node& padre, std::function<void()> alPulsar, bool grande = false);
 
 // The busy indicator: eight gold dots with a fading tail, turning while shown.
 // `radio` is the ring's radius and `punto` a dot's size, in layout units.

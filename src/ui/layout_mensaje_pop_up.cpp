@@ -46,11 +46,7 @@ Node* ConstruirMensajePopUp(Node& padre, const std::string& nombre, bool conPlum
     if (conPlumas) {
         Node* fila = tarjeta->add_child("Plumas");
         fila->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, -545, 320, 100);
-        Node* icono = fila->add_child("Icono");
-        icono->rect = Rect::at({0, 0.5f}, {0, 0.5f}, 0, 0, 100, 100);
-        auto& img = icono->add<Image>(Sprite::named("img/icon_pluma.svg"));
-        img.preserve_aspect = true;
-        img.raycast_target = false;
+        estilo::Dibujo(*fila, "Icono", "img/icon_pluma.svg", Rect::at({0, 0.5f}, {0, 0.5f}, 0, 0, 100, 100));
         Node* n = estilo::Etiqueta(*fila, "NumPlumas", "", Rect::at({0, 0.5f}, {0, 0.5f}, 120, 0, 200, 100), 64,
                                    estilo::kOro, HAlign::Left, true);
         popUp.numPlumas = n->get<Text>();

@@ -73,14 +73,7 @@ S
   --script "$out/medios.script") > "$out/nodos.txt" 2> "$out/app.err" &
 app_pid=$!
 xvfb_pid=
-finish() {
-  for p in $app_pid $xvfb_pid; do
-    kill "$p" 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
-  done
-  stop_server
-}
-trap finish EXIT
+stop_on_exit app_pid xvfb_pid
 
 dest=org.mpris.MediaPlayer2.velunora
 path=/org/mpris/MediaPlayer2
@@ -145,9 +138,7 @@ quiet() {  # nothing about the bus on standard error
 quiet "$out/app.err"
 
 # ---- a real window, idle between requests ------------------------------------
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup installs it)" >&2; exit 1; }
-done
+require_tools Xvfb xdotool
 export SDL_AUDIODRIVER=dummy
 # A window would start the reminder agent; a test leaves no process behind.
 export VELUNORA_REMINDER_AGENT=0

@@ -52,10 +52,8 @@ S
 [ -z "$("$app" --data-dir "$data" --list-reminders)" ] || { echo "reminders left while off" >&2; exit 1; }
 
 # A real window, no script: the pause comes from the window itself.
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "recordatorios: Xvfb or xdotool missing" >&2
-  exit 1
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/lib/procesos.sh"
+require_tools Xvfb xdotool
 win_data="$out/ventana"
 cat > "$out/prender.script" <<'S'
 set-pref RegistroTutorial 1

@@ -14,18 +14,11 @@ export SDL_AUDIODRIVER=dummy
 export XDG_CACHE_HOME="$out/cache"
 # The window opens at --size; what it keeps of its place stays in this run's folder.
 export XDG_STATE_HOME="$out/state"
-for tool in Xvfb xdotool xwd; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup installs it)" >&2; exit 1; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/lib/procesos.sh"
+require_tools Xvfb xdotool xwd
 
 xvfb_pid= apid=
-cleanup() {
-  for p in $apid $xvfb_pid; do
-    kill "$p" 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
-  done
-}
-trap cleanup EXIT
+stop_on_exit apid xvfb_pid
 
 # ---- the places of the controls, from a headless run on the same size ------
 panel=MenuOpciones/VentanasInformativas/Ventanas/Recordatorio

@@ -7,10 +7,8 @@ build=$(dirname "$(realpath "$1")")
 out=$(realpath -m "$2")/server_behind_nginx
 root=$(cd "$(dirname "$0")/../.." && pwd)
 nginx=$(command -v nginx || echo /usr/sbin/nginx)
-if [[ ! -x $nginx ]]; then
-  echo "skipped: nginx is not installed"
-  exit 0
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/lib/procesos.sh"
+[[ -x $nginx ]] || skip_test "nginx is not installed"
 rm -rf "$out" && mkdir -p "$out"
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 

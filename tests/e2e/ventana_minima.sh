@@ -9,17 +9,10 @@ out=$(realpath -m "$2")/ventana_minima
 rm -rf "$out" && mkdir -p "$out"
 export SDL_AUDIODRIVER=dummy
 export XDG_CACHE_HOME="$out/cache" XDG_STATE_HOME="$out/state"
-for tool in Xvfb xdotool xprop; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup installs it)" >&2; exit 1; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/lib/procesos.sh"
+require_tools Xvfb xdotool xprop
 xvfb_pid= apid=
-cleanup() {
-  for p in $apid $xvfb_pid; do
-    kill "$p" 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
-  done
-}
-trap cleanup EXIT
+stop_on_exit apid xvfb_pid
 source "$(dirname "${BASH_SOURCE[0]}")/lib/pantalla.sh"
 start_display 1280x1024
 

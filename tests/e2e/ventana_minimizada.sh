@@ -14,18 +14,11 @@ size=540x960
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw"
 export VELUNORA_REMINDER_AGENT=0 XDG_STATE_HOME="$out/state"
 
-for tool in Xvfb xdotool openbox xprop; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup installs it)" >&2; exit 1; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/lib/procesos.sh"
+require_tools Xvfb xdotool openbox xprop
 
 xvfb_pid= wm_pid= app_pid=
-cleanup() {
-  for p in $app_pid $wm_pid $xvfb_pid; do
-    kill "$p" 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
-  done
-}
-trap cleanup EXIT
+stop_on_exit app_pid wm_pid xvfb_pid
 
 # Past the first run, and where the options button lies.
 printf 'set-pref RegistroTutorial 1\nwait-for MainMenu/BtnOpciones 4\ndump\nquit\n' > "$out/preparar.script"

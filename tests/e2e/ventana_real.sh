@@ -20,18 +20,11 @@ export VELUNORA_REMINDER_AGENT=0
 # The window is resized here: its kept size and place stay in this run's folder.
 export XDG_STATE_HOME="$out/state"
 
-for tool in Xvfb xdotool xwd; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup installs it)" >&2; exit 1; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/lib/procesos.sh"
+require_tools Xvfb xdotool xwd
 
 server_pid= xvfb_pid= app_pid=
-cleanup() {
-  for p in $app_pid $server_pid $xvfb_pid; do
-    kill "$p" 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
-  done
-}
-trap cleanup EXIT
+stop_on_exit app_pid server_pid xvfb_pid
 
 "$server" --port 0 --data "$out/server-data" > "$out/server.out" 2> "$out/server.log" &
 server_pid=$!

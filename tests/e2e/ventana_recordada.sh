@@ -14,18 +14,11 @@ export VELUNORA_REMINDER_AGENT=0
 # window nor leaves one behind.
 export XDG_STATE_HOME="$out/state" XDG_CACHE_HOME="$out/cache"
 kept="$XDG_STATE_HOME/velunora/window.json"
-for tool in Xvfb xdotool openbox xprop; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup installs it)" >&2; exit 1; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/lib/procesos.sh"
+require_tools Xvfb xdotool openbox xprop
 
 xvfb_pid= app_pid= wm_pid=
-cleanup() {
-  for p in $app_pid $wm_pid $xvfb_pid; do
-    kill "$p" 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
-  done
-}
-trap cleanup EXIT
+stop_on_exit app_pid wm_pid xvfb_pid
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/pantalla.sh"
 start_display

@@ -14,7 +14,6 @@ public:
     Button() = default;
     explicit Button(std::function<void()> f) { on_click_handlers.push_back(std::move(f)); }
 
-    void add_listener(std::function<void()> f) { on_click_handlers.push_back(std::move(f)); }
     void click();  // as if the user clicked, if interactable
 
     bool is_interactable = true;

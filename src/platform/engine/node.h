@@ -59,12 +59,6 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
-    template <class T>
-    T* get_in_parents() const {
-        for (const Node* n = this; n; n = n->parent_)
-            if (auto* t = n->get<T>()) return t;
-        return nullptr;
-    }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     // Ends this node and its subtree at the end of the frame.

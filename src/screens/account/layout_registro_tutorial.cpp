@@ -45,21 +45,12 @@ const Pagina kPaginas[] = {
      "ganar plumas extra."},
 };
 
-Node* Icono(Node& padre, const std::string& nombre, const std::string& sprite, const Rect& rect) {
-    Node* n = padre.add_child(nombre);
-    n->rect = rect;
-    auto& img = n->add<Image>(Sprite::named(sprite));
-    img.preserve_aspect = true;
-    img.raycast_target = false;
-    return n;
-}
-
 void ConstruirRegistro(Node& raiz, ControladorRegistroTutorial& c) {
     Node* registro = raiz.add_child("Registro");
     registro->rect = Rect::stretch();
     c.registro = registro;
 
-    Icono(*registro, "Logo", "img/logo.svg", Rect::centered(0, 470, 380, 380));
+    estilo::Dibujo(*registro, "Logo", "img/logo.svg", Rect::centered(0, 470, 380, 380));
     estilo::Etiqueta(*registro, "Bienvenida", "Bienvenido a Velunora", Rect::centered(0, 200, 860, 110), 72,
                      estilo::kTinta, HAlign::Center, true);
     estilo::Etiqueta(*registro, "Texto",
@@ -105,7 +96,7 @@ void ConstruirTutorial(Node& raiz) {
         Node* aro = tarjeta->add_child("Aro");
         aro->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, -90, 340, 340);
         aro->add<Image>(Color::rgb(0x5B4FB3, 0.75f), 170).raycast_target = false;
-        Icono(*aro, "Icono", p.icono, Rect::centered(0, 0, 210, 210));
+        estilo::Dibujo(*aro, "Icono", p.icono, Rect::centered(0, 0, 210, 210));
         estilo::Etiqueta(*tarjeta, "Titulo", p.titulo, Rect::at({0.5f, 1}, {0.5f, 1}, 0, -470, 720, 150), 58,
                          estilo::kOro, HAlign::Center, true);
         Node* texto = estilo::Etiqueta(*tarjeta, "Texto", p.texto, Rect::at({0.5f, 1}, {0.5f, 1}, 0, -660, 700, 440),
@@ -156,7 +147,7 @@ void ConstruirVentanaMensaje(Node& raiz, ControladorRegistroTutorial& c) {
                      estilo::kTintaSuave);
     Node* fila = caja->add_child("Plumas");
     fila->rect = Rect::centered(0, -20, 330, 150);
-    Icono(*fila, "Icono", "img/icon_pluma.svg", Rect::at({0, 0.5f}, {0, 0.5f}, 0, 0, 140, 140));
+    estilo::Dibujo(*fila, "Icono", "img/icon_pluma.svg", Rect::at({0, 0.5f}, {0, 0.5f}, 0, 0, 140, 140));
     estilo::Etiqueta(*fila, "NumPlumas", "10", Rect::at({0, 0.5f}, {0, 0.5f}, 160, 0, 170, 140), 96, estilo::kOro,
                      HAlign::Left, true);
     estilo::Boton(*caja, "BtnAceptar", "Aceptar", Rect::at({0.5f, 0}, {0.5f, 0}, 0, 70, 480, 140),

@@ -41,15 +41,6 @@ const Color kPuntoBloqueado = Color::rgb(0xD9D4F2, 0.28f);
 // content's bottom centre.
 Vec2 Camino(float u) { return {kAmplitud * std::sin(u * kFrecuencia), kMargenAbajo + u * kPaso}; }
 
-Node* Imagen(Node& padre, const std::string& nombre, const std::string& sprite, const Rect& rect) {
-    Node* n = padre.add_child(nombre);
-    n->rect = rect;
-    auto& img = n->add<Image>(Sprite::named(sprite));
-    img.preserve_aspect = true;
-    img.raycast_target = false;
-    return n;
-}
-
 // One marker: its base (the button), the glow of the current level behind
 // the number, the padlock of a level ahead and the angel at its side,
 // towards the middle of the screen.
@@ -66,14 +57,14 @@ NivelUI& ConstruirMarcador(Node& contenedor, ControladorNiveles& c, int i) {
     ui.numeroAlcanzado = estilo::kIndigo;
     ui.numeroBloqueado = estilo::kTintaSuave;
 
-    ui.seleccion = Imagen(*n, "Seleccion", "img/nivel_seleccion.svg", Rect::centered(0, 0, 330, 330));
+    ui.seleccion = estilo::Dibujo(*n, "Seleccion", "img/nivel_seleccion.svg", Rect::centered(0, 0, 330, 330));
 
     Node* num = estilo::Etiqueta(*n, "TxtNumero", "", Rect::centered(0, 4, kLadoMarcador, 110), 76, estilo::kIndigo,
                                  HAlign::Center, true);
     num->get<Text>()->wrap = false;
     ui.txtNumero = num->get<Text>();
 
-    ui.candado = Imagen(*n, "Candado", "img/nivel_candado.svg", Rect::centered(62, -62, 84, 84));
+    ui.candado = estilo::Dibujo(*n, "Candado", "img/nivel_candado.svg", Rect::centered(62, -62, 84, 84));
 
     // The angel hovers beside the marker on the side of the screen's middle,
     // so it never leaves the narrowest canvas.
@@ -112,8 +103,8 @@ void ConstruirCamino(Node& contenedor, ControladorNiveles& c) {
     }
     // The top of the road.
     const Vec2 cima = Camino(float(kNumNiveles - 1));
-    Imagen(contenedor, "Cima", "img/icon_estrella.svg",
-           Rect::at({0.5f, 0}, {0.5f, 0.5f}, cima.x * 0.4f, cima.y + 250, 120, 120));
+    estilo::Dibujo(contenedor, "Cima", "img/icon_estrella.svg",
+                   Rect::at({0.5f, 0}, {0.5f, 0.5f}, cima.x * 0.4f, cima.y + 250, 120, 120));
 }
 
 // The level pop-up: the standard dialog with its feather row, and the
@@ -136,10 +127,7 @@ void ConstruirNiveles(Node& raiz) {
     estilo::Fondo(raiz, "img/bg_screen.svg");
     auto& c = raiz.add<ControladorNiveles>();
 
-    estilo::BotonIcono(raiz, "BtnRegresar", "img/icon_back.svg", Rect::at({0, 1}, {0, 1}, 40, -64, 124, 124),
-                       [&c] { c.OnBtnRegresar(); })
-        ->get<Button>()
-        ->shortcuts = {Key::Back};
+    estilo::BotonRegresar(raiz, [&c] { c.OnBtnRegresar(); });
     estilo::Etiqueta(raiz, "Titulo", "Niveles", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -64, 560, 124), 72, estilo::kTinta,
                      HAlign::Center, true)
         ->get<Text>()

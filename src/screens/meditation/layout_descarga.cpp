@@ -42,11 +42,7 @@ MenuDescarga& ConstruirMenuDescarga(Node& padre) {
 
     // Positions from the card's top edge and bottom edge.
     const float arriba = kTarjeta.y / 2, abajo = -kTarjeta.y / 2;
-    Node* icono = raiz->add_child("Icono");
-    icono->rect = Rect::centered(0, arriba - 90, 96, 96);
-    auto& loto = icono->add<Image>(Sprite::named("img/icon_meditar.svg"));
-    loto.preserve_aspect = true;
-    loto.raycast_target = false;
+    estilo::Dibujo(*raiz, "Icono", "img/icon_meditar.svg", Rect::centered(0, arriba - 90, 96, 96));
 
     estilo::Etiqueta(*raiz, "Titulo", "Preparando tus meditaciones", Rect::centered(0, arriba - 190, 740, 80), 50,
                      estilo::kOro, HAlign::Center, true);

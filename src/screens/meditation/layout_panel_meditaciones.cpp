@@ -93,9 +93,7 @@ MenuMeditaciones& ConstruirPanelMeditaciones(Node& raiz, ControladorMeditaciones
     velo->rect = Rect::stretch();
     velo->add<Image>(Color::rgb(0x0B0920, 0.30f));
 
-    estilo::BotonIcono(*panel, "BtnRegresar", "img/icon_back.svg", Rect::at({0, 1}, {0, 1}, 40, -64, 124, 124),
-                       [&menu] { menu.OnBtnRegresar(); })
-        ->get<Button>()->shortcuts = {Key::Back};
+    estilo::BotonRegresar(*panel, [&menu] { menu.OnBtnRegresar(); });
 
     // The theme's texts sit on a card of their own: the pictures are bright
     // where the texts go.

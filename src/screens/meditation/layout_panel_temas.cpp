@@ -93,9 +93,7 @@ MenuTemasMeditacion& ConstruirPanelTemas(Node& raiz, ControladorMeditaciones& c)
     menu.plantillaTema = kPlantillaTema;
     menu.tamPlantillaTema = kTamTema;
 
-    estilo::BotonIcono(*panel, "BtnRegresar", "img/icon_back.svg", Rect::at({0, 1}, {0, 1}, 40, -64, 124, 124),
-                       [&c] { c.OnBtnTemasRegresar(); })
-        ->get<Button>()->shortcuts = {Key::Back};
+    estilo::BotonRegresar(*panel, [&c] { c.OnBtnTemasRegresar(); });
     estilo::Etiqueta(*panel, "Titulo", "Meditaciones", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -64, 560, 124), 72,
                      estilo::kTinta, HAlign::Center, true)
         ->get<Text>()

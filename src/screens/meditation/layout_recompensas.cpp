@@ -44,11 +44,7 @@ Node* Tarjeta(Node& ventana, float y, float alto, const std::string& icono, Grou
     halo->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, -50, 280, 280);
     halo->add<Image>(Color::rgb(0xF3C969, 0.12f), 140).raycast_target = false;
 
-    Node* i = tarjeta->add_child("Icono");
-    i->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, -90, 200, 200);
-    auto& img = i->add<Image>(Sprite::named(icono));
-    img.preserve_aspect = true;
-    img.raycast_target = false;
+    estilo::Dibujo(*tarjeta, "Icono", icono, Rect::at({0.5f, 1}, {0.5f, 1}, 0, -90, 200, 200));
     return tarjeta;
 }
 
@@ -79,11 +75,7 @@ void ConstruirVentanaLevelUp(Node& raiz, ControladorMeditaciones& c) {
 
     Node* fila = tarjeta->add_child("Plumas");
     fila->rect = Rect::at({0.5f, 0}, {0.5f, 0}, 0, 80, 380, 150);
-    Node* pluma = fila->add_child("Icono");
-    pluma->rect = Rect::at({0, 0.5f}, {0, 0.5f}, 0, 0, 140, 140);
-    auto& img = pluma->add<Image>(Sprite::named("img/icon_pluma.svg"));
-    img.preserve_aspect = true;
-    img.raycast_target = false;
+    estilo::Dibujo(*fila, "Icono", "img/icon_pluma.svg", Rect::at({0, 0.5f}, {0, 0.5f}, 0, 0, 140, 140));
     Node* cant = estilo::Etiqueta(*fila, "TxtCantidadPlumas", "", Rect::at({0, 0.5f}, {0, 0.5f}, 160, 0, 220, 140), 100,
                                   estilo::kOro, HAlign::Left, true);
     cant->get<Text>()->wrap = false;

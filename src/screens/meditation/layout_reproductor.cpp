@@ -40,15 +40,6 @@ Node* Disco(Node& padre, const char* nombre, float lado, Color color) {
     return n;
 }
 
-Node* Icono(Node& padre, const char* nombre, const char* sprite, const Rect& rect) {
-    Node* n = padre.add_child(nombre);
-    n->rect = rect;
-    auto& img = n->add<Image>(Sprite::named(sprite));
-    img.preserve_aspect = true;
-    img.raycast_target = false;
-    return n;
-}
-
 }  // namespace
 
 ReproductorMeditacion& ConstruirReproductor(Node& raiz, ControladorMeditaciones& c) {
@@ -98,7 +89,8 @@ ReproductorMeditacion& ConstruirReproductor(Node& raiz, ControladorMeditaciones&
     r.btnPlayPause->shortcuts = {Key::Space, Key::MediaPlayPause};
     Disco(*play, "Aro", kBoton + 40, Color::rgb(0xF3C969, 0.55f));
     Disco(*play, "Cara", kBoton, estilo::kBoton);
-    Node* icono = Icono(*play, "Icono", "img/icon_play.svg", Rect::centered(0, 0, kBoton * 0.58f, kBoton * 0.58f));
+    Node* icono =
+        estilo::Dibujo(*play, "Icono", "img/icon_play.svg", Rect::centered(0, 0, kBoton * 0.58f, kBoton * 0.58f));
     r.iconoPlayPause = icono->get<Image>();
     r.spPlay = Sprite::named("img/icon_play.svg");
     r.spPause = Sprite::named("img/icon_pause.svg");
@@ -154,8 +146,8 @@ ReproductorMeditacion& ConstruirReproductor(Node& raiz, ControladorMeditaciones&
     // Volume: quiet on the left, loud on the right.
     Node* volumen = panel->add_child("Volumen");
     volumen->rect = Franja(190, 120, kMargen, false);
-    Icono(*volumen, "Bajo", "img/icon_sonido_off.svg", Rect::at({0, 0.5f}, {0, 0.5f}, 0, 0, 84, 84));
-    Icono(*volumen, "Alto", "img/icon_sonido_on.svg", Rect::at({1, 0.5f}, {1, 0.5f}, 0, 0, 84, 84));
+    estilo::Dibujo(*volumen, "Bajo", "img/icon_sonido_off.svg", Rect::at({0, 0.5f}, {0, 0.5f}, 0, 0, 84, 84));
+    estilo::Dibujo(*volumen, "Alto", "img/icon_sonido_on.svg", Rect::at({1, 0.5f}, {1, 0.5f}, 0, 0, 84, 84));
     Node* deslizador = volumen->add_child("SliderVolumen");
     deslizador->rect = Rect::stretch();
     deslizador->rect.size_delta = {-2 * 124, 0};

@@ -28,15 +28,6 @@ const Color kBorde = Color::rgb(0xF3C969, 0.40f);
 constexpr float kAlturaEsfera = 0;
 
 
-Node* Imagen(Node& padre, const std::string& nombre, const std::string& sprite, const Rect& rect) {
-    Node* n = padre.add_child(nombre);
-    n->rect = rect;
-    auto& img = n->add<Image>(Sprite::named(sprite));
-    img.preserve_aspect = true;
-    img.raycast_target = false;
-    return n;
-}
-
 // A night-blue card with a faint golden rim, like the app's dialogs.
 Node* Tarjeta(Node& padre, const std::string& nombre, const Rect& rect) {
     Node* borde = padre.add_child(nombre);
@@ -60,7 +51,7 @@ void ConstruirPlumas(Node& raiz, ControladorMenuMensaje& c) {
     Node* plumas = raiz.add_child("Plumas");
     plumas->rect = Rect::at({1, 1}, {1, 1}, -50, -78, 280, 124);
     plumas->add<Image>(kPanel, 62).raycast_target = false;
-    Imagen(*plumas, "Icono", "img/icon_pluma.svg", Rect::at({0, 0.5f}, {0, 0.5f}, 24, 0, 84, 84));
+    estilo::Dibujo(*plumas, "Icono", "img/icon_pluma.svg", Rect::at({0, 0.5f}, {0, 0.5f}, 24, 0, 84, 84));
     Node* n = estilo::Etiqueta(*plumas, "TextoPlumas", "", Rect::at({0, 0.5f}, {0, 0.5f}, 124, 0, 140, 100), 64,
                                estilo::kTinta, HAlign::Left, true);
     n->get<Text>()->wrap = false;
@@ -73,8 +64,8 @@ Node* ConstruirCompra(Node& raiz, ControladorMenuMensaje& c) {
     compra->rect = Rect::stretch();
 
     Node* tarjeta = Tarjeta(*compra, "Tarjeta", Rect::centered(0, -60, 800, 1080));
-    Imagen(*tarjeta, "Halo", "img/esfera_resplandor.svg", Rect::at({0.5f, 1}, {0.5f, 0.5f}, 0, -230, 440, 440));
-    Imagen(*tarjeta, "Esfera", "img/esfera_energia.svg", Rect::at({0.5f, 1}, {0.5f, 0.5f}, 0, -230, 300, 300));
+    estilo::Dibujo(*tarjeta, "Halo", "img/esfera_resplandor.svg", Rect::at({0.5f, 1}, {0.5f, 0.5f}, 0, -230, 440, 440));
+    estilo::Dibujo(*tarjeta, "Esfera", "img/esfera_energia.svg", Rect::at({0.5f, 1}, {0.5f, 0.5f}, 0, -230, 300, 300));
 
     estilo::Etiqueta(*tarjeta, "Titulo", "Unas palabras para ti", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -420, 720, 100),
                      62, estilo::kOro, HAlign::Center, true);
@@ -89,7 +80,7 @@ Node* ConstruirCompra(Node& raiz, ControladorMenuMensaje& c) {
                      estilo::kTintaSuave, HAlign::Left)
         ->get<Text>()
         ->wrap = false;
-    Imagen(*precio, "Icono", "img/icon_pluma.svg", Rect::at({0, 0.5f}, {0, 0.5f}, 190, 0, 90, 90));
+    estilo::Dibujo(*precio, "Icono", "img/icon_pluma.svg", Rect::at({0, 0.5f}, {0, 0.5f}, 190, 0, 90, 90));
     Node* p = estilo::Etiqueta(*precio, "TextoPrecio", "", Rect::at({0, 0.5f}, {0, 0.5f}, 290, 0, 130, 100), 68,
                                estilo::kOro, HAlign::Left, true);
     p->get<Text>()->wrap = false;
@@ -124,10 +115,10 @@ EsferaEnergia& ConstruirEsfera(Node& raiz, ControladorMenuMensaje& c) {
     area->rect = Rect::centered(0, kAlturaEsfera, 860, 860);
     area->add<Image>(Color{0, 0, 0, 0});
 
-    Imagen(*vista, "Resplandor", "img/esfera_resplandor.svg", Rect::centered(0, kAlturaEsfera, 900, 900));
-    Node* bola = Imagen(*vista, "Bola", "img/esfera_energia.svg", Rect::centered(0, kAlturaEsfera, 600, 600));
+    estilo::Dibujo(*vista, "Resplandor", "img/esfera_resplandor.svg", Rect::centered(0, kAlturaEsfera, 900, 900));
+    Node* bola = estilo::Dibujo(*vista, "Bola", "img/esfera_energia.svg", Rect::centered(0, kAlturaEsfera, 600, 600));
     esfera.esfera = bola;
-    esfera.destellos = Imagen(*bola, "Destellos", "img/esfera_destellos.svg", Rect::centered(0, 0, 780, 780));
+    esfera.destellos = estilo::Dibujo(*bola, "Destellos", "img/esfera_destellos.svg", Rect::centered(0, 0, 780, 780));
 
     Node* contador = vista->add_child("Contador");
     contador->rect = Rect::centered(0, kAlturaEsfera - 450, 260, 120);
@@ -148,7 +139,7 @@ Node* ConstruirVistaMensaje(Node& raiz, ControladorMenuMensaje& c) {
     vista->rect = Rect::stretch();
 
     Node* tarjeta = Tarjeta(*vista, "Tarjeta", Rect::centered(0, -70, 820, 1280));
-    Imagen(*tarjeta, "Icono", "img/icon_pluma.svg", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -50, 110, 110));
+    estilo::Dibujo(*tarjeta, "Icono", "img/icon_pluma.svg", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -50, 110, 110));
     estilo::Etiqueta(*tarjeta, "Titulo", "Tu ángel te dice", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -170, 720, 90), 58,
                      estilo::kOro, HAlign::Center, true);
     Separador(*tarjeta, -270);
@@ -218,10 +209,7 @@ void ConstruirMensajeAngelical(Node& raiz) {
     estilo::Fondo(raiz, "img/bg_screen.svg");
     auto& c = raiz.add<ControladorMenuMensaje>();
 
-    estilo::BotonIcono(raiz, "BtnRegresar", "img/icon_back.svg", Rect::at({0, 1}, {0, 1}, 50, -70, 140, 140),
-                       [&c] { c.OnBtnRegresar(); })
-        ->get<Button>()
-        ->shortcuts = {Key::Back};
+    estilo::BotonRegresar(raiz, [&c] { c.OnBtnRegresar(); }, true);
     ConstruirPlumas(raiz, c);
     estilo::Etiqueta(raiz, "Titulo", "Mensaje angelical", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -240, 800, 110), 76,
                      estilo::kTinta, HAlign::Center, true);

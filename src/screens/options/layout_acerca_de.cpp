@@ -54,11 +54,7 @@ void ConstruirAcercaDe(Node& ventana) {
     contenido->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, 0, kAncho, alto);
     scroll.content = contenido;
 
-    Node* logo = contenido->add_child("Logo");
-    logo->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, -20, 300, 300);
-    auto& img = logo->add<Image>(Sprite::named("img/logo.svg"));
-    img.preserve_aspect = true;
-    img.raycast_target = false;
+    estilo::Dibujo(*contenido, "Logo", "img/logo.svg", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -20, 300, 300));
 
     estilo::Etiqueta(*contenido, "Nombre", "Velunora", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -330, kAncho, 100), 76,
                      estilo::kOro, HAlign::Center, true);

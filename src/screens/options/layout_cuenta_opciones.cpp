@@ -16,15 +16,6 @@ namespace {
 const Color kFila = Color::rgb(0xFFFFFF, 0.10f);
 const Color kAzulSocial = Color::rgb(0x3B5AA8);
 
-Node* Dibujo(Node& padre, const std::string& name, const std::string& sprite, const Rect& rect) {
-    Node* n = padre.add_child(name);
-    n->rect = rect;
-    auto& img = n->add<Image>(Sprite::named(sprite));
-    img.preserve_aspect = true;
-    img.raycast_target = false;
-    return n;
-}
-
 // Turns a slot of the list into a button with the list's look.
 void Boton(Node& slot, std::function<void()> alPulsar) {
     slot.add<Image>(kFila, 44);
@@ -34,14 +25,14 @@ void Boton(Node& slot, std::function<void()> alPulsar) {
 
 // Its icon and name on the left.
 void IconoYTexto(Node& slot, const std::string& texto, const std::string& icono) {
-    Dibujo(slot, "Icono", icono, Rect::at({0, 0.5f}, {0, 0.5f}, 36, 0, 80, 80));
+    estilo::Dibujo(slot, "Icono", icono, Rect::at({0, 0.5f}, {0, 0.5f}, 36, 0, 80, 80));
     Node* t = estilo::Etiqueta(slot, "Texto", texto, Rect::at({0, 0.5f}, {0, 0.5f}, 140, 0, 420, 90), 46,
                                estilo::kTinta, HAlign::Left, true);
     t->get<Text>()->wrap = false;
 }
 
 void Chevron(Node& slot) {
-    Dibujo(slot, "Chevron", "img/icon_chevron.svg", Rect::at({1, 0.5f}, {1, 0.5f}, -30, 0, 64, 64));
+    estilo::Dibujo(slot, "Chevron", "img/icon_chevron.svg", Rect::at({1, 0.5f}, {1, 0.5f}, -30, 0, 64, 64));
 }
 
 // Without a name, the button's label takes the middle of the row.
@@ -60,9 +51,9 @@ void FilaCuenta(Node& slot, ControladorOpciones& c) {
     Chevron(slot);
     Node* foto = slot.add_child("Foto");
     foto->rect = Rect::at({0, 0.5f}, {0, 0.5f}, 22, 0, 116, 116);
-    Node* img = Dibujo(*foto, "ImgProfile", "img/avatar_vacio.svg", Rect::centered(0, 0, 102, 102));
+    Node* img = estilo::Dibujo(*foto, "ImgProfile", "img/avatar_vacio.svg", Rect::centered(0, 0, 102, 102));
     c.imgProfile = img->get<Image>();
-    Dibujo(*foto, "Marco", "img/marco_foto.svg", Rect::stretch());
+    estilo::Dibujo(*foto, "Marco", "img/marco_foto.svg", Rect::stretch());
 
     Node* nombre = estilo::Etiqueta(slot, "Nombre", "", Rect::at({0, 0.5f}, {0, 0.5f}, 160, 28, 540, 64), 44,
                                     estilo::kTinta, HAlign::Left, true);
@@ -83,7 +74,7 @@ void OpcionCompartir(Node& slot, ControladorOpciones& c) {
     Node* premio = slot.add_child("Premio");
     premio->rect = Rect::at({1, 0.5f}, {1, 0.5f}, -30, 0, 270, 90);
     premio->add<Image>(Color::rgb(0xF3C969, 0.18f), 45).raycast_target = false;
-    Dibujo(*premio, "Icono", "img/icon_pluma.svg", Rect::at({0, 0.5f}, {0, 0.5f}, 16, 0, 60, 60));
+    estilo::Dibujo(*premio, "Icono", "img/icon_pluma.svg", Rect::at({0, 0.5f}, {0, 0.5f}, 16, 0, 60, 60));
     Node* t = estilo::Etiqueta(*premio, "Texto", "+10 al día", Rect::at({0, 0.5f}, {0, 0.5f}, 84, 0, 176, 70), 32,
                                estilo::kOro, HAlign::Left, true);
     t->get<Text>()->wrap = false;
@@ -98,7 +89,7 @@ Node* Ventana(Node& ventanas, const std::string& titulo, const std::string& icon
     Node* aro = v->add_child("Aro");
     aro->rect = Rect::centered(0, 420, 300, 300);
     aro->add<Image>(Color::rgb(0x5B4FB3, 0.75f), 150).raycast_target = false;
-    Dibujo(*aro, "Icono", icono, Rect::centered(0, 0, 190, 190));
+    estilo::Dibujo(*aro, "Icono", icono, Rect::centered(0, 0, 190, 190));
     estilo::Etiqueta(*v, "Texto", texto, Rect::centered(0, 90, 780, 300), 46, estilo::kTintaSuave);
     return v;
 }

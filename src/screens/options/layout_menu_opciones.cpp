@@ -34,11 +34,7 @@ Node* FilaOpciones(Node& lista, const std::string& nombre, const std::string& te
     Node* n = lista.add_child(nombre);
     n->rect = Rect::centered(0, 0, kAncho, kAltoFila);
     n->add<Image>(kFila, 44);
-    Node* i = n->add_child("Icono");
-    i->rect = Rect::at({0, 0.5f}, {0, 0.5f}, 36, 0, 80, 80);
-    auto& img = i->add<Image>(Sprite::named(icono));
-    img.preserve_aspect = true;
-    img.raycast_target = false;
+    estilo::Dibujo(*n, "Icono", icono, Rect::at({0, 0.5f}, {0, 0.5f}, 36, 0, 80, 80));
     Node* t = estilo::Etiqueta(*n, "Texto", texto, Rect::at({0, 0.5f}, {0, 0.5f}, 140, 0, 420, 90), 46, estilo::kTinta,
                                HAlign::Left, true);
     t->get<Text>()->wrap = false;
@@ -61,10 +57,7 @@ Node* Hueco(Node& lista, const std::string& nombre) {
 
 // A back button and a title at the top of a page.
 Text* Cabecera(Node& page, const std::string& titulo, std::function<void()> al_volver) {
-    estilo::BotonIcono(page, "BtnRegresar", "img/icon_back.svg", Rect::at({0, 1}, {0, 1}, 50, -70, 140, 140),
-                       std::move(al_volver))
-        ->get<Button>()
-        ->shortcuts = {Key::Back};
+    estilo::BotonRegresar(page, std::move(al_volver), true);
     // Between the back button and as much room on the right, so it stays
     // centred; a long title takes two lines rather than running under the
     // button on a narrow screen.

@@ -24,15 +24,6 @@ Node* Tarjeta(Node& padre, const std::string& nombre, float y, float alto) {
     return n;
 }
 
-Node* Icono(Node& padre, const std::string& sprite, const Rect& rect) {
-    Node* n = padre.add_child("Icono");
-    n->rect = rect;
-    auto& img = n->add<Image>(Sprite::named(sprite));
-    img.preserve_aspect = true;
-    img.raycast_target = false;
-    return n;
-}
-
 // A round weekday toggle: its initial on a faint disc, on a golden one
 // while it is on.
 Toggle& Dia(Node& padre, const std::string& nombre, const std::string& letra, float x) {
@@ -56,7 +47,7 @@ Recordatorio& ConstruirRecordatorio(Node& ventana) {
 
     // The switch.
     Node* activar = Tarjeta(ventana, "Activar", -30, 250);
-    Icono(*activar, "img/icon_campana.svg", Rect::at({0, 1}, {0, 1}, 36, -40, 80, 80));
+    estilo::Dibujo(*activar, "Icono", "img/icon_campana.svg", Rect::at({0, 1}, {0, 1}, 36, -40, 80, 80));
     estilo::Etiqueta(*activar, "Titulo", "Aviso diario", Rect::at({0, 1}, {0, 1}, 140, -38, 300, 84), 46,
                      estilo::kTinta, HAlign::Left, true);
     estilo::Etiqueta(*activar, "Descripcion", "Un aviso los días y a la hora que elijas, aunque la app esté cerrada.",
@@ -76,7 +67,7 @@ Recordatorio& ConstruirRecordatorio(Node& ventana) {
 
     // The time; the button opens the picker beside itself.
     Node* hora = Tarjeta(ventana, "HoraRecordatorio", -580, 190);
-    Icono(*hora, "img/icon_reloj.svg", Rect::at({0, 0.5f}, {0, 0.5f}, 36, 0, 80, 80));
+    estilo::Dibujo(*hora, "Icono", "img/icon_reloj.svg", Rect::at({0, 0.5f}, {0, 0.5f}, 36, 0, 80, 80));
     estilo::Etiqueta(*hora, "Titulo", "Hora", Rect::at({0, 0.5f}, {0, 0.5f}, 140, 0, 200, 80), 46, estilo::kTinta,
                      HAlign::Left, true);
     Node* btn = hora->add_child("BtnHora");

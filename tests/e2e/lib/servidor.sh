@@ -2,7 +2,9 @@
 # Source it with $server (the binary) and $out (the output folder) set, then
 # call `start_server ARGS...` (ARGS go to the server); it sets pid, port and
 # base. The server stops when the script ends, or earlier with stop_server.
+source "$(dirname "${BASH_SOURCE[0]}")/procesos.sh"
 pid=
+stop_on_exit pid
 stop_server() {
   if [ -n "$pid" ]; then
     kill "$pid" 2>/dev/null || true
@@ -10,7 +12,6 @@ stop_server() {
     pid=
   fi
 }
-trap stop_server EXIT
 
 start_server() {
   "$server" --port 0 --data "$out/server-data" "$@" > "$out/server.out" 2> "$out/server.log" &

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <sstream>
@@ -149,19 +150,20 @@ bool ScriptRunner::load(const std::string& text) {
     return true;
 }
 
-bool ScriptRunner::parse_line(const std::string& text, int n) {
-    Cursor cur(text);
-    if (cur.at_end()) return true;
-    std::string name = cur.word();
-    if (name.starts_with("#")) return true;
+struct ScriptRunner::LineReader {
+    explicit LineReader(std::string_view line) : cur(line) {}
 
-    auto bad = [&](const std::string& why) {
-        error_ = "script line " + std::to_string(n) + ": " + why;
-        return false;
-    };
+    Cursor cur;
+    std::string name;
+    const char* args = "";  // the command's arguments as the usage names them
     Command c;
-    c.line = n;
-    auto need_word = [&](std::string& into, const char* what) {
+    std::string error;
+
+    bool bad(const std::string& why) {
+        error = why;
+        return false;
+    }
+    bool word(std::string& into) {
         // A quoted word may hold spaces: some nodes are named after their titles.
         if (cur.quoted_next()) {
             std::string why;
@@ -169,16 +171,16 @@ bool ScriptRunner::parse_line(const std::string& text, int n) {
         } else {
             into = cur.word();
         }
-        if (into.empty()) return bad(name + " needs " + what);
+        if (into.empty()) return bad(name + " needs " + args);
         return true;
-    };
-    auto need_seconds = [&](double& into) {
+    }
+    bool seconds(double& into) {
         std::string w = cur.word();
         if (w.empty()) return bad(name + " needs SECONDS");
         if (!seconds_value(w, into)) return bad("expected seconds (0 or more), found '" + w + "'");
         return true;
-    };
-    auto need_value = [&]() {
+    }
+    bool value() {
         if (cur.quoted_next()) {
             std::string why;
             if (!cur.quoted(c.text, why)) return bad(why);
@@ -190,81 +192,99 @@ bool ScriptRunner::parse_line(const std::string& text, int n) {
         if (!number(w, v)) return bad("expected an integer or a \"quoted\" string, found '" + w + "'");
         c.number = v;
         return true;
+    }
+    // The next word as a finite number that `ok` accepts, else `what`.
+    bool real(float& into, bool (*ok)(float), const std::string& what) {
+        std::string w = cur.word();
+        if (!number(w, into) || !std::isfinite(into) || !ok(into))
+            return bad("expected " + what + ", found '" + w + "'");
+        return true;
+    }
+};
+
+bool ScriptRunner::parse_line(const std::string& text, int n) {
+    using R = LineReader;
+    struct Syntax {
+        const char* name;
+        Kind kind;
+        const char* args;
+        bool (*read)(R&);  // the arguments, after the name
+    };
+    static constexpr auto any = [](float) { return true; };
+    static const Syntax table[] = {
+        {"wait", Kind::Wait, "SECONDS", [](R& r) { return r.seconds(r.c.seconds); }},
+        {"wait-for", Kind::WaitFor, "PATH SECONDS", [](R& r) { return r.word(r.c.path) && r.seconds(r.c.seconds); }},
+        {"tap", Kind::Tap, "PATH", [](R& r) { return r.word(r.c.path); }},
+        {"drag", Kind::Drag, "PATH DX DY SECONDS",
+         [](R& r) {
+             return r.word(r.c.path) && r.real(r.c.delta.x, any, "a distance in pixels") &&
+                    r.real(r.c.delta.y, any, "a distance in pixels") && r.seconds(r.c.seconds);
+         }},
+        {"wheel", Kind::Wheel, "PATH NOTCHES",
+         [](R& r) {
+             return r.word(r.c.path) &&
+                    r.real(r.c.delta.y, [](float v) { return v != 0; }, "a number of notches other than 0");
+         }},
+        {"circle", Kind::Circle, "PATH RADIUS TURNS SECONDS",
+         [](R& r) {
+             return r.word(r.c.path) &&
+                    r.real(r.c.radius, [](float v) { return v > 0; }, "a radius in pixels (more than 0)") &&
+                    r.real(r.c.turns, any, "a number of turns") && r.seconds(r.c.seconds);
+         }},
+        {"expect-screen", Kind::ExpectScreen, "NAME", [](R& r) { return r.word(r.c.path); }},
+        {"expect-text", Kind::ExpectText, "PATH TEXT",
+         [](R& r) {
+             if (!r.word(r.c.path)) return false;
+             if (r.cur.quoted_next()) {
+                 std::string why;
+                 return r.cur.quoted(r.c.text, why) || r.bad(why);
+             }
+             r.c.text = r.cur.rest();
+             return !r.c.text.empty() || r.bad("expect-text needs TEXT (\"\" for an empty one)");
+         }},
+        {"expect-pref", Kind::ExpectPref, "KEY VALUE", [](R& r) { return r.word(r.c.path) && r.value(); }},
+        {"set-pref", Kind::SetPref, "KEY VALUE", [](R& r) { return r.word(r.c.path) && r.value(); }},
+        {"screenshot", Kind::Screenshot, "FILE.png", [](R& r) { return r.word(r.c.path); }},
+        {"dump", Kind::Dump, "", [](R&) { return true; }},
+        {"key", Kind::Key, "NAME",
+         [](R& r) {
+             if (!r.word(r.c.path)) return false;
+             return key_named(r.c.path) || r.bad("unknown key '" + r.c.path + "'; keys: " + kKeyNames);
+         }},
+        {"pause", Kind::Pause, "", [](R&) { return true; }},
+        {"resume", Kind::Resume, "", [](R&) { return true; }},
+        {"seed", Kind::Seed, "N",
+         [](R& r) {
+             std::string w = r.cur.word();
+             std::int32_t v = 0;
+             if (w.empty()) return r.bad("seed needs N");
+             if (!number(w, v) || v < 0) return r.bad("expected a seed of 0 or more, found '" + w + "'");
+             r.c.number = v;
+             return true;
+         }},
+        {"quit", Kind::Quit, "", [](R&) { return true; }},
     };
 
-    if (name == "wait") {
-        c.kind = Kind::Wait;
-        if (!need_seconds(c.seconds)) return false;
-    } else if (name == "wait-for") {
-        c.kind = Kind::WaitFor;
-        if (!need_word(c.path, "PATH SECONDS") || !need_seconds(c.seconds)) return false;
-    } else if (name == "tap") {
-        c.kind = Kind::Tap;
-        if (!need_word(c.path, "PATH")) return false;
-    } else if (name == "drag") {
-        c.kind = Kind::Drag;
-        if (!need_word(c.path, "PATH DX DY SECONDS")) return false;
-        for (float* d : {&c.delta.x, &c.delta.y}) {
-            std::string w = cur.word();
-            if (!number(w, *d) || !std::isfinite(*d)) return bad("expected a distance in pixels, found '" + w + "'");
-        }
-        if (!need_seconds(c.seconds)) return false;
-    } else if (name == "wheel") {
-        c.kind = Kind::Wheel;
-        if (!need_word(c.path, "PATH NOTCHES")) return false;
-        std::string w = cur.word();
-        if (!number(w, c.delta.y) || !std::isfinite(c.delta.y) || c.delta.y == 0)
-            return bad("expected a number of notches other than 0, found '" + w + "'");
-    } else if (name == "circle") {
-        c.kind = Kind::Circle;
-        if (!need_word(c.path, "PATH RADIUS TURNS SECONDS")) return false;
-        std::string w = cur.word();
-        if (!number(w, c.radius) || !std::isfinite(c.radius) || c.radius <= 0)
-            return bad("expected a radius in pixels (more than 0), found '" + w + "'");
-        w = cur.word();
-        if (!number(w, c.turns) || !std::isfinite(c.turns)) return bad("expected a number of turns, found '" + w + "'");
-        if (!need_seconds(c.seconds)) return false;
-    } else if (name == "expect-screen") {
-        c.kind = Kind::ExpectScreen;
-        if (!need_word(c.path, "NAME")) return false;
-    } else if (name == "expect-text") {
-        c.kind = Kind::ExpectText;
-        if (!need_word(c.path, "PATH TEXT")) return false;
-        if (cur.quoted_next()) {
-            std::string why;
-            if (!cur.quoted(c.text, why)) return bad(why);
-        } else {
-            c.text = cur.rest();
-            if (c.text.empty()) return bad("expect-text needs TEXT (\"\" for an empty one)");
-        }
-    } else if (name == "expect-pref" || name == "set-pref") {
-        c.kind = name == "set-pref" ? Kind::SetPref : Kind::ExpectPref;
-        if (!need_word(c.path, "KEY VALUE") || !need_value()) return false;
-    } else if (name == "screenshot") {
-        c.kind = Kind::Screenshot;
-        if (!need_word(c.path, "FILE.png")) return false;
-    } else if (name == "dump") {
-        c.kind = Kind::Dump;
-    } else if (name == "key") {
-        c.kind = Kind::Key;
-        if (!need_word(c.path, "NAME")) return false;
-        if (!key_named(c.path)) return bad("unknown key '" + c.path + "'; keys: " + kKeyNames);
-    } else if (name == "pause" || name == "resume") {
-        c.kind = name == "pause" ? Kind::Pause : Kind::Resume;
-    } else if (name == "seed") {
-        c.kind = Kind::Seed;
-        std::string w = cur.word();
-        std::int32_t v = 0;
-        if (w.empty()) return bad("seed needs N");
-        if (!number(w, v) || v < 0) return bad("expected a seed of 0 or more, found '" + w + "'");
-        c.number = v;
-    } else if (name == "quit") {
-        c.kind = Kind::Quit;
+    R r(text);
+    if (r.cur.at_end()) return true;
+    r.name = r.cur.word();
+    if (r.name.starts_with("#")) return true;
+    r.c.line = n;
+    const auto* syntax = std::find_if(std::begin(table), std::end(table),
+                                      [&](const Syntax& s) { return r.name == s.name; });
+    bool ok = false;
+    if (syntax == std::end(table)) {
+        r.bad("unknown command '" + r.name + "'");
     } else {
-        return bad("unknown command '" + name + "'");
+        r.c.kind = syntax->kind;
+        r.args = syntax->args;
+        ok = syntax->read(r) && (r.cur.at_end() || r.bad("unexpected '" + r.cur.rest() + "' after " + r.name));
     }
-    if (!cur.at_end()) return bad("unexpected '" + cur.rest() + "' after " + name);
-    commands_.push_back(std::move(c));
+    if (!ok) {
+        error_ = "script line " + std::to_string(n) + ": " + r.error;
+        return false;
+    }
+    commands_.push_back(std::move(r.c));
     return true;
 }
 

@@ -61,6 +61,8 @@ private:
     // needs more frames; or finished but its input must be seen by a frame.
     enum class Step { Next, Again, NextFrame };
 
+    // One line's words read into a command, with the first fault found.
+    struct LineReader;
     bool parse_line(const std::string& line, int number);
     Step run(const Command& c, Engine& engine, float dt);
     Step tap(const Command& c, Engine& engine);
