@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 #include <stdexcept>
+#include <chrono>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -53,7 +55,21 @@ Accounts::Accounts(const std::filesystem::path& database, size_t max_rows) : max
     }
     sqlite3_busy_timeout(db_, 5000);
     try {
-        migrate();
+        // A server setting up the same new store at the same moment can make
+        // SQLite refuse at once rather than wait (turning a fresh file to WAL,
+        // a lock that could deadlock): try again shortly.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                migrate();
+                break;
+            } catch (const std::runtime_error& e) {
+                // The failed step's own code is gone with its rollback: its text says it.
+                const std::string_view reason = e.what();
+                const bool busy = reason.find("locked") != reason.npos || reason.find("busy") != reason.npos;
+                if (!busy || attempt == 50) throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
+            }
+        }
     } catch (const std::runtime_error& e) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -70,7 +86,12 @@ void Accounts::migrate() {
          "PRAGMA journal_size_limit=1048576;"
          "CREATE TABLE IF NOT EXISTS registrations ("
          " user_id INTEGER PRIMARY KEY AUTOINCREMENT,"
-         " appversion TEXT NOT NULL, app_id INTEGER NOT NULL, tokendevice TEXT NOT NULL)");
+         " appversion TEXT NOT NULL, app_id INTEGER NOT NULL, tokendevice TEXT NOT NULL,"
+         " seen INTEGER NOT NULL DEFAULT 0)");
+    // Several servers may open one store at once (the tests start many): the
+    // look at its columns and the change it leads to are one write
+    // transaction, so a second server waits and then finds the change made.
+    exec(db_, "BEGIN IMMEDIATE");
     bool has_seen = false;
     {
         Statement columns(db_, "SELECT 1 FROM pragma_table_info('registrations') WHERE name = 'seen'");
@@ -80,16 +101,15 @@ void Accounts::migrate() {
         // Stores of earlier versions kept a row per registration: the latest
         // of each device stays.
         exec(db_,
-             "BEGIN;"
              "ALTER TABLE registrations ADD COLUMN seen INTEGER NOT NULL DEFAULT 0;"
              "UPDATE registrations SET seen = user_id;"
              "DELETE FROM registrations WHERE user_id NOT IN"
-             " (SELECT MAX(user_id) FROM registrations GROUP BY tokendevice);"
-             "COMMIT");
+             " (SELECT MAX(user_id) FROM registrations GROUP BY tokendevice)");
     }
     exec(db_,
          "CREATE UNIQUE INDEX IF NOT EXISTS registrations_device ON registrations (tokendevice);"
-         "CREATE INDEX IF NOT EXISTS registrations_seen ON registrations (seen)");
+         "CREATE INDEX IF NOT EXISTS registrations_seen ON registrations (seen);"
+         "COMMIT");
     Statement counts(db_, "SELECT COUNT(*), COALESCE(MAX(seen), 0) FROM registrations");
     if (sqlite3_step(counts.handle) == SQLITE_ROW) {
         rows_ = static_cast<size_t>(sqlite3_column_int64(counts.handle, 0));

@@ -394,6 +394,28 @@ std::uintmax_t folder_size(const std::filesystem::path& folder) {
 // A few thousand registrations as fast as one client sends them: the store
 // stays small, a fast peer is told when to come back, and a normal
 // registration is still answered afterwards.
+// The tests start many servers on one data folder; on a folder with no store
+// yet each must still start, none failing on another's set-up of the store.
+TEST(ServerRegistrations, ManyServersOpeningOneNewStoreAtOnceAllStart) {
+    const auto dir = std::filesystem::temp_directory_path() / ("velunora-shared-store-" + std::to_string(getpid()));
+    for (int round = 0; round < 3; ++round) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        // Started together from a shell, so their set-ups overlap.
+        const std::string script = "cd '" + dir.string() + "' && for i in 1 2 3 4 5 6 7 8; do '" +
+                                   VELUNORA_SERVER_BINARY + "' --port 0 --content '" + VELUNORA_CONTENT_DIR +
+                                   "' --media '" + VELUNORA_MEDIA_DIR +
+                                   "' --data store >out$i 2>err$i & pids=\"$pids $!\"; done; sleep 3; kill $pids 2>/dev/null; wait";
+        ASSERT_EQ(std::system(script.c_str()) == -1, false);
+        for (int i = 1; i <= 8; ++i) {
+            const std::string out = read_file(dir / ("out" + std::to_string(i)));
+            EXPECT_NE(out.find("listening on"), std::string::npos)
+                << "round " << round << ", server " << i << ":\n" << read_file(dir / ("err" + std::to_string(i)));
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ServerRegistrations, AFloodLeavesTheStoreBounded) {
     struct Case {
         const char* name;
