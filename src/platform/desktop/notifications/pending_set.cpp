@@ -1,4 +1,5 @@
 #include "platform/desktop/notifications/pending_set.h"
+#include "platform/desktop/stores/damaged_file.h"
 
 #include <sqlite3.h>
 
@@ -45,26 +46,6 @@ void bind(sqlite3_stmt* s, const PendingNotification& p) {
     text(9, p.icon_file);
     text(10, p.sound_file);
     text(11, p.picture_file);
-}
-
-bool is_damage(int code) {
-    code &= 0xff;
-    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
-}
-
-// A name beside `path` for its damaged file, dated, that no file has yet.
-std::string aside_name(const std::string& path) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string base = path + ".damaged-" + stamp;
-    std::string name = base;
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(name, ec) || std::filesystem::exists(name + "-wal", ec); ++n)
-        name = base + "-" + std::to_string(n);
-    return name;
 }
 
 std::string column(sqlite3_stmt* s, int i) {
@@ -132,7 +113,7 @@ bool PendingSet::open() {
                 why = column(st.s, 0);
             }
         }
-        if (why.empty() && is_damage(sqlite3_extended_errcode(db_))) why = sqlite3_errmsg(db_);
+        if (why.empty() && is_sqlite_damage(sqlite3_extended_errcode(db_))) why = sqlite3_errmsg(db_);
     }
     if (!why.empty()) {
         sqlite3_close(db_);
@@ -153,7 +134,7 @@ bool PendingSet::open() {
 // The damaged file and its journal go aside under a dated name, for whoever
 // wants to look at them; a fresh one, marked as lost, takes their place.
 bool PendingSet::recover(const std::string& why) {
-    const std::string aside = aside_name(path_);
+    const std::string aside = damaged_file_name(path_);
     std::error_code ec;
     std::filesystem::rename(path_, aside, ec);
     if (ec) {

@@ -1,4 +1,5 @@
 #include "platform/desktop/stores/sqlite_preference_store.h"
+#include "platform/desktop/stores/damaged_file.h"
 
 #include <sqlite3.h>
 
@@ -37,26 +38,6 @@ std::string column_string(sqlite3_stmt* stmt, int column) {
     return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
 }
 
-bool is_damage(int code) {
-    code &= 0xff;
-    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
-}
-
-// A name beside `path` for its damaged file, dated, that no file has yet.
-std::string aside_name(const std::string& path) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string base = path + ".damaged-" + stamp;
-    std::string name = base;
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(name, ec) || std::filesystem::exists(name + "-wal", ec); ++n)
-        name = base + "-" + std::to_string(n);
-    return name;
-}
-
 // `path` as a file: URI, so that query parameters can be given.
 std::string file_uri(const std::string& path) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -87,7 +68,7 @@ void SqlitePreferenceStore::open_and_load() {
         if (sqlite3_db_readonly(db_, "main") == 1) keep_read_only("it can only be read");
         return;
     }
-    const bool damaged = is_damage(error_code_);
+    const bool damaged = is_sqlite_damage(error_code_);
     const std::string what = what_failed_, why = error_;
     close();
     values_.clear();
@@ -160,7 +141,7 @@ bool SqlitePreferenceStore::recover(const std::string& why) {
         keep_read_only(why + "; " + reason);
         return true;
     };
-    const std::string aside = aside_name(path_);
+    const std::string aside = damaged_file_name(path_);
     std::error_code ec;
     std::filesystem::rename(path_, aside, ec);
     if (ec) return read_only_with_salvage("cannot be moved aside: " + ec.message());
