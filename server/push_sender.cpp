@@ -95,9 +95,11 @@ void PushSender::run() {
         const auto next = store_.earliest();
         lock.lock();
         if (stopping_ || woken_) continue;
-        // At least once a minute, in case the wall clock jumped.
-        const int64_t wait = next ? std::clamp<int64_t>(*next - clock_.now(), 0, 60) : 60;
-        if (wait > 0) wake_.wait_for(lock, std::chrono::seconds(wait), [this] { return stopping_ || woken_; });
+        // At least once a minute, in case the wall clock jumped; never less
+        // than a second, so that a row that could not be moved on is not
+        // sent again and again.
+        const int64_t wait = next ? std::clamp<int64_t>(*next - clock_.now(), 1, 60) : 60;
+        wake_.wait_for(lock, std::chrono::seconds(wait), [this] { return stopping_ || woken_; });
     }
 }
 
