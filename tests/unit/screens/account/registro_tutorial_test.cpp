@@ -310,3 +310,24 @@ TEST_F(RegistroTutorial, ElLoginEsperaAlNavegadorCancelarNoPagaYSinNavegadorLoDi
     EXPECT_TRUE(Visible("VentanaMensaje"));
     EXPECT_EQ(DatosJuego::numPlumas(), 20);
 }
+
+TEST_F(RegistroTutorial, UnLoginDeVueltaTerminaAlAbrirYUnaRespuestaRechazadaLoDice) {
+    tb.social.returned_to = "RegistroTutorial";
+    Abrir();
+    EXPECT_EQ(tb.social.calls.back(), "log_in public_profile,email");
+    SocialSdk::LoginResult rechazado{"the network refused: invalid_request", false, "", ""};
+    rechazado.refused = true;
+    ASSERT_TRUE(tb.social.answer_login(rechazado));
+    ASSERT_TRUE(Visible("MensajeLogInRechazado"));
+    EXPECT_EQ(N("MensajeLogInRechazado/PopUp/Titulo")->get<Text>()->content, "No se pudo conectar");
+    EXPECT_FALSE(Visible("MensajeNavegador"));
+    EXPECT_FALSE(Visible("EsperaNavegador"));
+    EXPECT_EQ(DatosJuego::numPlumas(), 10);
+    EXPECT_EQ(Titulo(), "Registro");
+
+    tb.social.returned_to = "RegistroTutorial";
+    Abrir();
+    ASSERT_TRUE(Login());
+    EXPECT_TRUE(Visible("VentanaMensaje"));
+    EXPECT_EQ(DatosJuego::numPlumas(), 20);
+}
