@@ -131,15 +131,22 @@ try {
   // Answers the app must refuse: a state it never sent, and the network's
   // error; each says so and connects nobody.
   const refusals = [
-    { name: 'a forged state', query: () => '?code=forged&state=forged' },
-    { name: 'an error answer', query: (state) => `?error=invalid_request&state=${state}` },
+    // The network's real code, for this very sign-in's challenge, with
+    // another state beside it.
+    { name: 'a state the app never sent', answer: async () => {
+      await page.evaluate(() => document.querySelectorAll('input[name=state]').forEach((i) => { i.value = 'forged'; }));
+      await consent('Lucía');
+    } },
+    { name: 'an error answer', answer: async (state) => {
+      const from = app.lines.length;
+      await page.goto(new URL(`?error=invalid_request&state=${state}`, url).href, { waitUntil: 'load' });
+      await app.waitLine((l) => l.endsWith('screen MenuOpciones'), 30000, from);
+    } },
   ];
   for (const r of refusals) {
     if (/Desconectarse/.test(await account())) await app.tap(`${lista}/FilaCuenta`);
     const at = await toConsent(`${lista}/FilaCuenta`);
-    const from = app.lines.length;
-    await page.goto(new URL(r.query(at.searchParams.get('state')), url).href, { waitUntil: 'load' });
-    await app.waitLine((l) => l.endsWith('screen MenuOpciones'), 30000, from);
+    await r.answer(at.searchParams.get('state'));
     const message = await app.waitNode('MenuOpciones/MensajeLogInRechazado/PopUp/Titulo', 10000);
     check(`${r.name} is refused with the message`, message?.text === 'No se pudo conectar', message?.text);
     check(`${r.name} connects nobody`, /Conectarse/.test(await account()), await account());
