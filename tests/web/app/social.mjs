@@ -116,6 +116,12 @@ try {
   // On the options: what is written just before leaving is kept.
   await app.tap(`${lista}/FilaCuenta`);
   check('disconnected', /Conectarse/.test(await account()), await account());
+  // A slow storage: each write back to IndexedDB starts a second and a half
+  // late, so the switch's write is still pending when the tab would go.
+  await page.evaluate(() => {
+    const write = FS.syncfs;
+    FS.syncfs = (populate, done) => (populate ? write(populate, done) : setTimeout(() => write(populate, done), 1500));
+  });
   await app.tap(`${lista}/FilaSonido/SliderSonido`);
   await toConsent(`${lista}/FilaCuenta`);
   await consent('Valentina');

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -314,7 +315,7 @@ TEST_F(RegistroTutorial, ElLoginEsperaAlNavegadorCancelarNoPagaYSinNavegadorLoDi
 TEST_F(RegistroTutorial, UnLoginDeVueltaTerminaAlAbrirYUnaRespuestaRechazadaLoDice) {
     tb.social.returned_to = "RegistroTutorial";
     Abrir();
-    EXPECT_EQ(tb.social.calls.back(), "log_in public_profile,email");
+    ASSERT_EQ(std::count(tb.social.calls.begin(), tb.social.calls.end(), "log_in public_profile,email"), 1);
     SocialSdk::LoginResult rechazado{"the network refused: invalid_request", false, "", ""};
     rechazado.refused = true;
     ASSERT_TRUE(tb.social.answer_login(rechazado));

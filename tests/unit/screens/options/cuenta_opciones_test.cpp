@@ -387,7 +387,7 @@ TEST_F(CuentaOpciones, UnLoginDeVueltaTerminaAlAbrirYUnaRespuestaRechazadaLoDice
     SocialSdk::LoginResult rechazado{"the answer's state is not this sign-in's", false, "", ""};
     rechazado.refused = true;
     Abrir();
-    EXPECT_EQ(tb.social.calls.back(), "log_in public_profile,email");
+    ASSERT_EQ(std::count(tb.social.calls.begin(), tb.social.calls.end(), "log_in public_profile,email"), 1);
     EXPECT_TRUE(tb.social.returned_to.empty()) << "the answer is taken once";
     ASSERT_TRUE(tb.social.answer_login(rechazado));
     EXPECT_FALSE(Visible("EsperaNavegador"));
