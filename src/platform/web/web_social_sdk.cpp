@@ -222,8 +222,7 @@ std::string take(char* text) {
 
 }  // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE void velunora_web_share_done(int id, const char* error, int cancelled,
-                                                             int no_browser) {
+extern "C" EMSCRIPTEN_KEEPALIVE void velunora_web_share_done(int id, const char* error, int cancelled, int no_browser) {
     if (the_sdk) the_sdk->share_done(id, error ? error : "", cancelled != 0, no_browser != 0);
 }
 extern "C" EMSCRIPTEN_KEEPALIVE void velunora_web_sign_in_ready(int id, const char* url) {
