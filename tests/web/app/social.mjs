@@ -191,6 +191,10 @@ try {
   if (check('without a share sheet the network\'s share page opens', !!sharePage)) {
     const href = new URL(target.url()).searchParams.get('href');
     check('it shares the app\'s page', /^https?:\/\//.test(href ?? ''), href);
+    // Another page's answer, with a state the app never sent, is not taken.
+    await page.evaluate(() => window.postMessage({ velunoraDialog: 'forged', query: '?post_id=1&state=forged' }, location.origin));
+    await sleep(1000);
+    check('a forged answer is not the share\'s', !app.shown((await app.nodes()).get('MenuOpciones/MensajePopUp')));
     const b = await pageButton(sharePage, /Publicar/);
     await shot('pagina-compartir', sharePage);
     if (check('the share page', !!b)) await sharePage.touchscreen.tap(b.x, b.y);
