@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -307,6 +308,27 @@ TEST_F(RegistroTutorial, ElLoginEsperaAlNavegadorCancelarNoPagaYSinNavegadorLoDi
     EXPECT_TRUE(Visible("EsperaNavegador"));
     ASSERT_TRUE(Login());
     EXPECT_FALSE(Visible("EsperaNavegador"));
+    EXPECT_TRUE(Visible("VentanaMensaje"));
+    EXPECT_EQ(DatosJuego::numPlumas(), 20);
+}
+
+TEST_F(RegistroTutorial, UnLoginDeVueltaTerminaAlAbrirYUnaRespuestaRechazadaLoDice) {
+    tb.social.returned_to = "RegistroTutorial";
+    Abrir();
+    ASSERT_EQ(std::count(tb.social.calls.begin(), tb.social.calls.end(), "log_in public_profile,email"), 1);
+    SocialSdk::LoginResult rechazado{"the network refused: invalid_request", false, "", ""};
+    rechazado.refused = true;
+    ASSERT_TRUE(tb.social.answer_login(rechazado));
+    ASSERT_TRUE(Visible("MensajeLogInRechazado"));
+    EXPECT_EQ(N("MensajeLogInRechazado/PopUp/Titulo")->get<Text>()->content, "No se pudo conectar");
+    EXPECT_FALSE(Visible("MensajeNavegador"));
+    EXPECT_FALSE(Visible("EsperaNavegador"));
+    EXPECT_EQ(DatosJuego::numPlumas(), 10);
+    EXPECT_EQ(Titulo(), "Registro");
+
+    tb.social.returned_to = "RegistroTutorial";
+    Abrir();
+    ASSERT_TRUE(Login());
     EXPECT_TRUE(Visible("VentanaMensaje"));
     EXPECT_EQ(DatosJuego::numPlumas(), 20);
 }

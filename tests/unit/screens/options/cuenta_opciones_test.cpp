@@ -373,3 +373,46 @@ TEST_F(CuentaOpciones, ElLoginEsperaAlNavegadorYCancelarLoTerminaSinPagar) {
     EXPECT_TRUE(Visible("MensajePopUp"));
     EXPECT_EQ(DatosJuego::numPlumas(), 20);
 }
+
+// Back from the network's page that the browser left the options for: the
+// sign-in goes on by itself and ends as it would have; an answer refused on
+// the way back says so and connects nobody. One begun elsewhere waits.
+TEST_F(CuentaOpciones, UnLoginDeVueltaTerminaAlAbrirYUnaRespuestaRechazadaLoDice) {
+    tb.social.returned_to = "RegistroTutorial";
+    Abrir();
+    EXPECT_EQ(std::count(tb.social.calls.begin(), tb.social.calls.end(), "log_in public_profile,email"), 0);
+    EXPECT_FALSE(Visible("EsperaNavegador"));
+
+    tb.social.returned_to = "MenuOpciones";
+    SocialSdk::LoginResult rechazado{"the answer's state is not this sign-in's", false, "", ""};
+    rechazado.refused = true;
+    Abrir();
+    ASSERT_EQ(std::count(tb.social.calls.begin(), tb.social.calls.end(), "log_in public_profile,email"), 1);
+    EXPECT_TRUE(tb.social.returned_to.empty()) << "the answer is taken once";
+    ASSERT_TRUE(tb.social.answer_login(rechazado));
+    EXPECT_FALSE(Visible("EsperaNavegador"));
+    ASSERT_TRUE(Visible("MensajeLogInRechazado"));
+    auto* m = tb.engine.find("MenuOpciones/MensajeLogInRechazado")->get<MensajePopUp>();
+    EXPECT_EQ(m->titulo->content, "No se pudo conectar");
+    EXPECT_NE(m->descripcion->content.find("no se conectó ninguna cuenta"), std::string::npos);
+    EXPECT_FALSE(Visible("MensajeNavegador"));
+    EXPECT_EQ(Boton(), "Conectarse con Facebook");
+    EXPECT_FALSE(tb.credentials.get("FB_TOKEN"));
+    EXPECT_EQ(DatosJuego::numPlumas(), 10);
+
+    // A plain failure or a cancel stays quiet, as before.
+    Tocar("MensajeLogInRechazado/PopUp/BtnAceptar");
+    Tocar("Ajustes/Lista/FilaCuenta");
+    ASSERT_TRUE(tb.social.answer_login({"", true, "", ""}));
+    EXPECT_FALSE(Visible("MensajeLogInRechazado"));
+
+    tb.social.returned_to = "MenuOpciones";
+    Abrir();
+    ASSERT_TRUE(Login());
+    EXPECT_EQ(Boton(), "Desconectarse de Facebook");
+    EXPECT_EQ(TituloMensaje(), "!Gracias por registrarte!");
+    EXPECT_EQ(DatosJuego::numPlumas(), 20);
+    ASSERT_TRUE(tb.social.answer_graph("me?fields=last_name,email,first_name,gender",
+                                       {"", false, {{"first_name", "Lucía"}, {"last_name", "Ferrer"}}}));
+    EXPECT_EQ(Nombre(), "Lucía Ferrer");
+}
