@@ -3,7 +3,7 @@
 # preloaded into the page's file system).
 file(GLOB VELUNORA_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_library(velunora_web STATIC ${VELUNORA_WEB_SOURCES} ${VELUNORA_SDL_AUDIO_SOURCES})
-target_link_libraries(velunora_web PUBLIC velunora_sdl)
+target_link_libraries(velunora_web PUBLIC velunora_sdl velunora_sqlite_access)
 target_compile_definitions(velunora_web PRIVATE VELUNORA_VERSION="${PROJECT_VERSION}")
 
 set(VELUNORA_WEB_OUT ${CMAKE_BINARY_DIR}/app)

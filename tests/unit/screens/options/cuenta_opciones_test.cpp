@@ -11,7 +11,7 @@
 #include "platform/engine/image.h"
 #include "platform/engine/node.h"
 #include "platform/engine/text.h"
-#include "platform/testing/test_backend.h"
+#include "pantalla_prueba.h"
 #include "screens/options/controlador_opciones.h"
 #include "shell/services/controlador_facebook.h"
 #include "state/datos_juego.h"
@@ -19,39 +19,24 @@
 #include "ui/mensaje_pop_up.h"
 
 using namespace platform;
-using platform::testing::TestBackend;
 
 namespace {
 
 // The account parts of the options screen, with the social SDK answered by
 // the test.
-class CuentaOpciones : public ::testing::Test {
+class CuentaOpciones : public PantallaPrueba<ControladorOpciones> {
 protected:
+    CuentaOpciones() : PantallaPrueba("MenuOpciones", 0.05f) {}
     void SetUp() override {
-        DatosJuego::ReiniciarCache();
+        PantallaPrueba::SetUp();
         ControladorFacebook::ReiniciarCallbacks();
         tb.social.is_initialized = true;
-        RegistrarPantallas(tb.engine);
     }
-    void Abrir() {
-        tb.engine.load_screen("MenuOpciones");
-        tb.step();
-        c = tb.engine.find("MenuOpciones")->get<ControladorOpciones>();
-        ASSERT_NE(c, nullptr);
-    }
-    void Tocar(const std::string& ruta) { ASSERT_TRUE(tb.tap("MenuOpciones/" + ruta)) << ruta; }
     std::string Nombre() { return c->tituloNombreUsuario->content; }
     std::string Boton() { return c->txtBtnFb->content; }
-    bool Visible(const std::string& ruta) {
-        Node* n = tb.engine.find("MenuOpciones/" + ruta);
-        return n && n->active_in_hierarchy();
-    }
-    std::string TituloMensaje() { return tb.engine.find("MenuOpciones/MensajePopUp/PopUp/Titulo")->get<Text>()->content; }
+    std::string TituloMensaje() { return N("MensajePopUp/PopUp/Titulo")->get<Text>()->content; }
     bool Login() { return tb.social.answer_login({"", false, "100001", "tok"}); }
-    Node* Ventana(const std::string& n) { return tb.engine.find("MenuOpciones/VentanasInformativas/Ventanas/" + n); }
-
-    TestBackend tb{0.05f};
-    ControladorOpciones* c = nullptr;
+    Node* Ventana(const std::string& n) { return N("VentanasInformativas/Ventanas/" + n); }
 };
 
 }  // namespace
