@@ -50,6 +50,17 @@ TEST_F(FakeAudioSourceTest, PauseHoldsAndStopRewinds) {
     EXPECT_EQ(source->position(), 0.0);
 }
 
+TEST_F(FakeAudioSourceTest, NotLoopingItStopsRewoundAtItsEnd) {
+    ASSERT_TRUE(source->load("audio/fondo.ogg"));
+    source->set_loop(false);
+    source->play();
+    tb.step(9);
+    EXPECT_TRUE(source->is_playing());
+    tb.step(1);
+    EXPECT_FALSE(source->is_playing());
+    EXPECT_EQ(source->position(), 0.0);
+}
+
 TEST_F(FakeAudioSourceTest, RecordsCommandsAndListsLiveSources) {
     tb.audio.set_unreadable("audio/rota.ogg");
     EXPECT_FALSE(source->load("audio/rota.ogg"));
