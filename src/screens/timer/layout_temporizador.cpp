@@ -105,7 +105,7 @@ void ConstruirAjustes(Node& raiz, ControladorTemporizador& c) {
     }
     c.botonesIntervalo = Pildoras(*intervalo, opciones, acciones);
 
-    Node* exp = estilo::Etiqueta(*panel, "TxtExperiencia", "", Rect::at({0.5f, 0}, {0.5f, 0}, 0, 300, kAncho, 110), 40,
+    Node* exp = estilo::Etiqueta(*panel, "TxtExperiencia", "", Rect::at({0.5f, 0}, {0.5f, 0}, 0, 310, kAncho, 120), 40,
                                  estilo::kOro, HAlign::Center, true);
     c.txtExperiencia = exp->get<Text>();
     estilo::Boton(*panel, "BtnEmpezar", "Empezar", Rect::at({0.5f, 0}, {0.5f, 0}, 0, 140, 560, 140),
