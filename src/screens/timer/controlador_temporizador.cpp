@@ -196,12 +196,12 @@ void ControladorTemporizador::OnBtnEmpezar() {
     sesion.emplace(ajustes);
     sesion->Empezar(Ahora());
     platform::log("Temporizador: empieza");
+    // At the player's level, as the meditations play.
+    const float volumen = DatosJuego::volumenReproductor();
+    if (campana) campana->set_volume(volumen);
+    if (ambiente) ambiente->set_volume(volumen);
     Campana();
-    if (ambiente && ajustes.ambiente) {
-        ambiente->set_volume(DatosJuego::volumenReproductor());
-        ambiente->play();
-    }
-    if (campana) campana->set_volume(DatosJuego::volumenReproductor());
+    if (ambiente && ajustes.ambiente) ambiente->play();
     // The menus' music would cover the silence.
     AudioBackground::Pause(true);
     if (platform::MediaSession* medios = platform::services().media_session)

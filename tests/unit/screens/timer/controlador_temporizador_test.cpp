@@ -153,10 +153,23 @@ TEST_F(Timer, TheMediaControlsShowTheTimeAndPauseAndStopIt) {
     platform::testing::FakeAudioSource* ambiente = Fuente("audio/ambiente_temporizador.ogg");
     ASSERT_NE(ambiente, nullptr);
     EXPECT_FALSE(tb.media_session.handler) << "nothing runs before the start";
+    DatosJuego::setVolumenReproductor(0.3f);
     Tocar("PanelAjustes/BtnEmpezar");
     EXPECT_TRUE(ambiente->is_playing());
+    // Even the first bell rings at the player's level.
+    const auto& llamadas = Fuente("audio/notification_alert.ogg")->calls;
+    const auto play = std::find(llamadas.begin(), llamadas.end(), "play");
+    ASSERT_NE(play, llamadas.end());
+    EXPECT_NE(std::find(llamadas.begin(), play, "volume 0.3"), play);
+    EXPECT_FLOAT_EQ(ambiente->volume(), 0.3f);
     EXPECT_TRUE(ambiente->loops());
     EXPECT_FALSE(Fuente("audio/notification_alert.ogg")->loops()) << "a bell rings once";
+
+    DatosJuego::setVolumenReproductor(0.25f);
+    ASSERT_TRUE(tb.media_session.send(MediaSession::Command::SetVolume, 0, 0.8));
+    EXPECT_FLOAT_EQ(ambiente->volume(), 0.8f);
+    EXPECT_FLOAT_EQ(Fuente("audio/notification_alert.ogg")->volume(), 0.8f);
+    EXPECT_FLOAT_EQ(DatosJuego::volumenReproductor(), 0.8f) << "the next meditation plays at it too";
 
     Pasar(100);
     const MediaSession::State& e = tb.media_session.state;
