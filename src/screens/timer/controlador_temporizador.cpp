@@ -33,8 +33,6 @@ constexpr const char* kClipAmbiente = "audio/ambiente_temporizador.ogg";
 
 const platform::Color kPildora = platform::Color::rgb(0xFFFFFF, 0.12f);
 
-std::string Minutos(int m) { return std::to_string(m) + (m == 1 ? " minuto" : " minutos"); }
-
 bool IntervaloOfrecido(int m) {
     return std::find(std::begin(SesionTemporizador::kIntervalos), std::end(SesionTemporizador::kIntervalos), m) !=
            std::end(SesionTemporizador::kIntervalos);
@@ -63,6 +61,10 @@ void ControladorTemporizador::GuardarAjustes(const AjustesTemporizador& a) {
     p.set_int(kClaveAmbiente, a.ambiente ? 1 : 0);
     p.set_int(kClaveIntervalo, a.intervalo);
     p.save();
+}
+
+std::string ControladorTemporizador::TextoMinutos(int m) {
+    return std::to_string(m) + (m == 1 ? " minuto" : " minutos");
 }
 
 int ControladorTemporizador::ExperienciaDeSesion(const AjustesTemporizador&) {
@@ -137,9 +139,9 @@ void ControladorTemporizador::Mostrar() {
         if (txtEstado)
             txtEstado->content = !sesion->Corriendo() ? "En pausa" : a.abierto ? "Llevas meditando" : "Tiempo restante";
         if (txtDetalle) {
-            std::string d = a.abierto ? "Sin final" : Minutos(a.minutos);
+            std::string d = a.abierto ? "Sin final" : TextoMinutos(a.minutos);
             d += a.ambiente ? " · Sonido ambiente" : " · En silencio";
-            if (a.intervalo > 0) d += "\nCampana cada " + Minutos(a.intervalo);
+            if (a.intervalo > 0) d += "\nCampana cada " + TextoMinutos(a.intervalo);
             txtDetalle->content = d;
         }
         if (nodoBarra) nodoBarra->set_active(!a.abierto);
@@ -257,7 +259,7 @@ void ControladorTemporizador::Finalizar(bool completa) {
     if (segundos >= kSegundosMinimosSesion && alTerminarSesion) alTerminarSesion(kTitulo, segundos);
 
     const int minutos = segundos / 60;
-    std::string texto = minutos == 0 ? "Has meditado menos de un minuto." : "Has meditado " + Minutos(minutos) + ".";
+    std::string texto = minutos == 0 ? "Has meditado menos de un minuto." : "Has meditado " + TextoMinutos(minutos) + ".";
     texto += "\n";
     if (completa) {
         const int experiencia = ExperienciaDeSesion(sesion->Ajustes());
@@ -292,64 +294,4 @@ void ControladorTemporizador::on_destroy() {
         if (segundos >= kSegundosMinimosSesion && alTerminarSesion) alTerminarSesion(kTitulo, segundos);
     }
     CerrarSesionMedios();
-}
-
-// ---- the system's media controls ------------------------------------------------
-
-void ControladorTemporizador::Publicar() {
-    platform::MediaSession* medios = platform::services().media_session;
-    if (!medios || !publicado || !sesion) return;
-    const double ahora = Ahora();
-    platform::MediaSession::State e;
-    e.status = sesion->Corriendo() ? platform::MediaSession::Status::Playing : platform::MediaSession::Status::Paused;
-    e.track_id = "temporizador";
-    e.title = kTitulo;
-    e.artist = "Velunora";
-    e.album = sesion->Ajustes().abierto ? "Sin final" : Minutos(sesion->Ajustes().minutos);
-    // The controls show the time left as the length less the place; with
-    // no end there is no length, only the time sat.
-    e.length_us = std::int64_t(sesion->Duracion() * 1e6);
-    e.position_us = std::int64_t(sesion->Transcurrido(ahora) * 1e6);
-    e.volume = DatosJuego::volumenReproductor();
-    medios->publish(e);
-}
-
-void ControladorTemporizador::CerrarSesionMedios() {
-    if (!publicado) return;
-    publicado = false;
-    if (platform::MediaSession* medios = platform::services().media_session) {
-        medios->set_handler({});
-        medios->publish({});
-    }
-}
-
-void ControladorTemporizador::OnOrdenSesion(const platform::MediaSession::Request& orden) {
-    if (!sesion || !publicado) return;
-    using Orden = platform::MediaSession::Command;
-    switch (orden.command) {
-    case Orden::Play:
-        if (!sesion->Corriendo()) OnBtnPausa();
-        break;
-    case Orden::Pause:
-        if (sesion->Corriendo()) OnBtnPausa();
-        break;
-    case Orden::PlayPause:
-        OnBtnPausa();
-        break;
-    case Orden::Stop:
-        OnBtnTerminar();
-        break;
-    case Orden::SetVolume: {
-        const float v = std::clamp(float(orden.volume), 0.0f, 1.0f);
-        DatosJuego::setVolumenReproductor(v);
-        if (ambiente) ambiente->set_volume(v);
-        if (campana) campana->set_volume(v);
-        Publicar();
-        break;
-    }
-    case Orden::Seek:
-    case Orden::SetPosition:
-        // The time sat is not a track: nothing to move.
-        break;
-    }
 }

@@ -71,6 +71,8 @@ public:
     static int ExperienciaDeSesion(const AjustesTemporizador& a);
     // What the screen says of it before starting.
     static std::string TextoExperiencia(const AjustesTemporizador& a);
+    // "1 minuto", "10 minutos".
+    static std::string TextoMinutos(int m);
 
     void start() override;
     void update() override;
@@ -91,6 +93,7 @@ public:
     void OnBtnTerminar();
     // While it runs, the back key ends the sitting first; else it leaves.
     void OnBtnRegresar();
+    // What the media controls ask (controlador_temporizador_medios.cpp).
     void OnOrdenSesion(const platform::MediaSession::Request& orden);
 
 private:
