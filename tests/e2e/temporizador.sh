@@ -55,10 +55,10 @@ wait 0.3
 expect-screen MenuMeditaciones
 tap MenuMeditaciones/PanelTemas/BtnTemporizador
 wait 0.4
-tap $a/Duracion/BtnSinFinal
+tap $a/Duracion/BtnSinLimite
 wait 0.1
 expect-text $a/TxtExperiencia "Ganarás 30 de experiencia si meditas 5 minutos o más"
-screenshot 4_sin_final.png
+screenshot 4_sin_limite.png
 quit
 S
 
@@ -74,7 +74,7 @@ for size in 540x960 1080x2340; do
     { echo "$size: not exactly one bell" >&2; exit 1; }
   w=${size%x*} h=${size#*x}
   want="0 0 $((w / 256)) $((w % 256)) 0 0 $((h / 256)) $((h % 256))"
-  for shot in 1_ajustes 2_sesion 3_fin 4_sin_final; do
+  for shot in 1_ajustes 2_sesion 3_fin 4_sin_limite; do
     test -s "$dir/$shot.png" || { echo "$size: missing $shot.png" >&2; exit 1; }
     [ "$(png_size "$dir/$shot.png")" = "$want" ] || { echo "$size: $shot.png has an unexpected size" >&2; exit 1; }
     # A blank frame compresses to almost nothing; a finished screen does not.

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr const char* kClaveMinutos = "VLA_TemporizadorMinutos";
-constexpr const char* kClaveSinFinal = "VLA_TemporizadorSinFinal";
+constexpr const char* kClaveSinLimite = "VLA_TemporizadorSinLimite";
 constexpr const char* kClaveAmbiente = "VLA_TemporizadorAmbiente";
 constexpr const char* kClaveIntervalo = "VLA_TemporizadorIntervalo";
 // The reminders' chime is the bell; the ambient is rendered for the timer.
@@ -47,7 +47,7 @@ AjustesTemporizador ControladorTemporizador::AjustesGuardados() {
     AjustesTemporizador a;
     a.minutos = std::clamp(p.get_int(kClaveMinutos, a.minutos), SesionTemporizador::kMinutosMinimos,
                            SesionTemporizador::kMinutosMaximos);
-    a.abierto = p.get_int(kClaveSinFinal, 0) == 1;
+    a.abierto = p.get_int(kClaveSinLimite, 0) == 1;
     a.ambiente = p.get_int(kClaveAmbiente, 0) == 1;
     const int intervalo = p.get_int(kClaveIntervalo, 0);
     a.intervalo = IntervaloOfrecido(intervalo) ? intervalo : 0;
@@ -57,7 +57,7 @@ AjustesTemporizador ControladorTemporizador::AjustesGuardados() {
 void ControladorTemporizador::GuardarAjustes(const AjustesTemporizador& a) {
     platform::PreferenceStore& p = platform::preferences();
     p.set_int(kClaveMinutos, a.minutos);
-    p.set_int(kClaveSinFinal, a.abierto ? 1 : 0);
+    p.set_int(kClaveSinLimite, a.abierto ? 1 : 0);
     p.set_int(kClaveAmbiente, a.ambiente ? 1 : 0);
     p.set_int(kClaveIntervalo, a.intervalo);
     p.save();
@@ -130,16 +130,16 @@ void ControladorTemporizador::Mostrar() {
         if (SesionTemporizador::kIntervalos[i] == ajustes.intervalo) intervalo = i + 1;
     Pintar(botonesIntervalo, intervalo);
     if (nodoRueda) nodoRueda->set_active(!ajustes.abierto);
-    if (txtSinFinal) txtSinFinal->set_active(ajustes.abierto);
+    if (txtSinLimite) txtSinLimite->set_active(ajustes.abierto);
     if (txtExperiencia) txtExperiencia->content = TextoExperiencia(ajustes);
 
     if (enCurso) {
         const AjustesTemporizador& a = sesion->Ajustes();
-        if (txtPausa) txtPausa->content = sesion->Corriendo() ? "Pausar" : "Seguir";
+        if (txtPausa) txtPausa->content = sesion->Corriendo() ? "Pausar" : "Continuar";
         if (txtEstado)
             txtEstado->content = !sesion->Corriendo() ? "En pausa" : a.abierto ? "Llevas meditando" : "Tiempo restante";
         if (txtDetalle) {
-            std::string d = a.abierto ? "Sin final" : TextoMinutos(a.minutos);
+            std::string d = a.abierto ? "Sin límite de tiempo" : TextoMinutos(a.minutos);
             d += a.ambiente ? " · Sonido ambiente" : " · En silencio";
             if (a.intervalo > 0) d += "\nCampana cada " + TextoMinutos(a.intervalo);
             txtDetalle->content = d;

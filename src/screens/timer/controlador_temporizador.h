@@ -39,11 +39,11 @@ public:
     // ---- set by the layout ---------------------------------------------------
     platform::Node* panelAjustes = nullptr;
     platform::Node* panelSesion = nullptr;
-    // The length in minutes, 5 to 60; hidden, with `txtSinFinal` in its
+    // The length in minutes, 5 to 60; hidden, with `txtSinLimite` in its
     // place, when the sitting has no end.
     ScrollInfinito* ruedaMinutos = nullptr;
     platform::Node* nodoRueda = nullptr;
-    platform::Node* txtSinFinal = nullptr;
+    platform::Node* txtSinLimite = nullptr;
     // The pills of each choice, in the order of their values: with an end
     // and without; silence and ambient; no bells, then kIntervalos.
     std::vector<platform::Image*> botonesDuracion;

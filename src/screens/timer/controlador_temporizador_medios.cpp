@@ -17,7 +17,7 @@ void ControladorTemporizador::Publicar() {
     e.track_id = "temporizador";
     e.title = kTitulo;
     e.artist = "Velunora";
-    e.album = sesion->Ajustes().abierto ? "Sin final" : TextoMinutos(sesion->Ajustes().minutos);
+    e.album = sesion->Ajustes().abierto ? "Sin límite de tiempo" : TextoMinutos(sesion->Ajustes().minutos);
     // The controls show the time left as the length less the place; with
     // no end there is no length, only the time sat.
     e.length_us = std::int64_t(sesion->Duracion() * 1e6);

@@ -73,7 +73,7 @@ void ConstruirAjustes(Node& raiz, ControladorTemporizador& c) {
 
     // The length: with an end, on the wheel, or none.
     Node* duracion = Tarjeta(*panel, "Duracion", "Duración", -320, 570);
-    c.botonesDuracion = Pildoras(*duracion, {{"BtnConFinal", "Con final"}, {"BtnSinFinal", "Sin final"}},
+    c.botonesDuracion = Pildoras(*duracion, {{"BtnConTiempo", "Con tiempo"}, {"BtnSinLimite", "Sin límite"}},
                                  {[&c] { c.OnElegirDuracion(false); }, [&c] { c.OnElegirDuracion(true); }});
     Node* rueda = duracion->add_child("Rueda");
     rueda->rect = Rect::stretch();
@@ -87,10 +87,10 @@ void ConstruirAjustes(Node& raiz, ControladorTemporizador& c) {
                      40, estilo::kTintaSuave, HAlign::Left)
         ->get<Text>()
         ->wrap = false;
-    Node* sinFinal = estilo::Etiqueta(*duracion, "TxtSinFinal", "Hasta que tú decidas terminar",
+    Node* sinFinal = estilo::Etiqueta(*duracion, "TxtSinLimite", "Hasta que tú decidas terminar",
                                       Rect::at({0.5f, 1}, {0.5f, 0.5f}, 0, centro, kAncho - 80, 140), 44, estilo::kTinta);
     sinFinal->set_active(false);
-    c.txtSinFinal = sinFinal;
+    c.txtSinLimite = sinFinal;
 
     Node* sonido = Tarjeta(*panel, "Sonido", "Sonido", -910, 230);
     c.botonesSonido = Pildoras(*sonido, {{"BtnSilencio", "En silencio"}, {"BtnAmbiente", "Ambiente"}},

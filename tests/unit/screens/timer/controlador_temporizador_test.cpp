@@ -19,7 +19,7 @@ using Timer = PantallaTemporizador;
 
 void Elegir(PreferenceStore& p, int minutos, bool sinFinal, bool ambiente, int intervalo) {
     p.set_int("VLA_TemporizadorMinutos", minutos);
-    p.set_int("VLA_TemporizadorSinFinal", sinFinal ? 1 : 0);
+    p.set_int("VLA_TemporizadorSinLimite", sinFinal ? 1 : 0);
     p.set_int("VLA_TemporizadorAmbiente", ambiente ? 1 : 0);
     p.set_int("VLA_TemporizadorIntervalo", intervalo);
 }
@@ -75,7 +75,7 @@ TEST_F(Timer, AStopUnderAMinuteKeepsNoSittingOneAfterItKeepsTheSecondsSat) {
     Tocar("PanelAjustes/BtnEmpezar");
     Pasar(30);
     Tocar("PanelSesion/BtnPausa");
-    EXPECT_EQ(Texto("PanelSesion/BtnPausa/Texto"), "Seguir");
+    EXPECT_EQ(Texto("PanelSesion/BtnPausa/Texto"), "Continuar");
     Pasar(500);  // paused: not sat
     Tocar("PanelSesion/BtnPausa");
     Pasar(45);
@@ -220,9 +220,9 @@ TEST_F(Timer, TheChoicesAreKeptAndTheWheelGivesTheLength) {
     EXPECT_EQ(c->Ajustes().minutos, 12);
     EXPECT_TRUE(c->Ajustes().ambiente);
     EXPECT_EQ(c->Ajustes().intervalo, 15);
-    Tocar("PanelAjustes/Duracion/BtnSinFinal");
+    Tocar("PanelAjustes/Duracion/BtnSinLimite");
     EXPECT_FALSE(Visible("PanelAjustes/Duracion/Rueda"));
-    EXPECT_TRUE(Visible("PanelAjustes/Duracion/TxtSinFinal"));
+    EXPECT_TRUE(Visible("PanelAjustes/Duracion/TxtSinLimite"));
     Tocar("PanelAjustes/BtnEmpezar");
     EXPECT_EQ(Texto("PanelSesion/TxtEstado"), "Llevas meditando");
     Pasar(61.5);

@@ -69,14 +69,14 @@ TEST_F(TemporizadorEnPantalla, EveryTextFitsInEachState) {
         DatosJuego::setMensajeGratis(false);
         DatosJuego::setFechUltimaMeditacion(DateTime::min());
         // The longest of each: no end, ambient, the longest interval.
-        tb.preferences.set_int("VLA_TemporizadorSinFinal", 1);
+        tb.preferences.set_int("VLA_TemporizadorSinLimite", 1);
         tb.preferences.set_int("VLA_TemporizadorAmbiente", 1);
         tb.preferences.set_int("VLA_TemporizadorIntervalo", 15);
         Abrir();
         Comprobar(w, h, "the choices, with no end");
-        Tocar("PanelAjustes/Duracion/BtnConFinal");
+        Tocar("PanelAjustes/Duracion/BtnConTiempo");
         Comprobar(w, h, "the choices");
-        Tocar("PanelAjustes/Duracion/BtnSinFinal");
+        Tocar("PanelAjustes/Duracion/BtnSinLimite");
         Tocar("PanelAjustes/BtnEmpezar");
         Pasar(3599);
         Comprobar(w, h, "a sitting");
