@@ -11,6 +11,7 @@
 
 #include "platform/sdl/render/font_finder.h"
 #include "platform/sdl/render/pixel_rects.h"
+#include "platform/sdl/render/premultiplied_blend.h"
 #include "platform/engine/button.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/group.h"
@@ -197,6 +198,7 @@ bool Renderer::draw(Engine& engine) {
         }
     }
     scene_drawn_ = true;
+    direct_ = direct_surface(target_w, target_h);
     clips_.clear();
     ops_.clear();
     vertices_.clear();
@@ -311,6 +313,37 @@ void Renderer::after_present() {
     snapshot_keys_ = {};
 }
 
+SDL_Surface* Renderer::direct_surface(int target_w, int target_h) const {
+    if (!software_ || canvas_) return nullptr;
+    SDL_Surface* s = target_surface_;
+    if (!s)
+        if (SDL_Window* w = SDL_RenderGetWindow(sdl_)) s = SDL_GetWindowSurface(w);
+    if (!s || s->w != target_w || s->h != target_h || s->format->BytesPerPixel != 4 ||
+        s->format->Rmask != 0xff0000 || s->format->Gmask != 0xff00 || s->format->Bmask != 0xff)
+        return nullptr;
+    return s;
+}
+
+void Renderer::blend_layer(const ScrollLayers::Layer& layer, const Op& op, const SDL_Rect& clip) {
+    // What SDL queued goes first, then the pixels are ours.
+    SDL_RenderFlush(sdl_);
+    if (SDL_MUSTLOCK(direct_) && SDL_LockSurface(direct_) != 0) return;
+    // Ops are in the screen's pixels; the screen may sit inside the target.
+    const int ox = letterboxed_ ? viewport_->x : 0, oy = letterboxed_ ? viewport_->y : 0;
+    const SDL_Rect screen = intersection(clip, {0, 0, output_w_, output_h_});
+    const int x0 = int(op.dst.x), y0 = int(op.dst.y);
+    const int pitch = direct_->pitch / 4;
+    for (const SDL_Rect& part : layer.parts) {
+        SDL_Rect r = intersection({x0 + part.x, y0 + part.y, part.w, part.h}, screen);
+        if (empty(r)) continue;
+        const Uint32* src = layer.pixels.data() + std::size_t(r.y - y0) * std::size_t(layer.w) + std::size_t(r.x - x0);
+        Uint32* dst = static_cast<Uint32*>(direct_->pixels) + std::size_t(r.y + oy) * std::size_t(pitch) +
+                      std::size_t(r.x + ox);
+        blend_premultiplied(src, layer.w, dst, pitch, r.w, r.h);
+    }
+    if (SDL_MUSTLOCK(direct_)) SDL_UnlockSurface(direct_);
+}
+
 bool Renderer::ensure_canvas() {
     // The software renderer's target is the window's own surface, which
     // keeps its pixels between frames: painted there, changes need no
@@ -360,7 +393,10 @@ void Renderer::play(const Op& op, const SDL_Rect& area) {
     if (empty(clip)) return;
     SDL_RenderSetClipRect(sdl_, &clip);
     if (op.layer) {
-        if (const ScrollLayers::Layer* l = layers_.find(op.layer); l && l->texture) {
+        const ScrollLayers::Layer* l = layers_.find(op.layer);
+        if (l && direct_ && !l->pixels.empty()) {
+            blend_layer(*l, op, clip);
+        } else if (l && l->texture) {
             for (const SDL_Rect& part : l->parts) {
                 SDL_Rect at{int(op.dst.x) + part.x, int(op.dst.y) + part.y, part.w, part.h};
                 if (SDL_HasIntersection(&at, &clip)) SDL_RenderCopy(sdl_, l->texture, &part, &at);
@@ -518,7 +554,7 @@ void Renderer::draw_layer(const Node& content, const Affine& to_canvas, Vec2 siz
         }
     }
     std::uint64_t key = reinterpret_cast<std::uintptr_t>(&content);
-    if (layer.hash != h.h || layer.w != extent.w || layer.h != extent.h || !layer.texture)
+    if (layer.hash != h.h || layer.w != extent.w || layer.h != extent.h || !layer.ready(direct_ != nullptr))
         layer_builds_.push_back({key, h.h, std::move(inner)});
     Op op;
     op.layer = key;
@@ -542,7 +578,7 @@ void Renderer::build_layers() {
         // Ops are already shifted so the extent starts at (0, 0).
         SDL_Rect all{0, 0, layer.w, layer.h};
         for (const Op& op : b.ops) play(op, all);
-        layers_.finish(layer, b.hash);
+        layers_.finish(layer, b.hash, direct_ != nullptr);
     }
     layer_builds_.clear();
     SDL_SetRenderTarget(sdl_, nullptr);
@@ -751,6 +787,10 @@ void Renderer::quad(const Affine& m, float x0, float y0, float x1, float y1, flo
         copy_scaled(m, x0, y0, x1, y1, u0 * w, v0 * h, u1 * w, v1 * h, c, offset))
         return;
     grid(m, {{x0, u0 * w}, {x1, u1 * w}}, {{y1, v0 * h}, {y0, v1 * h}}, c, offset);
+    // An opaque quad is an op of its own, so it can cover what lies under
+    // it (paint() starts there), even another copy of the same picture (a
+    // panel's background over the screen's).
+    if (batch_opaque_) end_op();
 }
 
 void Renderer::grid(const Affine& m, std::vector<GridLine> xs, std::vector<GridLine> ys, SDL_Color c,

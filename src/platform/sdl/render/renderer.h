@@ -87,12 +87,22 @@ public:
     }
     Color letterbox{0, 0, 0, 1};
 
+    // The surface a software renderer made with SDL_CreateSoftwareRenderer
+    // draws on (one made for a window finds the window's by itself): the
+    // renderer then blends its scroll layers there itself.
+    void set_target_surface(SDL_Surface* surface) { target_surface_ = surface; }
+
     TextureCache& textures() { return textures_; }
     TextRenderer& texts() { return *texts_; }
     TurnedCopies& turned_copies() { return turned_; }
 
 private:
     void paint_letterbox();
+    // The target's pixels, when this frame may blend on them directly: the
+    // software renderer drawing on a surface of 32-bit xRGB pixels.
+    SDL_Surface* direct_surface(int target_w, int target_h) const;
+    SDL_Surface* target_surface_ = nullptr;
+    SDL_Surface* direct_ = nullptr;  // this frame's, or none
     std::optional<SDL_Rect> viewport_;
     bool letterboxed_ = false;
     // `to_canvas` and `size` are the node's local_to_canvas() and size(),
@@ -175,6 +185,8 @@ private:
     // Paints `area` of the current target from this frame's ops.
     void paint(const SDL_Rect& area);
     void play(const Op& op, const SDL_Rect& area);
+    // A scroll layer kept in memory, blended straight onto the target.
+    void blend_layer(const ScrollLayers::Layer& layer, const Op& op, const SDL_Rect& clip);
     // (Re)makes the canvas at the output's size; true when it is new.
     bool ensure_canvas();
 

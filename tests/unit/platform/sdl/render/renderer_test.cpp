@@ -1177,8 +1177,11 @@ TEST_F(RendererTest, AFastTurnReusesAFewKeptCopiesAndSettlesOnTheExactAngle) {
 
 namespace {
 
-// The kept target against a renderer painting the same scene from nothing.
-int pixels_unlike_a_fresh_repaint(Engine& engine, Resources& pictures, Color background, const SDL_Surface* kept) {
+// The kept target against a renderer painting the same scene from nothing,
+// blending its layers itself when `on_surface`: the pixels whose channels
+// differ by more than `tolerance`.
+int pixels_unlike_a_fresh_repaint(Engine& engine, Resources& pictures, Color background, const SDL_Surface* kept,
+                                  bool on_surface = false, int tolerance = 0) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kept->w, kept->h, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
     int wrong = -1;
@@ -1187,10 +1190,16 @@ int pixels_unlike_a_fresh_repaint(Engine& engine, Resources& pictures, Color bac
         auto fresh = Renderer::create(sdl, pictures, error);
         if (fresh) {
             fresh->background = background;
+            if (on_surface) fresh->set_target_surface(s);
             fresh->draw(engine);
             std::vector<Uint32> a = pixels_of(kept), b = pixels_of(s);
             wrong = 0;
-            for (std::size_t i = 0; i < a.size(); ++i) wrong += a[i] != b[i];
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                int most = 0;
+                for (int shift : {0, 8, 16})
+                    most = std::max(most, std::abs(int(a[i] >> shift & 255) - int(b[i] >> shift & 255)));
+                wrong += most > tolerance;
+            }
         }
     }
     SDL_DestroyRenderer(sdl);
@@ -1198,13 +1207,29 @@ int pixels_unlike_a_fresh_repaint(Engine& engine, Resources& pictures, Color bac
     return wrong;
 }
 
+// Where a scroll layer is kept: in a texture SDL blends, or in memory,
+// blended onto the target's surface by the renderer itself.
+class ScrollLayerKept : public RendererTest, public ::testing::WithParamInterface<bool> {};
+
 }  // namespace
 
-TEST_F(RendererTest, AScrolledListIsOneKeptLayerThatFollowsItsCards) {
+TEST_P(ScrollLayerKept, AScrolledListIsOneKeptLayerThatFollowsItsCards) {
     // Translucent rounded cards with texts over bands of colour that do not
     // move: each frame of a scroll, and after a card's text changes, equals
     // a full repaint, and nothing of the list shows outside its viewport.
+    // Blended by the renderer, it looks as SDL's blend of the layer does,
+    // but for rounding (at faint edges SDL's straight colours are coarse).
+    const bool on_surface = GetParam();
     renderer->background = Color::rgb(0x281e50);
+    if (on_surface) renderer->set_target_surface(surface);
+    auto unlike_a_repaint = [&] {
+        int wrong = pixels_unlike_a_fresh_repaint(tb.engine, *resources, renderer->background, surface, on_surface);
+        if (on_surface) {
+            EXPECT_EQ(pixels_unlike_a_fresh_repaint(tb.engine, *resources, renderer->background, surface, false, 3), 0)
+                << "unlike SDL's blend";
+        }
+        return wrong;
+    };
     Node* scene = nullptr;
     draw([&](Node& root) {
         scene = &root;
@@ -1234,7 +1259,7 @@ TEST_F(RendererTest, AScrolledListIsOneKeptLayerThatFollowsItsCards) {
         scroll->set_normalized_position({0, y});
         tb.step();
         ASSERT_TRUE(renderer->draw(tb.engine));
-        EXPECT_EQ(pixels_unlike_a_fresh_repaint(tb.engine, *resources, renderer->background, surface), 0);
+        EXPECT_EQ(unlike_a_repaint(), 0);
         // Just outside the viewport only the bands show; just inside, a card
         // may.
         for (int x = left; x < right; x += 7) {
@@ -1249,10 +1274,13 @@ TEST_F(RendererTest, AScrolledListIsOneKeptLayerThatFollowsItsCards) {
     tb.step();
     ASSERT_TRUE(renderer->draw(tb.engine));
     EXPECT_TRUE(pixels_of(surface) != before) << "the new text does not show";
-    EXPECT_EQ(pixels_unlike_a_fresh_repaint(tb.engine, *resources, renderer->background, surface), 0);
+    EXPECT_EQ(unlike_a_repaint(), 0);
     // And scrolled on, it stays changed.
     scroll->set_normalized_position({0, 0.6f});
     tb.step();
     ASSERT_TRUE(renderer->draw(tb.engine));
-    EXPECT_EQ(pixels_unlike_a_fresh_repaint(tb.engine, *resources, renderer->background, surface), 0);
+    EXPECT_EQ(unlike_a_repaint(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Where, ScrollLayerKept, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "InMemory" : "InATexture"; });
