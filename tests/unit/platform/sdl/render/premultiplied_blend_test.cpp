@@ -26,6 +26,8 @@ struct Row {
     std::vector<Uint32> alphas;  // repeated along the row
 };
 
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+
 class PremultipliedBlend : public ::testing::TestWithParam<Row> {};
 
 TEST_P(PremultipliedBlend, GivesTheExactBlendRoundedAndLeavesClearPixelsAndTheRowsEnds) {
