@@ -210,6 +210,12 @@ bool Renderer::draw(Engine& engine) {
     coarse_turn_ = false;
     space_ = {0, 0, output_w_, output_h_};
     layer_builds_.clear();
+    if (engine.current_screen() != drawn_screen_) {
+        textures_.set_prefetching(true);
+        for (Node* root : {&engine.screen_root(), &engine.kept_root()})
+            prefetch(*root, root->local_to_canvas(), root->size(), 1.0f);
+        textures_.set_prefetching(false);
+    }
     for (Node* root : {&engine.screen_root(), &engine.kept_root()})
         draw_node(*root, root->local_to_canvas(), root->size(), 1.0f);
     end_op();
@@ -477,6 +483,36 @@ void Renderer::draw_node(const Node& node, const Affine& to_canvas, Vec2 size, f
     if (scroll) pop_clip();
 }
 
+void Renderer::prefetch(const Node& node, const Affine& to_canvas, Vec2 size, float alpha) {
+    // The walk of draw_node(), asking for what it would draw and no more.
+    if (!node.active_self() || node.destroying()) return;
+    const Image* image = nullptr;
+    const Text* text = nullptr;
+    for (const auto& c : node.components()) {
+        Component* comp = c.get();
+        if (auto* g = dynamic_cast<Group*>(comp)) {
+            if (g->enabled()) alpha *= g->alpha;
+        } else if (auto* i = dynamic_cast<Image*>(comp)) {
+            if (!image && i->enabled()) image = i;
+        } else if (auto* t = dynamic_cast<Text*>(comp)) {
+            if (!text && t->enabled()) text = t;
+        }
+    }
+    if (alpha <= 0.0f) return;
+    Affine m = to_pixels_ * to_canvas;
+    if (image && !image->sprite.empty() && image->fill_amount > 0.0f && image->color.a * alpha > 0.0f &&
+        size.x > 0 && size.y > 0)
+        textures_.sprite(image->sprite, size.x * axis_length(m.a, m.b), size.y * axis_length(m.c, m.d),
+                         image->preserve_aspect);
+    TextStyle style;
+    if (text && text_style(size, *text, alpha, style)) texts_->text(text->content, style);
+    for (const auto& child : node.children()) {
+        Vec2 child_size;
+        Affine local = child->placement(size, node.rect.pivot, &child_size);
+        prefetch(*child, to_canvas * local, child_size, alpha);
+    }
+}
+
 void Renderer::draw_layer(const Node& content, const Affine& to_canvas, Vec2 size, float alpha) {
     end_op();
     // The contents are recorded with their origin on pixel (0, 0), so what
@@ -706,17 +742,22 @@ void Renderer::draw_rounded(const Affine& m, float x0, float y0, float x1, float
     if (columns == 3) fill(gx[2].at, gx[3].at, ys[2], ys[1]);
 }
 
-void Renderer::draw_text(const Node& node, Vec2 size, const Text& text, const Affine& m, float alpha) {
-    if (text.content.empty() || text.color.a * alpha <= 0.0f) return;
+bool Renderer::text_style(Vec2 size, const Text& text, float alpha, TextStyle& style) const {
+    if (text.content.empty() || text.color.a * alpha <= 0.0f) return false;
     // Texts are rendered at the canvas scale alone; a node's own scale
     // stretches the texture, so scale animations do not re-render.
-    TextStyle style;
     style.size_px = int(std::lround(text.font_size * canvas_scale_));
-    if (style.size_px < 1) return;
+    if (style.size_px < 1) return false;
     style.bold = text.bold;
     style.wrap_px = text.wrap ? std::max(1, int(std::floor(size.x * canvas_scale_))) : 0;
     style.halign = text.halign;
     style.line_px = std::max(1, int(std::lround(text.line_spacing * style.size_px)));
+    return true;
+}
+
+void Renderer::draw_text(const Node& node, Vec2 size, const Text& text, const Affine& m, float alpha) {
+    TextStyle style;
+    if (!text_style(size, text, alpha, style)) return;
     TextureRef tex = texts_->text(text.content, style);
     if (!tex) return;
 

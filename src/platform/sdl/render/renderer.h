@@ -116,6 +116,13 @@ private:
     void draw_image(const Node& node, Vec2 size, const Image& image, const Affine& m, float alpha, bool pressed);
     void draw_rounded(const Affine& m, float x0, float y0, float x1, float y1, float radius, float cut, SDL_Color c);
     void draw_text(const Node& node, Vec2 size, const Text& text, const Affine& m, float alpha);
+    // The style a text is rendered in at the canvas scale; false when it
+    // draws nothing.
+    bool text_style(Vec2 size, const Text& text, float alpha, TextStyle& style) const;
+    // Asks for every picture and text a screen's first frame draws, before
+    // drawing it, so its SVGs are rasterised side by side
+    // (TextureCache::set_prefetching) while the texts are made.
+    void prefetch(const Node& node, const Affine& to_canvas, Vec2 size, float alpha);
     void push_clip(const Affine& m, float x0, float y0, float x1, float y1);
     void pop_clip();
 

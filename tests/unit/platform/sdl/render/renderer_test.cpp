@@ -895,6 +895,47 @@ INSTANTIATE_TEST_SUITE_P(
                   935, 915}),
     [](const ::testing::TestParamInfo<UnderCase>& i) { return std::string(i.param.name); });
 
+TEST_F(RendererTest, AScreensFirstFrameShowsEveryPictureItRasterisedSideBySide) {
+    // Each screen's first frame asks for its pictures before drawing them,
+    // so the SVGs are rasterised on threads of their own at once; the frame
+    // itself must still show every one of them, at its size (a stretched
+    // one too, and those inside a scroll view), and a picture that cannot
+    // be read holds up none of the others.
+    std::ofstream(dir / "img" / "red.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                                              "<rect width='10' height='10' fill='#ff0000'/></svg>";
+    std::ofstream(dir / "img" / "ring.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'>"
+           "<circle cx='20' cy='20' r='12' fill='none' stroke='#40c0ff' stroke-width='5'/></svg>";
+    std::ofstream(dir / "img" / "broken.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect";
+    std::ofstream(dir / "img" / "green.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                                                "<rect width='10' height='10' fill='#00ff00'/></svg>";
+    tb.engine.register_screen("Next", [](Node& root) {
+        box(root, "Green", 960, 960, 1920, 1920)->add<Image>(Sprite::named("img/green.svg"));
+    });
+    draw([](Node& root) {
+        box(root, "Wide", 960, 1700, 1800, 300)->add<Image>(Sprite::named("img/red.svg"));
+        box(root, "Broken", 960, 960, 400, 400)->add<Image>(Sprite::named("img/broken.svg"));
+        Node* view = box(root, "View", 960, 600, 1800, 800);
+        Node* content = view->add_child("Content");
+        content->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, 0, 1800, 1600);
+        box(*content, "Ring", 900, 1200, 800, 800)->add<Image>(Sprite::named("img/ring.svg"));
+        view->add<ScrollView>().content = content;
+    });
+    auto [wx, wy] = px(960, 1700);
+    EXPECT_RGB(at(wx, wy), 255, 0, 0);
+    auto [ex, ey] = px(1800, 1700);  // the stretched picture reaches its ends
+    EXPECT_RGB(at(ex, ey), 255, 0, 0);
+    auto [rx, ry] = px(960 + 240, 600);  // on the ring, 12 of its 40 units right of its centre
+    EXPECT_RGB(at(rx, ry), 0x40, 0xc0, 0xff);
+    auto [bx, by] = px(960, 960);
+    EXPECT_RGB(at(bx, by), 0, 0, 0);
+    // The next screen's first frame, too.
+    tb.engine.load_screen("Next");
+    tb.step();
+    ASSERT_TRUE(renderer->draw(tb.engine));
+    EXPECT_RGB(at(bx, by), 0, 255, 0);
+}
+
 TEST_F(RendererTest, AWarmStartDrawsFromTheDiskCacheWhatAColdOneRendered) {
     // Pictures and texts of the first frames are kept on disk; the next run
     // reads them back, with what was learned of their pixels (which part
