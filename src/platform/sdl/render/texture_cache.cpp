@@ -101,6 +101,14 @@ Uint32 texture_format(bool opaque) { return opaque ? SDL_PIXELFORMAT_RGB888 : SD
 
 }  // namespace
 
+// A browser's program without threads would wait on its raster for ever:
+// it rasterises each one when it is drawn.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false;
+#else
+constexpr bool kThreads = true;
+#endif
+
 TextureCache::TextureCache(SDL_Renderer* renderer, Resources& resources)
     : renderer_(renderer), resources_(resources), store_until_(kStoreFrames) {}
 
@@ -306,7 +314,7 @@ SpriteTexture TextureCache::rasterise(Picture& p, RasterSize size) {
             surface = it->second.get();
             pending_.erase(it);
         } else {
-            if (prefetching_) {
+            if (prefetching_ && kThreads) {
                 try {
                     pending_.emplace(job, std::async(std::launch::async, [path = p.path, size] {
                                          return rasterise_svg_in_bands(path, size.width, size.height);
