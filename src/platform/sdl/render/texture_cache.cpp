@@ -424,6 +424,10 @@ void TextureCache::end_frame() {
 
 void TextureCache::release_unused() {
     free_unused_since(frame_ - 1);
+    // A raster started for the screen's first frame that it did not draw.
+    for (auto& [_, job] : pending_)
+        if (SDL_Surface* s = job.get()) SDL_FreeSurface(s);
+    pending_.clear();
     // The next screen's first rasters are worth keeping, as start-up's are.
     store_until_ = frame_ + kStoreFrames;
 }
