@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/sdl/render/font_finder.h"
@@ -146,7 +147,13 @@ std::unique_ptr<Renderer> Renderer::create(SDL_Renderer* sdl, Resources& resourc
 }
 
 Renderer::Renderer(SDL_Renderer* sdl, Resources& resources, std::unique_ptr<TextRenderer> texts)
-    : sdl_(sdl), resources_(resources), textures_(sdl, resources), texts_(std::move(texts)), turned_(sdl), layers_(sdl) {
+    : sdl_(sdl),
+      resources_(resources),
+      textures_(sdl, resources),
+      texts_(std::move(texts)),
+      turned_(sdl),
+      layers_(sdl),
+      backdrop_(sdl) {
     vertices_.reserve(4096);
     indices_.reserve(6144);
     SDL_RendererInfo info{};
@@ -225,10 +232,12 @@ bool Renderer::draw(Engine& engine) {
     texts_->end_frame();
     // A screen's artwork goes with it: once the next screen has drawn, what
     // it did not draw is freed (it comes back from the disk cache if needed).
-    if (engine.current_screen() != drawn_screen_) {
+    const bool new_screen = engine.current_screen() != drawn_screen_;
+    if (new_screen) {
         textures_.release_unused();
         texts_->release_unused();
         turned_.clear();
+        backdrop_.clear();
 #ifdef __GLIBC__
         // Give the freed pixels back to the system, not only to the heap.
         malloc_trim(0);
@@ -248,6 +257,7 @@ bool Renderer::draw(Engine& engine) {
     bool direct = software_ && !canvas_;
     bool everything = fresh || repaint_ || !canvas_;
     if (direct) everything = fresh || repaint_ || recopy_ || target_w != copied_w_ || target_h != copied_h_;
+    track_still(damage_.same_start(frame), everything || new_screen);
     std::vector<SDL_Rect> areas = damage_.advance(std::move(frame), output_w_, output_h_, everything);
     repaint_ = false;
 
@@ -266,10 +276,11 @@ bool Renderer::draw(Engine& engine) {
         if (op.turned && std::any_of(areas.begin(), areas.end(),
                                      [&](const SDL_Rect& a) { return SDL_HasIntersection(&a, &op.bounds); }))
             turned_.make(op.turned, op.texture, op.src, int(op.dst.w), int(op.dst.h), op.angle);
+    const std::size_t kept = keep_backdrop();
 
     if (canvas_) SDL_SetRenderTarget(sdl_, canvas_);
     else if (letterboxed_) SDL_RenderSetViewport(sdl_, &*viewport_);
-    for (const SDL_Rect& a : areas) paint(a);
+    for (const SDL_Rect& a : areas) paint(a, ops_.size(), kept);
     if (!canvas_ && letterboxed_) SDL_RenderSetViewport(sdl_, nullptr);
     if (canvas_) {
         SDL_SetRenderTarget(sdl_, nullptr);
@@ -377,11 +388,75 @@ bool Renderer::ensure_canvas() {
     return true;
 }
 
-void Renderer::paint(const SDL_Rect& area) {
+std::uint64_t Renderer::first_ops_hash(std::size_t n) const {
+    FnvHash h;
+    for (std::size_t i = 0; i < n && i < ops_.size(); ++i) {
+        h.add(ops_[i].hash);
+        h.add(ops_[i].bounds);
+    }
+    return h.h;
+}
+
+void Renderer::track_still(std::size_t same, bool anew) {
+    // A new screen or size changes every op without anything moving.
+    if (anew) {
+        still_ = last_still_ = 0;
+        low_still_ = window_low_ = SIZE_MAX;
+        low_frames_ = kLowStillFrames;
+        return;
+    }
+    if (same >= ops_.size()) return;  // nothing changed
+    last_still_ = still_;
+    still_ = same;
+    // The fewest over this run of frames and the one before.
+    window_low_ = std::min(window_low_, same);
+    low_still_ = std::min(low_still_, same);
+    if (--low_frames_ <= 0) {
+        low_still_ = window_low_;
+        window_low_ = SIZE_MAX;
+        low_frames_ = kLowStillFrames;
+    }
+}
+
+std::size_t Renderer::keep_backdrop() {
+    // Other renderers blend cheaply, and a canvas is copied whole anyway.
+    if (!software_ || !targets_ || canvas_) return 0;
+    std::size_t kept = backdrop_.count();
+    if (kept > 0 && !(kept <= ops_.size() && backdrop_.holds(kept, first_ops_hash(kept), output_w_, output_h_)))
+        kept = 0;
+    // What stayed the same over the last three frames and lately: more than
+    // one op, and more than it holds (a fade under the sphere ended), is
+    // worth painting anew.
+    const std::size_t still = std::min({still_, last_still_, low_still_});
+    if (still < 2 || still <= kept) return kept;
+    // Its turned pictures are made before it switches the target.
+    for (std::size_t i = 0; i < still; ++i) {
+        const Op& op = ops_[i];
+        if (op.turned) turned_.make(op.turned, op.texture, op.src, int(op.dst.w), int(op.dst.h), op.angle);
+    }
+    // In the target's own format, so copying it is a plain row copy.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Window* w = SDL_RenderGetWindow(sdl_)) {
+        Uint32 f = SDL_GetWindowPixelFormat(w);
+        if (f != SDL_PIXELFORMAT_UNKNOWN) format = f;
+    }
+    if (!backdrop_.begin(output_w_, output_h_, format)) return 0;
+    paint({0, 0, output_w_, output_h_}, still, 0);
+    backdrop_.finish(still, first_ops_hash(still));
+    return still;
+}
+
+void Renderer::paint(const SDL_Rect& area, std::size_t end, std::size_t kept) {
     // Nothing under the last op that paints the whole area opaque shows.
-    std::size_t first = ops_.size();
+    std::size_t first = end;
     while (first > 0 && !contains(ops_[first - 1].cover, area)) --first;
-    if (first == 0) {
+    if (kept > 0 && first <= kept) {
+        // That op is one the backdrop holds, or none is: the backdrop
+        // covers all.
+        SDL_RenderSetClipRect(sdl_, &area);
+        SDL_RenderCopy(sdl_, backdrop_.texture(), &area, &area);
+        first = kept;
+    } else if (first == 0) {
         SDL_RenderSetClipRect(sdl_, &area);
         SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
         SDL_Color bg = to_sdl(background, 1);
@@ -390,7 +465,7 @@ void Renderer::paint(const SDL_Rect& area) {
     } else {
         --first;
     }
-    for (std::size_t i = first; i < ops_.size(); ++i)
+    for (std::size_t i = first; i < end; ++i)
         if (SDL_HasIntersection(&ops_[i].bounds, &area)) play(ops_[i], area);
 }
 

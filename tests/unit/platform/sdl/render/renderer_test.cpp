@@ -1325,3 +1325,136 @@ TEST_P(ScrollLayerKept, AScrolledListIsOneKeptLayerThatFollowsItsCards) {
 
 INSTANTIATE_TEST_SUITE_P(Where, ScrollLayerKept, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "InMemory" : "InATexture"; });
+
+namespace {
+
+// Two renderers of one scene on targets alike: the kept one paints only what
+// changed, the other everything at every frame.
+class KeptAndFull {
+public:
+    KeptAndFull(Resources& pictures, int w, int h) {
+        for (int i = 0; i < 2; ++i) {
+            surfaces_[i] = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            sdl_[i] = SDL_CreateSoftwareRenderer(surfaces_[i]);
+            std::string error;
+            renderers_[i] = Renderer::create(sdl_[i], pictures, error);
+            if (renderers_[i]) renderers_[i]->background = Color::rgb(0x281e50);
+        }
+    }
+    ~KeptAndFull() {
+        for (int i = 0; i < 2; ++i) {
+            renderers_[i].reset();
+            SDL_DestroyRenderer(sdl_[i]);
+            SDL_FreeSurface(surfaces_[i]);
+        }
+    }
+    bool ok() const { return renderers_[0] && renderers_[1]; }
+    Renderer& kept() { return *renderers_[0]; }
+    void set_viewport(std::optional<SDL_Rect> v) {
+        for (auto& r : renderers_) r->set_viewport(v);
+    }
+    // Draws a frame on both; whether the kept one presented anything.
+    bool draw(Engine& engine) {
+        bool drew = renderers_[0]->draw(engine);
+        renderers_[1]->invalidate();
+        renderers_[1]->draw(engine);
+        return drew;
+    }
+    int pixels_unlike() const {
+        std::vector<Uint32> a = pixels_of(surfaces_[0]), b = pixels_of(surfaces_[1]);
+        int wrong = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) wrong += a[i] != b[i];
+        return wrong;
+    }
+
+private:
+    SDL_Surface* surfaces_[2]{};
+    SDL_Renderer* sdl_[2]{};
+    std::unique_ptr<Renderer> renderers_[2];
+};
+
+void write_leaf_svg(const std::filesystem::path& path) {
+    std::ofstream(path) << "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='90'>"
+                           "<ellipse cx='30' cy='45' rx='26' ry='40' fill='#f0c060'/>"
+                           "<rect x='24' y='10' width='12' height='70' fill='#3070d0' opacity='0.6'/></svg>";
+}
+
+}  // namespace
+
+TEST_F(RendererTest, WhatLiesStillUnderATurningPictureIsPaintedOnceAndCopied) {
+    // A leaf turning fast, then slowly, over a background, a translucent
+    // glow and a card, under a label: after a while what lies under the
+    // leaf is one kept picture, painted once, and every frame equals a full
+    // repaint. A frame where nothing moved presents nothing; at a new size
+    // the kept picture is painted anew.
+    write_leaf_svg(dir / "img" / "leaf.svg");
+    KeptAndFull pair(*resources, kSide, kSide);
+    ASSERT_TRUE(pair.ok());
+    Node* leaf = nullptr;
+    tb.engine.register_screen("S", [&](Node& root) {
+        box(root, "Back", 960, 960, 1920, 1920)->add<Image>(Sprite::named("img/leaf.svg"));
+        box(root, "Glow", 960, 960, 1500, 1500)->add<Image>(Color{1, 0.9f, 0.6f, 0.4f}, 700);
+        box(root, "Card", 700, 1200, 900, 500)->add<Image>(Color{0.3f, 0.25f, 0.6f, 0.8f}, 80);
+        leaf = box(root, "Leaf", 960, 960, 700, 1050);
+        leaf->add<Image>(Sprite::named("img/leaf.svg"));
+        box(root, "Label", 960, 300, 1400, 260)->add<Text>("Hola", 160, Color{1, 1, 1, 1});
+    });
+    tb.engine.load_screen("S");
+    tb.step();
+    ASSERT_TRUE(pair.draw(tb.engine));
+    auto turn = [&](int frames, float degrees) {
+        for (int frame = 0; frame < frames; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame) + " of turns by " + std::to_string(degrees));
+            leaf->rect.rotation.z = std::fmod(leaf->rect.rotation.z + degrees, 360.0f);
+            tb.step();
+            ASSERT_TRUE(pair.draw(tb.engine));
+            ASSERT_EQ(pair.pixels_unlike(), 0);
+        }
+    };
+    turn(40, -47.3f);
+    turn(20, -3.1f);
+    EXPECT_EQ(pair.kept().backdrop().paints(), 1);
+    // The background, the glow and the card; not the leaf nor the label.
+    EXPECT_GE(pair.kept().backdrop().count(), 3u);
+
+    tb.step();
+    EXPECT_FALSE(pair.kept().draw(tb.engine));
+    EXPECT_EQ(pair.kept().backdrop().paints(), 1);
+
+    tb.engine.set_screen_size(150, kSide);
+    pair.set_viewport(SDL_Rect{21, 0, 150, kSide});
+    turn(40, 5.2f);
+    EXPECT_EQ(pair.kept().backdrop().paints(), 2);
+}
+
+TEST_F(RendererTest, PartsTakingTurnsToMoveLeaveTheKeptPictureAlone) {
+    // Two leaves over a background and a glow, the lower one moving now and
+    // then, the upper one at every other frame: what lies under the lower
+    // one is kept once, not painted again each time the lowest change moves.
+    write_leaf_svg(dir / "img" / "leaf.svg");
+    KeptAndFull pair(*resources, kSide, kSide);
+    ASSERT_TRUE(pair.ok());
+    Node *low = nullptr, *high = nullptr;
+    tb.engine.register_screen("S", [&](Node& root) {
+        box(root, "Back", 960, 960, 1920, 1920)->add<Image>(Color::rgb(0x3a2f6b));
+        box(root, "Glow", 960, 960, 1500, 1500)->add<Image>(Color{1, 0.9f, 0.6f, 0.4f}, 700);
+        low = box(root, "Low", 600, 900, 500, 750);
+        low->add<Image>(Sprite::named("img/leaf.svg"));
+        box(root, "Card", 1300, 1200, 600, 400)->add<Image>(Color{0.3f, 0.25f, 0.6f, 0.8f}, 80);
+        high = box(root, "High", 1300, 900, 500, 750);
+        high->add<Image>(Sprite::named("img/leaf.svg"));
+    });
+    tb.engine.load_screen("S");
+    tb.step();
+    ASSERT_TRUE(pair.draw(tb.engine));
+    for (int frame = 0; frame < 90; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        Node* moving = frame % 7 == 0 ? low : high;
+        moving->rect.anchored_position.y += frame % 2 ? 20.0f : -20.0f;
+        tb.step();
+        ASSERT_TRUE(pair.draw(tb.engine));
+        ASSERT_EQ(pair.pixels_unlike(), 0);
+    }
+    EXPECT_GE(pair.kept().backdrop().paints(), 1);
+    EXPECT_LE(pair.kept().backdrop().paints(), 2);
+}
