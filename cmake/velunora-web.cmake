@@ -69,11 +69,11 @@ foreach(f ${VELUNORA_WEB_PAGE_FILES})
 endforeach()
 add_custom_command(OUTPUT ${VELUNORA_WEB_OUT}/sw.js
   COMMAND ${CMAKE_COMMAND} -E copy ${VELUNORA_WEB_PAGE_SOURCES} ${VELUNORA_WEB_OUT}/
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/img/logo.svg ${VELUNORA_WEB_OUT}/logo.svg
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/img/logo.svg ${CMAKE_SOURCE_DIR}/content/img/splash_bg.svg ${VELUNORA_WEB_OUT}/
   COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/web/make-icons ${CMAKE_SOURCE_DIR}/content/img/logo.svg ${VELUNORA_WEB_OUT}
-  COMMAND ${VELUNORA_GZIP} -9 -n -k -f index.html start.js logo.svg manifest.webmanifest
+  COMMAND ${VELUNORA_GZIP} -9 -n -k -f index.html start.js logo.svg splash_bg.svg manifest.webmanifest
   COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/web/stamp-service-worker ${VELUNORA_WEB_OUT}
-  DEPENDS velunora_web_app ${VELUNORA_WEB_PAGE_SOURCES} ${CMAKE_SOURCE_DIR}/content/img/logo.svg
+  DEPENDS velunora_web_app ${VELUNORA_WEB_PAGE_SOURCES} ${CMAKE_SOURCE_DIR}/content/img/logo.svg ${CMAKE_SOURCE_DIR}/content/img/splash_bg.svg
     ${CMAKE_SOURCE_DIR}/cmake/web/make-icons ${CMAKE_SOURCE_DIR}/cmake/web/stamp-service-worker
   WORKING_DIRECTORY ${VELUNORA_WEB_OUT}
   COMMENT "The page, its icons and its service worker")

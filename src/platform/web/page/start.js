@@ -17,7 +17,25 @@
     window.dispatchEvent(new Event('velunora-install-change'));
   });
 
+  // Once the launch look is on the screen: the code's and the data's
+  // downloads then share the network with nothing the first picture needs.
+  // A page that is not shown paints nothing, and waits no longer.
   function loadApp() {
+    var started = false;
+    var go = function() {
+      if (started) return;
+      started = true;
+      loadCode();
+    };
+    if (document.visibilityState !== 'visible' || !window.PerformanceObserver) { go(); return; }
+    try {
+      new PerformanceObserver(function(list) {
+        if (list.getEntriesByName('first-contentful-paint').length) go();
+      }).observe({ type: 'paint', buffered: true });
+    } catch (e) { go(); return; }
+    setTimeout(go, 1000);
+  }
+  function loadCode() {
     var script = document.createElement('script');
     script.src = 'velunora.js';
     document.body.appendChild(script);
