@@ -63,12 +63,15 @@ try {
   const data = JSON.parse(manifest.data || '{}');
   check('the manifest is read without errors', manifest.errors.length === 0 && data.display === 'standalone' &&
     data.lang === 'es' && data.orientation === 'portrait', JSON.stringify(manifest.errors));
-  const worker = await page.evaluate(async () => {
-    const r = await navigator.serviceWorker.ready;
-    return { scope: r.scope, state: r.active && r.active.state, script: r.active && r.active.scriptURL };
-  });
-  check('the service worker runs for the app\'s folder', worker.scope === url && worker.script === `${url}sw.js`, JSON.stringify(worker));
-  for (let i = 0; i < 50 && (await page.evaluate(() => navigator.serviceWorker.ready.then((r) => r.active.state))) !== 'activated'; i++) await sleep(100);
+  // Its state once activated, or nothing after 15 s.
+  const worker = await page.evaluate(() => new Promise((resolve) => {
+    setTimeout(() => resolve(null), 15000);
+    navigator.serviceWorker.ready.then(function poll(r) {
+      if (r.active.state !== 'activated') { setTimeout(() => poll(r), 100); return; }
+      resolve({ scope: r.scope, script: r.active.scriptURL });
+    });
+  }));
+  check('the service worker runs for the app\'s folder', worker?.scope === url && worker?.script === `${url}sw.js`, JSON.stringify(worker));
   const cached = await page.evaluate(async () => {
     const names = await caches.keys();
     const keys = names.length ? (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname.split('/').pop()) : [];
@@ -106,6 +109,22 @@ try {
   check('downloaded', (await p.text(`${panel}/BtnAccion/Texto`)) === 'Empezar', await p.text(`${panel}/BtnAccion/Texto`));
   const persisted = await p.waitLine((l) => l.startsWith('velunora: persistent storage'), 3000);
   check('persistent storage was asked for with the download', persisted !== null);
+  // The options offer the install the browser offers, and show the room
+  // the download takes.
+  for (let i = 0; i < 3 && p.screen() !== 'MainMenu'; i++) {
+    await page.goBack().catch(() => {});
+    await sleep(800);
+  }
+  await p.tap('MainMenu/BtnOpciones');
+  const lista = 'MenuOpciones/Ajustes/Lista';
+  await p.waitNode(`${lista}/FilaAcercaDe`, 5000);
+  await sleep(1000);
+  const offered = await page.evaluate(() => !!window.velunoraInstallPrompt);
+  check('the options offer the install as the browser does', !!(await p.waitNode(`${lista}/FilaInstalar`, 1000)) === offered,
+    `offered by the browser: ${offered}`);
+  const used = await p.text(`${lista}/FilaEspacio/Valor`);
+  check('and show the storage used', /^\d+(,\d)? (KB|MB|GB)$/.test(used ?? ''), used);
+  await shot(page, 'opciones');
   // The data folder reaches IndexedDB a moment after the files are written.
   await sleep(2500);
 

@@ -23,7 +23,7 @@ export async function phonePage(browser, { width = 390, height = 844, ratio = 3 
   const screen = () => lines.filter((l) => / screen \w+$|^screen \w+$/.test(l)).map((l) => l.replace(/.*screen /, '')).at(-1);
   const nodes = async () => {
     const start = lines.length;
-    await page.evaluate(() => Module._velunora_web_dump());
+    await page.evaluate(() => window.Module?._velunora_web_dump?.());
     await sleep(30);
     const map = new Map();
     for (const l of lines.slice(start)) {
