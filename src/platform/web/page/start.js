@@ -17,9 +17,10 @@
     window.dispatchEvent(new Event('velunora-install-change'));
   });
 
-  // Once the launch look is on the screen: the code's and the data's
-  // downloads then share the network with nothing the first picture needs.
-  // A page that is not shown paints nothing, and waits no longer.
+  // From the network, once the launch look is on the screen: the code's and
+  // the data's downloads then share it with nothing the first picture needs.
+  // A page that is not shown paints nothing, and waits no longer. From the
+  // service worker's cache nothing is shared: the code loads at once.
   function loadApp() {
     var started = false;
     var go = function() {
@@ -54,7 +55,7 @@
   sw.getRegistration().then(function(registration) {
     var waiting = registration && registration.waiting;
     if (!waiting) {
-      loadApp();
+      loadCode();
       return;
     }
     sw.addEventListener('controllerchange', function() { location.reload(); });
