@@ -4,22 +4,27 @@
 # service worker.
 file(GLOB VELUNORA_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_library(velunora_web STATIC ${VELUNORA_WEB_SOURCES} ${VELUNORA_SDL_AUDIO_SOURCES})
-target_link_libraries(velunora_web PUBLIC velunora_sdl)
+target_link_libraries(velunora_web PUBLIC velunora_sdl velunora_sqlite_access)
 target_compile_definitions(velunora_web PRIVATE VELUNORA_VERSION="${PROJECT_VERSION}")
 
 set(VELUNORA_WEB_OUT ${CMAKE_BINARY_DIR}/app)
 set(VELUNORA_WEB_MEDIA ${CMAKE_BINARY_DIR}/media)
 set(VELUNORA_WEB_PAGE ${CMAKE_SOURCE_DIR}/src/platform/web/page)
 
-# The music and the chime, rendered from their scripts as on the desktop.
+# The music, the chime and the timer's ambient sound, rendered from their
+# scripts as on the desktop.
 add_custom_command(OUTPUT ${VELUNORA_WEB_MEDIA}/audio/fondo_musica.ogg
   COMMAND bash ${CMAKE_SOURCE_DIR}/content/make-music ${VELUNORA_WEB_MEDIA}/audio/fondo_musica.ogg
   DEPENDS ${CMAKE_SOURCE_DIR}/content/make-music COMMENT "Rendering the background music")
 add_custom_command(OUTPUT ${VELUNORA_WEB_MEDIA}/audio/notification_alert.ogg
   COMMAND bash ${CMAKE_SOURCE_DIR}/content/make-chime ${VELUNORA_WEB_MEDIA}/audio/notification_alert.ogg
   DEPENDS ${CMAKE_SOURCE_DIR}/content/make-chime COMMENT "Rendering the reminder chime")
+add_custom_command(OUTPUT ${VELUNORA_WEB_MEDIA}/audio/ambiente_temporizador.ogg
+  COMMAND bash ${CMAKE_SOURCE_DIR}/content/make-ambient ${VELUNORA_WEB_MEDIA}/audio/ambiente_temporizador.ogg
+  DEPENDS ${CMAKE_SOURCE_DIR}/content/make-ambient COMMENT "Rendering the timer's ambient sound")
 add_custom_target(velunora_web_media DEPENDS
-  ${VELUNORA_WEB_MEDIA}/audio/fondo_musica.ogg ${VELUNORA_WEB_MEDIA}/audio/notification_alert.ogg)
+  ${VELUNORA_WEB_MEDIA}/audio/fondo_musica.ogg ${VELUNORA_WEB_MEDIA}/audio/notification_alert.ogg
+  ${VELUNORA_WEB_MEDIA}/audio/ambiente_temporizador.ogg)
 
 # The faces text is drawn with (fonts-noto-core, else fonts-dejavu-core).
 find_file(VELUNORA_WEB_FONT_REGULAR NAMES NotoSans-Regular.ttf DejaVuSans.ttf
@@ -49,6 +54,7 @@ target_link_options(velunora_web_app PRIVATE
   "--preload-file=${VELUNORA_WEB_MEDIA}/audio@/media/audio"
   "--preload-file=${VELUNORA_WEB_FONT_REGULAR}@/fonts/${VELUNORA_WEB_FONT_REGULAR_NAME}"
   "--preload-file=${VELUNORA_WEB_FONT_BOLD}@/fonts/${VELUNORA_WEB_FONT_BOLD_NAME}")
+# The page's own files are copied by the command below, which follows them.
 set_property(TARGET velunora_web_app APPEND PROPERTY LINK_DEPENDS ${VELUNORA_WEB_PAGE}/pre.js ${VELUNORA_WEB_CONTENT})
 add_dependencies(velunora_web_app velunora_web_media)
 # A gzip copy of what the page loads, which the server sends to a browser
@@ -62,7 +68,7 @@ add_custom_command(TARGET velunora_web_app POST_BUILD
 # from the logo) and service worker, stamped last with the hashes of all the
 # files it caches, so it is made again whenever one of them changes.
 find_program(VELUNORA_RSVG rsvg-convert REQUIRED)
-set(VELUNORA_WEB_PAGE_FILES index.html oauth.html start.js manifest.webmanifest sw.js sw-push.js)
+set(VELUNORA_WEB_PAGE_FILES index.html oauth.html start.js push-subscription.js manifest.webmanifest sw.js sw-push.js)
 set(VELUNORA_WEB_PAGE_SOURCES)
 foreach(f ${VELUNORA_WEB_PAGE_FILES})
   list(APPEND VELUNORA_WEB_PAGE_SOURCES ${VELUNORA_WEB_PAGE}/${f})
@@ -71,7 +77,8 @@ add_custom_command(OUTPUT ${VELUNORA_WEB_OUT}/sw.js
   COMMAND ${CMAKE_COMMAND} -E copy ${VELUNORA_WEB_PAGE_SOURCES} ${VELUNORA_WEB_OUT}/
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/img/logo.svg ${CMAKE_SOURCE_DIR}/content/img/splash_bg.svg ${VELUNORA_WEB_OUT}/
   COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/web/make-icons ${CMAKE_SOURCE_DIR}/content/img/logo.svg ${VELUNORA_WEB_OUT}
-  COMMAND ${VELUNORA_GZIP} -9 -n -k -f index.html start.js logo.svg splash_bg.svg manifest.webmanifest
+  COMMAND ${VELUNORA_GZIP} -9 -n -k -f index.html start.js push-subscription.js logo.svg splash_bg.svg
+    manifest.webmanifest
   COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/web/stamp-service-worker ${VELUNORA_WEB_OUT}
   DEPENDS velunora_web_app ${VELUNORA_WEB_PAGE_SOURCES} ${CMAKE_SOURCE_DIR}/content/img/logo.svg ${CMAKE_SOURCE_DIR}/content/img/splash_bg.svg
     ${CMAKE_SOURCE_DIR}/cmake/web/make-icons ${CMAKE_SOURCE_DIR}/cmake/web/stamp-service-worker

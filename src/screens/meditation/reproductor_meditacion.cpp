@@ -18,6 +18,7 @@
 #include "screens/meditation/controlador_meditaciones.h"
 #include "screens/meditation/menu_meditaciones.h"
 #include "state/datos_juego.h"
+#include "state/experiencia.h"
 #include "ui/util_ui.h"
 
 namespace {
@@ -140,14 +141,14 @@ void ReproductorMeditacion::OnTerminarReproduccion(int val) {
     platform::log("OnTerminarReproduccion");
     platform::log(std::to_string(val));
 
-    int experiencia = 30;
+    int experiencia = Experiencia::kRepeticion;
     // The copy is the selected meditation; its completion is read from the
     // store by its identifiers, as the catalogue's record would read it.
     if (!meditacion.completado()) {
         meditacion.setCompletado(true);
         if (tema) tema->DesbloquearSiguienteMeditacion(meditacion);
         if (controlador && controlador->menuMeditaciones) controlador->menuMeditaciones->ActualizarMeditacionesUI();
-        experiencia = 100;
+        experiencia = Experiencia::kPrimeraVez;
     }
 
     if (controlador) controlador->experienciaGanada = experiencia;

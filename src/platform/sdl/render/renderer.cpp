@@ -11,6 +11,7 @@
 
 #include "platform/sdl/render/font_finder.h"
 #include "platform/sdl/render/pixel_rects.h"
+#include "platform/sdl/render/premultiplied_blend.h"
 #include "platform/engine/button.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/group.h"
@@ -197,6 +198,7 @@ bool Renderer::draw(Engine& engine) {
         }
     }
     scene_drawn_ = true;
+    direct_ = direct_surface(target_w, target_h);
     clips_.clear();
     ops_.clear();
     vertices_.clear();
@@ -208,6 +210,12 @@ bool Renderer::draw(Engine& engine) {
     coarse_turn_ = false;
     space_ = {0, 0, output_w_, output_h_};
     layer_builds_.clear();
+    if (engine.current_screen() != drawn_screen_) {
+        textures_.set_prefetching(true);
+        for (Node* root : {&engine.screen_root(), &engine.kept_root()})
+            prefetch(*root, root->local_to_canvas(), root->size(), 1.0f);
+        textures_.set_prefetching(false);
+    }
     for (Node* root : {&engine.screen_root(), &engine.kept_root()})
         draw_node(*root, root->local_to_canvas(), root->size(), 1.0f);
     end_op();
@@ -311,6 +319,37 @@ void Renderer::after_present() {
     snapshot_keys_ = {};
 }
 
+SDL_Surface* Renderer::direct_surface(int target_w, int target_h) const {
+    if (!software_ || canvas_) return nullptr;
+    SDL_Surface* s = target_surface_;
+    if (!s)
+        if (SDL_Window* w = SDL_RenderGetWindow(sdl_)) s = SDL_GetWindowSurface(w);
+    if (!s || s->w != target_w || s->h != target_h || s->format->BytesPerPixel != 4 ||
+        s->format->Rmask != 0xff0000 || s->format->Gmask != 0xff00 || s->format->Bmask != 0xff)
+        return nullptr;
+    return s;
+}
+
+void Renderer::blend_layer(const ScrollLayers::Layer& layer, const Op& op, const SDL_Rect& clip) {
+    // What SDL queued goes first, then the pixels are ours.
+    SDL_RenderFlush(sdl_);
+    if (SDL_MUSTLOCK(direct_) && SDL_LockSurface(direct_) != 0) return;
+    // Ops are in the screen's pixels; the screen may sit inside the target.
+    const int ox = letterboxed_ ? viewport_->x : 0, oy = letterboxed_ ? viewport_->y : 0;
+    const SDL_Rect screen = intersection(clip, {0, 0, output_w_, output_h_});
+    const int x0 = int(op.dst.x), y0 = int(op.dst.y);
+    const int pitch = direct_->pitch / 4;
+    for (const SDL_Rect& part : layer.parts) {
+        SDL_Rect r = intersection({x0 + part.x, y0 + part.y, part.w, part.h}, screen);
+        if (empty(r)) continue;
+        const Uint32* src = layer.pixels.data() + std::size_t(r.y - y0) * std::size_t(layer.w) + std::size_t(r.x - x0);
+        Uint32* dst = static_cast<Uint32*>(direct_->pixels) + std::size_t(r.y + oy) * std::size_t(pitch) +
+                      std::size_t(r.x + ox);
+        blend_premultiplied(src, layer.w, dst, pitch, r.w, r.h);
+    }
+    if (SDL_MUSTLOCK(direct_)) SDL_UnlockSurface(direct_);
+}
+
 bool Renderer::ensure_canvas() {
     // The software renderer's target is the window's own surface, which
     // keeps its pixels between frames: painted there, changes need no
@@ -360,7 +399,10 @@ void Renderer::play(const Op& op, const SDL_Rect& area) {
     if (empty(clip)) return;
     SDL_RenderSetClipRect(sdl_, &clip);
     if (op.layer) {
-        if (const ScrollLayers::Layer* l = layers_.find(op.layer); l && l->texture) {
+        const ScrollLayers::Layer* l = layers_.find(op.layer);
+        if (l && direct_ && !l->pixels.empty()) {
+            blend_layer(*l, op, clip);
+        } else if (l && l->texture) {
             for (const SDL_Rect& part : l->parts) {
                 SDL_Rect at{int(op.dst.x) + part.x, int(op.dst.y) + part.y, part.w, part.h};
                 if (SDL_HasIntersection(&at, &clip)) SDL_RenderCopy(sdl_, l->texture, &part, &at);
@@ -441,6 +483,36 @@ void Renderer::draw_node(const Node& node, const Affine& to_canvas, Vec2 size, f
     if (scroll) pop_clip();
 }
 
+void Renderer::prefetch(const Node& node, const Affine& to_canvas, Vec2 size, float alpha) {
+    // The walk of draw_node(), asking for what it would draw and no more.
+    if (!node.active_self() || node.destroying()) return;
+    const Image* image = nullptr;
+    const Text* text = nullptr;
+    for (const auto& c : node.components()) {
+        Component* comp = c.get();
+        if (auto* g = dynamic_cast<Group*>(comp)) {
+            if (g->enabled()) alpha *= g->alpha;
+        } else if (auto* i = dynamic_cast<Image*>(comp)) {
+            if (!image && i->enabled()) image = i;
+        } else if (auto* t = dynamic_cast<Text*>(comp)) {
+            if (!text && t->enabled()) text = t;
+        }
+    }
+    if (alpha <= 0.0f) return;
+    Affine m = to_pixels_ * to_canvas;
+    if (image && !image->sprite.empty() && image->fill_amount > 0.0f && image->color.a * alpha > 0.0f &&
+        size.x > 0 && size.y > 0)
+        textures_.sprite(image->sprite, size.x * axis_length(m.a, m.b), size.y * axis_length(m.c, m.d),
+                         image->preserve_aspect);
+    TextStyle style;
+    if (text && text_style(size, *text, alpha, style)) texts_->text(text->content, style);
+    for (const auto& child : node.children()) {
+        Vec2 child_size;
+        Affine local = child->placement(size, node.rect.pivot, &child_size);
+        prefetch(*child, to_canvas * local, child_size, alpha);
+    }
+}
+
 void Renderer::draw_layer(const Node& content, const Affine& to_canvas, Vec2 size, float alpha) {
     end_op();
     // The contents are recorded with their origin on pixel (0, 0), so what
@@ -518,7 +590,7 @@ void Renderer::draw_layer(const Node& content, const Affine& to_canvas, Vec2 siz
         }
     }
     std::uint64_t key = reinterpret_cast<std::uintptr_t>(&content);
-    if (layer.hash != h.h || layer.w != extent.w || layer.h != extent.h || !layer.texture)
+    if (layer.hash != h.h || layer.w != extent.w || layer.h != extent.h || !layer.ready(direct_ != nullptr))
         layer_builds_.push_back({key, h.h, std::move(inner)});
     Op op;
     op.layer = key;
@@ -542,7 +614,7 @@ void Renderer::build_layers() {
         // Ops are already shifted so the extent starts at (0, 0).
         SDL_Rect all{0, 0, layer.w, layer.h};
         for (const Op& op : b.ops) play(op, all);
-        layers_.finish(layer, b.hash);
+        layers_.finish(layer, b.hash, direct_ != nullptr);
     }
     layer_builds_.clear();
     SDL_SetRenderTarget(sdl_, nullptr);
@@ -670,17 +742,22 @@ void Renderer::draw_rounded(const Affine& m, float x0, float y0, float x1, float
     if (columns == 3) fill(gx[2].at, gx[3].at, ys[2], ys[1]);
 }
 
-void Renderer::draw_text(const Node& node, Vec2 size, const Text& text, const Affine& m, float alpha) {
-    if (text.content.empty() || text.color.a * alpha <= 0.0f) return;
+bool Renderer::text_style(Vec2 size, const Text& text, float alpha, TextStyle& style) const {
+    if (text.content.empty() || text.color.a * alpha <= 0.0f) return false;
     // Texts are rendered at the canvas scale alone; a node's own scale
     // stretches the texture, so scale animations do not re-render.
-    TextStyle style;
     style.size_px = int(std::lround(text.font_size * canvas_scale_));
-    if (style.size_px < 1) return;
+    if (style.size_px < 1) return false;
     style.bold = text.bold;
     style.wrap_px = text.wrap ? std::max(1, int(std::floor(size.x * canvas_scale_))) : 0;
     style.halign = text.halign;
     style.line_px = std::max(1, int(std::lround(text.line_spacing * style.size_px)));
+    return true;
+}
+
+void Renderer::draw_text(const Node& node, Vec2 size, const Text& text, const Affine& m, float alpha) {
+    TextStyle style;
+    if (!text_style(size, text, alpha, style)) return;
     TextureRef tex = texts_->text(text.content, style);
     if (!tex) return;
 
@@ -751,6 +828,10 @@ void Renderer::quad(const Affine& m, float x0, float y0, float x1, float y1, flo
         copy_scaled(m, x0, y0, x1, y1, u0 * w, v0 * h, u1 * w, v1 * h, c, offset))
         return;
     grid(m, {{x0, u0 * w}, {x1, u1 * w}}, {{y1, v0 * h}, {y0, v1 * h}}, c, offset);
+    // An opaque quad is an op of its own, so it can cover what lies under
+    // it (paint() starts there), even another copy of the same picture (a
+    // panel's background over the screen's).
+    if (batch_opaque_) end_op();
 }
 
 void Renderer::grid(const Affine& m, std::vector<GridLine> xs, std::vector<GridLine> ys, SDL_Color c,

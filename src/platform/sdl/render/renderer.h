@@ -87,12 +87,22 @@ public:
     }
     Color letterbox{0, 0, 0, 1};
 
+    // The surface a software renderer made with SDL_CreateSoftwareRenderer
+    // draws on (one made for a window finds the window's by itself): the
+    // renderer then blends its scroll layers there itself.
+    void set_target_surface(SDL_Surface* surface) { target_surface_ = surface; }
+
     TextureCache& textures() { return textures_; }
     TextRenderer& texts() { return *texts_; }
     TurnedCopies& turned_copies() { return turned_; }
 
 private:
     void paint_letterbox();
+    // The target's pixels, when this frame may blend on them directly: the
+    // software renderer drawing on a surface of 32-bit xRGB pixels.
+    SDL_Surface* direct_surface(int target_w, int target_h) const;
+    SDL_Surface* target_surface_ = nullptr;
+    SDL_Surface* direct_ = nullptr;  // this frame's, or none
     std::optional<SDL_Rect> viewport_;
     bool letterboxed_ = false;
     // `to_canvas` and `size` are the node's local_to_canvas() and size(),
@@ -106,6 +116,13 @@ private:
     void draw_image(const Node& node, Vec2 size, const Image& image, const Affine& m, float alpha, bool pressed);
     void draw_rounded(const Affine& m, float x0, float y0, float x1, float y1, float radius, float cut, SDL_Color c);
     void draw_text(const Node& node, Vec2 size, const Text& text, const Affine& m, float alpha);
+    // The style a text is rendered in at the canvas scale; false when it
+    // draws nothing.
+    bool text_style(Vec2 size, const Text& text, float alpha, TextStyle& style) const;
+    // Asks for every picture and text a screen's first frame draws, before
+    // drawing it, so its SVGs are rasterised side by side
+    // (TextureCache::set_prefetching) while the texts are made.
+    void prefetch(const Node& node, const Affine& to_canvas, Vec2 size, float alpha);
     void push_clip(const Affine& m, float x0, float y0, float x1, float y1);
     void pop_clip();
 
@@ -175,6 +192,8 @@ private:
     // Paints `area` of the current target from this frame's ops.
     void paint(const SDL_Rect& area);
     void play(const Op& op, const SDL_Rect& area);
+    // A scroll layer kept in memory, blended straight onto the target.
+    void blend_layer(const ScrollLayers::Layer& layer, const Op& op, const SDL_Rect& clip);
     // (Re)makes the canvas at the output's size; true when it is new.
     bool ensure_canvas();
 

@@ -89,9 +89,12 @@ TEST_F(TeclasMeditacion, SpaceAndThePlayPauseMediaKeyPlayAndPauseInThePlayerOnly
 }
 
 TEST_F(TeclasMeditacion, TabAndReturnOpenAThemeAndStartItsMeditation) {
-    // The first control of the list screen is its back control; the themes follow.
+    // The first controls of the list screen are its header's, the back
+    // control and the timer; the themes follow.
     Tecla(Key::FocusNext);
     EXPECT_EQ(tb.engine.keyboard().focused(), &Nodo("PanelTemas/BtnRegresar"));
+    Tecla(Key::FocusNext);
+    EXPECT_EQ(tb.engine.keyboard().focused(), &Nodo("PanelTemas/BtnTemporizador"));
     Tecla(Key::FocusNext);
     EXPECT_EQ(tb.engine.keyboard().focused(), &Nodo("PanelTemas/Scroll/Contenedor/Tema0"));
     Tecla(Key::Activate);
@@ -113,7 +116,7 @@ TEST_F(TeclasMeditacion, TheWheelScrollsTheThemeList) {
     tb.step();
     EXPECT_LT(lista->normalized_position().y, 1.0f);
     EXPECT_FLOAT_EQ(Nodo("PanelTemas/Scroll/Contenedor").rect.anchored_position.y - y0,
-                    3 * ScrollView::kNaturalWheelStep);
+                    3 * 192.0f);
     tb.engine.pointer_scroll(Centro("PanelTemas/Scroll"), 3);
     tb.step();
     EXPECT_EQ(lista->normalized_position().y, 1.0f);

@@ -895,6 +895,47 @@ INSTANTIATE_TEST_SUITE_P(
                   935, 915}),
     [](const ::testing::TestParamInfo<UnderCase>& i) { return std::string(i.param.name); });
 
+TEST_F(RendererTest, AScreensFirstFrameShowsEveryPictureItRasterisedSideBySide) {
+    // Each screen's first frame asks for its pictures before drawing them,
+    // so the SVGs are rasterised on threads of their own at once; the frame
+    // itself must still show every one of them, at its size (a stretched
+    // one too, and those inside a scroll view), and a picture that cannot
+    // be read holds up none of the others.
+    std::ofstream(dir / "img" / "red.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                                              "<rect width='10' height='10' fill='#ff0000'/></svg>";
+    std::ofstream(dir / "img" / "ring.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'>"
+           "<circle cx='20' cy='20' r='12' fill='none' stroke='#40c0ff' stroke-width='5'/></svg>";
+    std::ofstream(dir / "img" / "broken.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect";
+    std::ofstream(dir / "img" / "green.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                                                "<rect width='10' height='10' fill='#00ff00'/></svg>";
+    tb.engine.register_screen("Next", [](Node& root) {
+        box(root, "Green", 960, 960, 1920, 1920)->add<Image>(Sprite::named("img/green.svg"));
+    });
+    draw([](Node& root) {
+        box(root, "Wide", 960, 1700, 1800, 300)->add<Image>(Sprite::named("img/red.svg"));
+        box(root, "Broken", 960, 960, 400, 400)->add<Image>(Sprite::named("img/broken.svg"));
+        Node* view = box(root, "View", 960, 600, 1800, 800);
+        Node* content = view->add_child("Content");
+        content->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, 0, 1800, 1600);
+        box(*content, "Ring", 900, 1200, 800, 800)->add<Image>(Sprite::named("img/ring.svg"));
+        view->add<ScrollView>().content = content;
+    });
+    auto [wx, wy] = px(960, 1700);
+    EXPECT_RGB(at(wx, wy), 255, 0, 0);
+    auto [ex, ey] = px(1800, 1700);  // the stretched picture reaches its ends
+    EXPECT_RGB(at(ex, ey), 255, 0, 0);
+    auto [rx, ry] = px(960 + 240, 600);  // on the ring, 12 of its 40 units right of its centre
+    EXPECT_RGB(at(rx, ry), 0x40, 0xc0, 0xff);
+    auto [bx, by] = px(960, 960);
+    EXPECT_RGB(at(bx, by), 0, 0, 0);
+    // The next screen's first frame, too.
+    tb.engine.load_screen("Next");
+    tb.step();
+    ASSERT_TRUE(renderer->draw(tb.engine));
+    EXPECT_RGB(at(bx, by), 0, 255, 0);
+}
+
 TEST_F(RendererTest, AWarmStartDrawsFromTheDiskCacheWhatAColdOneRendered) {
     // Pictures and texts of the first frames are kept on disk; the next run
     // reads them back, with what was learned of their pixels (which part
@@ -1150,9 +1191,9 @@ TEST_F(RendererTest, AFastTurnReusesAFewKeptCopiesAndSettlesOnTheExactAngle) {
         EXPECT_EQ(same(), 0);
         if (frame == 16) after_one_round = renderer->turned_copies().size();
     }
-    // Once every coarse angle came round, no new copy is turned.
+    // Once every coarse angle (one each 45°) came round, no new copy is turned.
     EXPECT_GT(after_one_round, 0u);
-    EXPECT_LE(after_one_round, std::size_t(360 / TurnedCopies::kFastStep) + 1);
+    EXPECT_LE(after_one_round, 9u);
     EXPECT_EQ(renderer->turned_copies().size(), after_one_round);
 
     // It stops where it is: the next frame shows the exact angle, as a
@@ -1177,8 +1218,11 @@ TEST_F(RendererTest, AFastTurnReusesAFewKeptCopiesAndSettlesOnTheExactAngle) {
 
 namespace {
 
-// The kept target against a renderer painting the same scene from nothing.
-int pixels_unlike_a_fresh_repaint(Engine& engine, Resources& pictures, Color background, const SDL_Surface* kept) {
+// The kept target against a renderer painting the same scene from nothing,
+// blending its layers itself when `on_surface`: the pixels whose channels
+// differ by more than `tolerance`.
+int pixels_unlike_a_fresh_repaint(Engine& engine, Resources& pictures, Color background, const SDL_Surface* kept,
+                                  bool on_surface = false, int tolerance = 0) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kept->w, kept->h, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
     int wrong = -1;
@@ -1187,10 +1231,16 @@ int pixels_unlike_a_fresh_repaint(Engine& engine, Resources& pictures, Color bac
         auto fresh = Renderer::create(sdl, pictures, error);
         if (fresh) {
             fresh->background = background;
+            if (on_surface) fresh->set_target_surface(s);
             fresh->draw(engine);
             std::vector<Uint32> a = pixels_of(kept), b = pixels_of(s);
             wrong = 0;
-            for (std::size_t i = 0; i < a.size(); ++i) wrong += a[i] != b[i];
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                int most = 0;
+                for (int shift : {0, 8, 16})
+                    most = std::max(most, std::abs(int(a[i] >> shift & 255) - int(b[i] >> shift & 255)));
+                wrong += most > tolerance;
+            }
         }
     }
     SDL_DestroyRenderer(sdl);
@@ -1198,13 +1248,29 @@ int pixels_unlike_a_fresh_repaint(Engine& engine, Resources& pictures, Color bac
     return wrong;
 }
 
+// Where a scroll layer is kept: in a texture SDL blends, or in memory,
+// blended onto the target's surface by the renderer itself.
+class ScrollLayerKept : public RendererTest, public ::testing::WithParamInterface<bool> {};
+
 }  // namespace
 
-TEST_F(RendererTest, AScrolledListIsOneKeptLayerThatFollowsItsCards) {
+TEST_P(ScrollLayerKept, AScrolledListIsOneKeptLayerThatFollowsItsCards) {
     // Translucent rounded cards with texts over bands of colour that do not
     // move: each frame of a scroll, and after a card's text changes, equals
     // a full repaint, and nothing of the list shows outside its viewport.
+    // Blended by the renderer, it looks as SDL's blend of the layer does,
+    // but for rounding (at faint edges SDL's straight colours are coarse).
+    const bool on_surface = GetParam();
     renderer->background = Color::rgb(0x281e50);
+    if (on_surface) renderer->set_target_surface(surface);
+    auto unlike_a_repaint = [&] {
+        int wrong = pixels_unlike_a_fresh_repaint(tb.engine, *resources, renderer->background, surface, on_surface);
+        if (on_surface) {
+            EXPECT_EQ(pixels_unlike_a_fresh_repaint(tb.engine, *resources, renderer->background, surface, false, 3), 0)
+                << "unlike SDL's blend";
+        }
+        return wrong;
+    };
     Node* scene = nullptr;
     draw([&](Node& root) {
         scene = &root;
@@ -1234,7 +1300,7 @@ TEST_F(RendererTest, AScrolledListIsOneKeptLayerThatFollowsItsCards) {
         scroll->set_normalized_position({0, y});
         tb.step();
         ASSERT_TRUE(renderer->draw(tb.engine));
-        EXPECT_EQ(pixels_unlike_a_fresh_repaint(tb.engine, *resources, renderer->background, surface), 0);
+        EXPECT_EQ(unlike_a_repaint(), 0);
         // Just outside the viewport only the bands show; just inside, a card
         // may.
         for (int x = left; x < right; x += 7) {
@@ -1249,10 +1315,13 @@ TEST_F(RendererTest, AScrolledListIsOneKeptLayerThatFollowsItsCards) {
     tb.step();
     ASSERT_TRUE(renderer->draw(tb.engine));
     EXPECT_TRUE(pixels_of(surface) != before) << "the new text does not show";
-    EXPECT_EQ(pixels_unlike_a_fresh_repaint(tb.engine, *resources, renderer->background, surface), 0);
+    EXPECT_EQ(unlike_a_repaint(), 0);
     // And scrolled on, it stays changed.
     scroll->set_normalized_position({0, 0.6f});
     tb.step();
     ASSERT_TRUE(renderer->draw(tb.engine));
-    EXPECT_EQ(pixels_unlike_a_fresh_repaint(tb.engine, *resources, renderer->background, surface), 0);
+    EXPECT_EQ(unlike_a_repaint(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Where, ScrollLayerKept, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "InMemory" : "InATexture"; });
