@@ -1,6 +1,7 @@
 # The app for the browser: build-web/app/ holds index.html, velunora.js,
 # velunora.wasm and velunora.data (the content, the fonts and the music,
-# preloaded into the page's file system).
+# preloaded into the page's file system), the manifest, the icons and the
+# service worker.
 file(GLOB VELUNORA_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_library(velunora_web STATIC ${VELUNORA_WEB_SOURCES} ${VELUNORA_SDL_AUDIO_SOURCES})
 target_link_libraries(velunora_web PUBLIC velunora_sdl velunora_sqlite_access)
@@ -53,20 +54,34 @@ target_link_options(velunora_web_app PRIVATE
   "--preload-file=${VELUNORA_WEB_MEDIA}/audio@/media/audio"
   "--preload-file=${VELUNORA_WEB_FONT_REGULAR}@/fonts/${VELUNORA_WEB_FONT_REGULAR_NAME}"
   "--preload-file=${VELUNORA_WEB_FONT_BOLD}@/fonts/${VELUNORA_WEB_FONT_BOLD_NAME}")
-# The page's scripts are copied after the link: a change to one links again.
-set_property(TARGET velunora_web_app APPEND PROPERTY LINK_DEPENDS ${VELUNORA_WEB_PAGE}/pre.js ${VELUNORA_WEB_CONTENT}
-  ${VELUNORA_WEB_PAGE}/push-subscription.js ${VELUNORA_WEB_PAGE}/sw-push.js ${VELUNORA_WEB_PAGE}/index.html)
+# The page's own files are copied by the command below, which follows them.
+set_property(TARGET velunora_web_app APPEND PROPERTY LINK_DEPENDS ${VELUNORA_WEB_PAGE}/pre.js ${VELUNORA_WEB_CONTENT})
 add_dependencies(velunora_web_app velunora_web_media)
-# The page and its icon beside the program, and a gzip copy of what the page
-# loads, which the server sends to a browser that takes gzip.
+# A gzip copy of what the page loads, which the server sends to a browser
+# that takes gzip.
 find_program(VELUNORA_GZIP gzip REQUIRED)
 add_custom_command(TARGET velunora_web_app POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${VELUNORA_WEB_PAGE}/index.html ${VELUNORA_WEB_OUT}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${VELUNORA_WEB_PAGE}/oauth.html ${VELUNORA_WEB_OUT}/oauth.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${VELUNORA_WEB_PAGE}/push-subscription.js ${VELUNORA_WEB_OUT}/push-subscription.js
-  COMMAND ${CMAKE_COMMAND} -E copy ${VELUNORA_WEB_PAGE}/sw-push.js ${VELUNORA_WEB_OUT}/sw-push.js
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/img/logo.svg ${VELUNORA_WEB_OUT}/logo.svg
-  COMMAND ${VELUNORA_GZIP} -9 -n -k -f index.html logo.svg push-subscription.js sw-push.js velunora.js velunora.wasm
-    velunora.data
+  COMMAND ${VELUNORA_GZIP} -9 -n -k -f velunora.js velunora.wasm velunora.data
   WORKING_DIRECTORY ${VELUNORA_WEB_OUT})
-add_custom_target(web ALL DEPENDS velunora_web_app)
+
+# The page beside the program: its HTML, start script, manifest, icons (made
+# from the logo) and service worker, stamped last with the hashes of all the
+# files it caches, so it is made again whenever one of them changes.
+find_program(VELUNORA_RSVG rsvg-convert REQUIRED)
+set(VELUNORA_WEB_PAGE_FILES index.html oauth.html start.js push-subscription.js manifest.webmanifest sw.js sw-push.js)
+set(VELUNORA_WEB_PAGE_SOURCES)
+foreach(f ${VELUNORA_WEB_PAGE_FILES})
+  list(APPEND VELUNORA_WEB_PAGE_SOURCES ${VELUNORA_WEB_PAGE}/${f})
+endforeach()
+add_custom_command(OUTPUT ${VELUNORA_WEB_OUT}/sw.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${VELUNORA_WEB_PAGE_SOURCES} ${VELUNORA_WEB_OUT}/
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/img/logo.svg ${CMAKE_SOURCE_DIR}/content/img/splash_bg.svg ${VELUNORA_WEB_OUT}/
+  COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/web/make-icons ${CMAKE_SOURCE_DIR}/content/img/logo.svg ${VELUNORA_WEB_OUT}
+  COMMAND ${VELUNORA_GZIP} -9 -n -k -f index.html start.js push-subscription.js logo.svg splash_bg.svg
+    manifest.webmanifest
+  COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/web/stamp-service-worker ${VELUNORA_WEB_OUT}
+  DEPENDS velunora_web_app ${VELUNORA_WEB_PAGE_SOURCES} ${CMAKE_SOURCE_DIR}/content/img/logo.svg ${CMAKE_SOURCE_DIR}/content/img/splash_bg.svg
+    ${CMAKE_SOURCE_DIR}/cmake/web/make-icons ${CMAKE_SOURCE_DIR}/cmake/web/stamp-service-worker
+  WORKING_DIRECTORY ${VELUNORA_WEB_OUT}
+  COMMENT "The page, its icons and its service worker")
+add_custom_target(web ALL DEPENDS ${VELUNORA_WEB_OUT}/sw.js)

@@ -24,6 +24,8 @@ std::string content_type_of(const fs::path& file) {
     if (ext == ".svg") return "image/svg+xml";
     if (ext == ".png") return "image/png";
     if (ext == ".json") return "application/json";
+    // A browser reads the app's manifest only as this type.
+    if (ext == ".webmanifest") return "application/manifest+json";
     if (ext == ".txt" || ext == ".script") return "text/plain; charset=utf-8";
     return "application/octet-stream";
 }

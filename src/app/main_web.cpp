@@ -20,6 +20,7 @@
 #include "platform/sdl/audio/sdl_music_player.h"
 #include "platform/services.h"
 #include "platform/web/fetch_http_client.h"
+#include "platform/web/web_app_install.h"
 #include "platform/web/session_credential_store.h"
 #include "platform/web/wake_lock_screen_sleep.h"
 #include "platform/web/web_app.h"
@@ -73,6 +74,7 @@ struct WebRun {
     platform::WebNotifications notifications{clock, "logo.svg"};
     platform::WebSocialSdk social{engine};
     platform::WebAppleSignIn apple_sign_in{engine};
+    platform::WebAppInstall app_install{engine};
     SelectorHora time_picker;
     platform::WebApp app{engine, resources};
     std::shared_ptr<platform::SdlAudioDevice> audio_device;
@@ -102,6 +104,7 @@ int main() {
     s.social = &run->social;
     s.apple_sign_in = &run->apple_sign_in;
     s.time_picker = &run->time_picker;
+    s.app_install = &run->app_install;
     s.settings.api_host = api_host();
     // The local server stands in for the network at the same address.
     run->social.set_base_url(s.settings.api_host);

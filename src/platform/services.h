@@ -19,6 +19,7 @@ class TimePicker;
 class SocialSdk;
 class AppleSignInService;
 class MediaSession;
+class AppInstall;
 
 // Settings fixed at start-up: from the build, overridden on the command line.
 struct Settings {
@@ -45,6 +46,7 @@ struct Services {
     SocialSdk* social = nullptr;
     AppleSignInService* apple_sign_in = nullptr;
     MediaSession* media_session = nullptr;
+    AppInstall* app_install = nullptr;  // the browser build's only
     Settings settings;
 };
 

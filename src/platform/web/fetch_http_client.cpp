@@ -68,6 +68,18 @@ EM_JS(void, web_fetch, (int id, const char* method, const char* url, const char*
     }).catch(function(e) { end(why || String(e && e.message || e) || 'the transfer failed'); });
 });
 
+// Downloads land in IndexedDB, which the browser may clear to make room
+// unless the site's storage is persistent.
+EM_JS(void, web_persist_storage, (), {
+    if (!navigator.storage || !navigator.storage.persist) return;
+    navigator.storage.persisted().then(function(already) {
+        if (already) return;
+        return navigator.storage.persist().then(function(granted) {
+            console.log('velunora: persistent storage ' + (granted ? 'granted' : 'not granted'));
+        });
+    }).catch(function() {});
+});
+
 EM_JS(void, web_fetch_cancel, (int id), {
     var reqs = Module.velunoraFetch;
     if (reqs && reqs[id]) reqs[id]('cancelled');
@@ -106,6 +118,10 @@ std::shared_ptr<HttpTransfer> FetchHttpClient::start(HttpRequest request) {
         r.error = "not an http or https address: " + request.url;
         engine_.post([transfer, r = std::move(r)]() mutable { transfer->finish(std::move(r)); });
         return transfer;
+    }
+    if (request.sink == HttpRequest::Sink::File && !asked_persistence_) {
+        asked_persistence_ = true;
+        web_persist_storage();
     }
     int id = next_id_++;
     Job& job = jobs_[id];

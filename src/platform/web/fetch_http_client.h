@@ -50,6 +50,8 @@ private:
 
     Engine& engine_;
     int next_id_ = 1;
+    // Persistent storage is asked for once, before the first download.
+    bool asked_persistence_ = false;
     std::map<int, Job> jobs_;
 };
 

@@ -11,6 +11,7 @@
 #include "screens/options/controlador_opciones.h"
 #include "screens/options/layout_acerca_de.h"
 #include "screens/options/layout_cuenta_opciones.h"
+#include "screens/options/layout_opciones_instalacion.h"
 #include "screens/reminders/layout_recordatorio.h"
 #include "ui/estilo.h"
 #include "ui/layout_mensaje_pop_up.h"
@@ -120,9 +121,12 @@ void ConstruirMenuOpciones(Node& raiz) {
     Hueco(*lista, "OpcionCompartir");
     Hueco(*lista, "FilaAmigos");
     FilaOpciones(*lista, "FilaCalificar", "Calificar la app", "img/icon_estrella.svg", [&c] { c.OnBtnCalificar(); });
+    Hueco(*lista, "FilaInstalar");
+    Hueco(*lista, "FilaEspacio");
     FilaOpciones(*lista, "FilaAcercaDe", "Acerca de", "img/icon_info.svg",
                  [&c, acercaDe] { c.OnMostrarVentanaInformativa(acercaDe); });
     ConstruirCuentaOpciones(raiz, c);
+    ConstruirOpcionesInstalacion(raiz, *lista);
     grid.arrange();
 
     // Pop-ups over everything.

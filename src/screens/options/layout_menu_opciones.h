@@ -8,12 +8,14 @@ class Node;
 //
 // "Ajustes/Lista" stacks its active rows from the top, in order:
 // "FilaCuenta", "FilaSonido", "FilaRecordatorio", "OpcionCompartir",
-// "FilaAmigos", "FilaCalificar", "FilaAcercaDe". The account rows
+// "FilaAmigos", "FilaCalificar", "FilaInstalar", "FilaEspacio",
+// "FilaAcercaDe". The account rows
 // ("FilaCuenta": name, picture and the connect button; "OpcionCompartir";
 // "FilaAmigos") are empty and inactive slots of the list's row size: the
 // account layout fills them (FilaOpciones in this file's source is the row
 // look), activates them and sets the controller's account fields. Their
 // windows go under "VentanasInformativas/Ventanas", each named with the
 // title the container shows for it, inactive, like "Recordatorio" and
-// "Acerca de".
+// "Acerca de". "FilaInstalar" and "FilaEspacio" are slots of the same kind,
+// filled by layout_opciones_instalacion.h and shown only in a browser.
 void ConstruirMenuOpciones(platform::Node& raiz);

@@ -83,6 +83,8 @@ const Expected kExpected[] = {
     {"icon_red_social.svg", 128, 128, Backdrop::Clear},
     {"icon_compartir.svg", 128, 128, Backdrop::Clear},
     {"icon_amigos.svg", 128, 128, Backdrop::Clear},
+    {"icon_instalar.svg", 128, 128, Backdrop::Clear},
+    {"icon_espacio.svg", 128, 128, Backdrop::Clear},
     {"pager_activo.svg", 64, 64, Backdrop::Clear},
     {"pager_inactivo.svg", 64, 64, Backdrop::Clear},
     {"avatar_vacio.svg", 200, 200, Backdrop::Clear},

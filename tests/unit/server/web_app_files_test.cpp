@@ -71,6 +71,34 @@ TEST_F(ServerWebApp, ServesThePageAndTheWasmTypeTheBrowserCompilesWhileItStreams
     EXPECT_NE(themes->status, 404);
 }
 
+// What a browser needs to install the page as an app: the manifest in its
+// own type, and a service worker it asks for again at every start, so an
+// update of the app on the server is found.
+TEST_F(ServerWebApp, TheManifestIconsAndServiceWorkerGoInTheirTypes) {
+    std::ofstream(dir_ / "manifest.webmanifest") << R"({"name": "Velunora"})";
+    std::ofstream(dir_ / "sw.js") << "importScripts('sw-push.js');";
+    std::ofstream(dir_ / "icon-192.png", std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8);
+    ServerProcess server = start();
+    ASSERT_GT(server.port(), 0) << server.log();
+    httplib::Client client = server.client();
+    struct Case {
+        const char* path;
+        const char* type;
+    } cases[] = {
+        {"/app/manifest.webmanifest", "application/manifest+json"},
+        {"/app/sw.js", "text/javascript"},
+        {"/app/icon-192.png", "image/png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto answer = client.Get(c.path);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_EQ(answer->get_header_value("Content-Type"), c.type);
+        EXPECT_EQ(answer->get_header_value("Cache-Control"), "no-cache");
+    }
+}
+
 TEST_F(ServerWebApp, TheGzipCopyGoesToAClientThatAcceptsIt) {
     ServerProcess server = start();
     ASSERT_GT(server.port(), 0) << server.log();

@@ -45,7 +45,8 @@ try {
   // The screen's root node, in CSS pixels, from the app's own dump.
   const root = async () => {
     const start = lines.length;
-    await page.evaluate(() => Module._velunora_web_dump());
+    // The code loads once the page's splash shows, maybe after 'load'.
+    await page.evaluate(() => Module._velunora_web_dump?.());
     await sleep(50);
     for (const l of lines.slice(start)) {
       const m = l.match(/^(RegistroTutorial|MainMenu) active @(-?\d+),(-?\d+) (\d+)x(\d+)/);
