@@ -2,7 +2,7 @@
 # velunora.wasm and velunora.data (the content, the fonts and the music,
 # preloaded into the page's file system).
 file(GLOB VELUNORA_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
-add_library(velunora_web STATIC ${VELUNORA_WEB_SOURCES} ${VELUNORA_SDL_AUDIO_SOURCES})
+add_library(velunora_web STATIC ${VELUNORA_WEB_SOURCES} ${VELUNORA_SDL_AUDIO_SOURCES} ${VELUNORA_SQLITE_TABLE_SOURCES})
 target_link_libraries(velunora_web PUBLIC velunora_sdl)
 target_compile_definitions(velunora_web PRIVATE VELUNORA_VERSION="${PROJECT_VERSION}")
 
