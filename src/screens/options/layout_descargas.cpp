@@ -58,7 +58,8 @@ void ConstruirDescargas(Node& ventana) {
         s->get<Text>()->wrap = false;
         f.tamano = s->get<Text>();
         Node* b = estilo::BotonIcono(*fila, "BtnBorrar", "img/icon_papelera.svg",
-                                     Rect::at({1, 0.5f}, {1, 0.5f}, -28, 0, 100, 100), [&menu, i] { menu.OnBtnBorrar(i); });
+                                     Rect::at({1, 0.5f}, {1, 0.5f}, -28, 0, 100, 100),
+                                     [&menu, i] { menu.OnBtnBorrar(i); });
         f.fondoBorrar = b->get<Image>();
     }
 

@@ -166,7 +166,8 @@ bool SqlitePreferenceStore::recover(const std::string& why) {
         pending_.insert(key);
     }
     // The journal too, as far as its table can still be read.
-    if (!SessionTable::copy_from(db_, aside)) warn("preferences: the practice sessions of " + aside + " cannot be read");
+    if (!SessionTable::copy_from(db_, aside))
+        warn("preferences: the practice sessions of " + aside + " cannot be read");
     if (!flush_pending()) report_write_failure("write to");
     reset_ = true;
     warn("preferences: " + path_ + " was damaged (" + why + "); kept as " + aside + ", " +

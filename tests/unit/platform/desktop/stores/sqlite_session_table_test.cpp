@@ -67,7 +67,8 @@ TEST_F(SqliteSessionTableTest, AFileFromBeforeTheJournalKeepsEveryValueAndGainsI
          "INSERT INTO preferences VALUES ('NumeroPlumas', 42, NULL), ('Experiencia', 1300, NULL),"
          " ('DiasSemana', NULL, '0111110'), ('UltimaFechaMeditacion', NULL, '14/03/2026 10:00:00');");
     ASSERT_EQ(text("PRAGMA user_version"), "0;");
-    const std::string before = text("SELECT key || '=' || coalesce(int_value, text_value) FROM preferences ORDER BY key");
+    const char* const kAll = "SELECT key || '=' || coalesce(int_value, text_value) FROM preferences ORDER BY key";
+    const std::string before = text(kAll);
     {
         SqlitePreferenceStore store(path_);
         EXPECT_FALSE(store.status().was_reset);
@@ -82,7 +83,7 @@ TEST_F(SqliteSessionTableTest, AFileFromBeforeTheJournalKeepsEveryValueAndGainsI
     // Nothing of before is lost; the one change made since is there.
     std::string expected = before;
     expected.replace(expected.find("NumeroPlumas=42"), 15, "NumeroPlumas=43");
-    EXPECT_EQ(text("SELECT key || '=' || coalesce(int_value, text_value) FROM preferences ORDER BY key"), expected);
+    EXPECT_EQ(text(kAll), expected);
 
     // Opened again, the file is already current: nothing to migrate, the
     // session is still there.
