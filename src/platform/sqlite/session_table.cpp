@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <map>
 
 #include "platform/log.h"
 
@@ -78,24 +79,61 @@ bool SessionTable::migrate(sqlite3* db) {
 }
 
 bool SessionTable::copy_from(sqlite3* into, const std::string& file) {
-    sqlite3_stmt* attach = nullptr;
-    if (sqlite3_prepare_v2(into, "ATTACH ?1 AS old", -1, &attach, nullptr) != SQLITE_OK) return false;
-    sqlite3_bind_text(attach, 1, file.c_str(), -1, SQLITE_TRANSIENT);
-    const bool attached = sqlite3_step(attach) == SQLITE_DONE;
-    sqlite3_finalize(attach);
-    if (!attached) return false;
+    sqlite3* from = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &from, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(from);
+        return false;
+    }
+    // As the preferences' salvage reads it: a file shorter than its header
+    // says is read up to its end, and a text running into the missing pages
+    // (it ends in a zero byte, which no title has) is left out.
+    sqlite3_exec(from, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
     bool has_table = false;
     sqlite3_stmt* look = nullptr;
-    if (sqlite3_prepare_v2(into, "SELECT 1 FROM old.sqlite_master WHERE type = 'table' AND name = 'sessions'", -1,
-                           &look, nullptr) == SQLITE_OK)
+    if (sqlite3_prepare_v2(from, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sessions'", -1, &look,
+                           nullptr) == SQLITE_OK)
         has_table = sqlite3_step(look) == SQLITE_ROW;
+    const bool schema_read = look != nullptr;
     sqlite3_finalize(look);
-    bool ok = !has_table ||
-              sqlite3_exec(into,
-                           "INSERT OR IGNORE INTO main.sessions (day, ended, title, seconds)"
-                           " SELECT day, ended, title, seconds FROM old.sessions ORDER BY id",
-                           nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_exec(into, "DETACH old", nullptr, nullptr, nullptr);
+    struct Row {
+        int day, seconds;
+        std::string ended, title;
+    };
+    std::map<sqlite3_int64, Row> rows;
+    // Forwards, then backwards: a damaged page stops a scan, and the rows
+    // past it may be reachable from the other end.
+    for (const char* order : {"", " DESC"}) {
+        if (!has_table) break;
+        const std::string sql = std::string("SELECT id, day, ended, title, seconds FROM sessions ORDER BY id") + order;
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(from, sql.c_str(), -1, &select, nullptr) != SQLITE_OK) break;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            const auto* ended = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
+            const auto* title = reinterpret_cast<const char*>(sqlite3_column_text(select, 3));
+            if (!ended || !title) continue;
+            Row row{sqlite3_column_int(select, 1), sqlite3_column_int(select, 4), ended,
+                    std::string(title, size_t(sqlite3_column_bytes(select, 3)))};
+            if (!row.title.empty() && row.title.back() == '\0') continue;
+            rows.emplace(sqlite3_column_int64(select, 0), std::move(row));
+        }
+        sqlite3_finalize(select);
+    }
+    sqlite3_close_v2(from);
+    if (rows.empty()) return schema_read;
+    // In their first order, in one transaction.
+    sqlite3_stmt* insert = nullptr;
+    bool ok = sqlite3_exec(into, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(into, kInsert, -1, &insert, nullptr) == SQLITE_OK;
+    for (auto it = rows.begin(); ok && it != rows.end(); ++it) {
+        sqlite3_bind_int(insert, 1, it->second.day);
+        sqlite3_bind_text(insert, 2, it->second.ended.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, it->second.title.data(), int(it->second.title.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 4, it->second.seconds);
+        ok = each_row(insert, [](sqlite3_stmt*) {});
+    }
+    sqlite3_finalize(insert);
+    ok = ok && sqlite3_exec(into, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok && !sqlite3_get_autocommit(into)) sqlite3_exec(into, "ROLLBACK", nullptr, nullptr, nullptr);
     return ok;
 }
 

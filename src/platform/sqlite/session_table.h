@@ -19,8 +19,9 @@ public:
     static constexpr int kSchemaVersion = 1;
     // Brings the file's schema up to kSchemaVersion in one transaction.
     static bool migrate(sqlite3* db);
-    // Copies into `into` every session `file` holds (an SQLite path or URI),
-    // keeping their order; nothing when it has no sessions table.
+    // Copies into `into` every session `file` (an SQLite path or URI) still
+    // lets itself be read, keeping their order; a damaged file gives what a
+    // scan from either end reaches. True when nothing readable was lost.
     static bool copy_from(sqlite3* into, const std::string& file);
 
     // Works on `db`, already migrated, which the caller owns. Without one

@@ -133,6 +133,29 @@ TEST_F(SqliteSessionTableTest, TheSumsAndTheCalendarReadTheDayIndex) {
     }
 }
 
+// A damaged file is replaced by a fresh one with what could be read: the
+// sessions too. Their table is made when the file is, so its page is near
+// the start, and a file cut in half keeps it.
+TEST_F(SqliteSessionTableTest, AFileCutShortKeepsTheSessionsItStillHolds) {
+    platform::set_log_sink([](const std::string&) {});
+    {
+        SqlitePreferenceStore store(path_);
+        for (int i = 0; i < 200; ++i) store.set_string("clave." + std::to_string(i), std::string(600, 'v'));
+        EXPECT_TRUE(store.add({"Calma interior", 600, {2026, 3, 13, 9, 0, 0}}));
+        EXPECT_TRUE(store.add({"Gratitud", 300, {2026, 3, 14, 9, 0, 0}}));
+    }
+    fs::resize_file(path_, fs::file_size(path_) / 2);
+    SqlitePreferenceStore store(path_);
+    EXPECT_TRUE(store.status().was_reset);
+    const auto latest = store.latest(5);
+    ASSERT_EQ(latest.size(), 2u);
+    EXPECT_EQ(latest[0].title, "Gratitud");
+    EXPECT_EQ(latest[1].title, "Calma interior");
+    // And they are in the fresh file, not only in memory.
+    EXPECT_EQ(text("SELECT count(*) FROM sessions"), "2;");
+    platform::set_log_sink(nullptr);
+}
+
 TEST_F(SqliteSessionTableTest, WithoutAFileTheJournalLivesForTheRun) {
     std::ofstream(dir_ / "plain-file") << "not a folder";
     platform::set_log_sink([](const std::string&) {});
