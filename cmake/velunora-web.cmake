@@ -2,8 +2,8 @@
 # velunora.wasm and velunora.data (the content, the fonts and the music,
 # preloaded into the page's file system).
 file(GLOB VELUNORA_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
-add_library(velunora_web STATIC ${VELUNORA_WEB_SOURCES} ${VELUNORA_SDL_AUDIO_SOURCES} ${VELUNORA_SQLITE_TABLE_SOURCES})
-target_link_libraries(velunora_web PUBLIC velunora_sdl)
+add_library(velunora_web STATIC ${VELUNORA_WEB_SOURCES} ${VELUNORA_SDL_AUDIO_SOURCES})
+target_link_libraries(velunora_web PUBLIC velunora_sdl velunora_sqlite_access)
 target_compile_definitions(velunora_web PRIVATE VELUNORA_VERSION="${PROJECT_VERSION}")
 
 set(VELUNORA_WEB_OUT ${CMAKE_BINARY_DIR}/app)
@@ -48,7 +48,9 @@ target_link_options(velunora_web_app PRIVATE
   "--preload-file=${VELUNORA_WEB_MEDIA}/audio@/media/audio"
   "--preload-file=${VELUNORA_WEB_FONT_REGULAR}@/fonts/${VELUNORA_WEB_FONT_REGULAR_NAME}"
   "--preload-file=${VELUNORA_WEB_FONT_BOLD}@/fonts/${VELUNORA_WEB_FONT_BOLD_NAME}")
-set_property(TARGET velunora_web_app APPEND PROPERTY LINK_DEPENDS ${VELUNORA_WEB_PAGE}/pre.js ${VELUNORA_WEB_CONTENT})
+# The page's scripts are copied after the link: a change to one links again.
+set_property(TARGET velunora_web_app APPEND PROPERTY LINK_DEPENDS ${VELUNORA_WEB_PAGE}/pre.js ${VELUNORA_WEB_CONTENT}
+  ${VELUNORA_WEB_PAGE}/push-subscription.js ${VELUNORA_WEB_PAGE}/sw-push.js ${VELUNORA_WEB_PAGE}/index.html)
 add_dependencies(velunora_web_app velunora_web_media)
 # The page and its icon beside the program, and a gzip copy of what the page
 # loads, which the server sends to a browser that takes gzip.
@@ -56,7 +58,10 @@ find_program(VELUNORA_GZIP gzip REQUIRED)
 add_custom_command(TARGET velunora_web_app POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${VELUNORA_WEB_PAGE}/index.html ${VELUNORA_WEB_OUT}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy ${VELUNORA_WEB_PAGE}/oauth.html ${VELUNORA_WEB_OUT}/oauth.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${VELUNORA_WEB_PAGE}/push-subscription.js ${VELUNORA_WEB_OUT}/push-subscription.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${VELUNORA_WEB_PAGE}/sw-push.js ${VELUNORA_WEB_OUT}/sw-push.js
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/img/logo.svg ${VELUNORA_WEB_OUT}/logo.svg
-  COMMAND ${VELUNORA_GZIP} -9 -n -k -f index.html logo.svg velunora.js velunora.wasm velunora.data
+  COMMAND ${VELUNORA_GZIP} -9 -n -k -f index.html logo.svg push-subscription.js sw-push.js velunora.js velunora.wasm
+    velunora.data
   WORKING_DIRECTORY ${VELUNORA_WEB_OUT})
 add_custom_target(web ALL DEPENDS velunora_web_app)

@@ -13,7 +13,12 @@
 
 #include <httplib.h>
 
+#include "platform/sqlite/sqlite_statement.h"
+#include "platform/sqlite/sqlite_transaction.h"
+
 using json = nlohmann::ordered_json;
+using platform::SqliteStatement;
+using platform::SqliteTransaction;
 
 namespace {
 
@@ -22,25 +27,22 @@ constexpr size_t kMaxVersion = 64;
 constexpr size_t kMaxDevice = 512;
 constexpr size_t kMaxToken = 4096;
 
+// A transaction open around it is rolled back by its guard.
 void exec(sqlite3* db, const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
         const std::string reason = message ? message : sqlite3_errmsg(db);
         sqlite3_free(message);
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw std::runtime_error(reason);
     }
 }
 
-struct Statement {
-    sqlite3_stmt* handle = nullptr;
-    Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &handle, nullptr) != SQLITE_OK) {
-            throw std::runtime_error(std::string("registrations store: ") + sqlite3_errmsg(db));
-        }
-    }
-    ~Statement() { sqlite3_finalize(handle); }
-};
+// The client sees the reason (not the statement).
+SqliteStatement prepare(sqlite3* db, const char* sql) {
+    SqliteStatement statement(db, sql);
+    if (!statement) throw std::runtime_error(std::string("registrations store: ") + sqlite3_errmsg(db));
+    return statement;
+}
 
 }  // namespace
 
@@ -91,29 +93,32 @@ void Accounts::migrate() {
     // Several servers may open one store at once (the tests start many): the
     // look at its columns and the change it leads to are one write
     // transaction, so a second server waits and then finds the change made.
-    exec(db_, "BEGIN IMMEDIATE");
-    bool has_seen = false;
     {
-        Statement columns(db_, "SELECT 1 FROM pragma_table_info('registrations') WHERE name = 'seen'");
-        has_seen = sqlite3_step(columns.handle) == SQLITE_ROW;
-    }
-    if (!has_seen) {
-        // Stores of earlier versions kept a row per registration: the latest
-        // of each device stays.
+        SqliteTransaction transaction(db_);
+        if (!transaction) throw std::runtime_error(transaction.error());
+        bool has_seen = false;
+        {
+            SqliteStatement columns = prepare(db_, "SELECT 1 FROM pragma_table_info('registrations') WHERE name = 'seen'");
+            has_seen = columns.step() == SqliteStatement::Step::Row;
+        }
+        if (!has_seen) {
+            // Stores of earlier versions kept a row per registration: the
+            // latest of each device stays.
+            exec(db_,
+                 "ALTER TABLE registrations ADD COLUMN seen INTEGER NOT NULL DEFAULT 0;"
+                 "UPDATE registrations SET seen = user_id;"
+                 "DELETE FROM registrations WHERE user_id NOT IN"
+                 " (SELECT MAX(user_id) FROM registrations GROUP BY tokendevice)");
+        }
         exec(db_,
-             "ALTER TABLE registrations ADD COLUMN seen INTEGER NOT NULL DEFAULT 0;"
-             "UPDATE registrations SET seen = user_id;"
-             "DELETE FROM registrations WHERE user_id NOT IN"
-             " (SELECT MAX(user_id) FROM registrations GROUP BY tokendevice)");
+             "CREATE UNIQUE INDEX IF NOT EXISTS registrations_device ON registrations (tokendevice);"
+             "CREATE INDEX IF NOT EXISTS registrations_seen ON registrations (seen)");
+        if (!transaction.commit()) throw std::runtime_error(transaction.error());
     }
-    exec(db_,
-         "CREATE UNIQUE INDEX IF NOT EXISTS registrations_device ON registrations (tokendevice);"
-         "CREATE INDEX IF NOT EXISTS registrations_seen ON registrations (seen);"
-         "COMMIT");
-    Statement counts(db_, "SELECT COUNT(*), COALESCE(MAX(seen), 0) FROM registrations");
-    if (sqlite3_step(counts.handle) == SQLITE_ROW) {
-        rows_ = static_cast<size_t>(sqlite3_column_int64(counts.handle, 0));
-        seen_ = sqlite3_column_int64(counts.handle, 1);
+    SqliteStatement counts = prepare(db_, "SELECT COUNT(*), COALESCE(MAX(seen), 0) FROM registrations");
+    if (counts.step() == SqliteStatement::Step::Row) {
+        rows_ = static_cast<size_t>(counts.column_int64(0));
+        seen_ = counts.column_int64(1);
     }
 }
 
@@ -169,7 +174,6 @@ std::optional<Accounts::Registration> Accounts::register_player(const std::strin
     try {
         if (!store(registration, error)) return std::nullopt;
     } catch (const std::runtime_error& e) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         error = e.what();
         return std::nullopt;
     }
@@ -179,49 +183,48 @@ std::optional<Accounts::Registration> Accounts::register_player(const std::strin
 // One transaction: the device's row made or brought up to date, then the
 // rows seen longest ago dropped past the cap.
 bool Accounts::store(Registration& registration, std::string& error) {
-    auto failed = [&] {
-        error = std::string("the registration could not be stored: ") + sqlite3_errmsg(db_);
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    auto failed = [&](const std::string& why) {
+        error = "the registration could not be stored: " + why;
         return false;
     };
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
+    auto step_failed = [&] { return failed(sqlite3_errmsg(db_)); };
+    SqliteTransaction transaction(db_);
+    if (!transaction) return failed(transaction.error());
     const int64_t seen = seen_ + 1;
     bool fresh = false;
     {
-        Statement find(db_, "SELECT user_id FROM registrations WHERE tokendevice = ?");
-        sqlite3_bind_text(find.handle, 1, registration.device.data(), static_cast<int>(registration.device.size()),
-                          SQLITE_TRANSIENT);
-        const int found = sqlite3_step(find.handle);
-        if (found == SQLITE_ROW) {
-            registration.user_id = sqlite3_column_int64(find.handle, 0);
-        } else if (found == SQLITE_DONE) {
+        SqliteStatement find = prepare(db_, "SELECT user_id FROM registrations WHERE tokendevice = ?");
+        find.bind(1, registration.device);
+        const SqliteStatement::Step found = find.step();
+        if (found == SqliteStatement::Step::Row) {
+            registration.user_id = find.column_int64(0);
+        } else if (found == SqliteStatement::Step::Done) {
             fresh = true;
         } else {
-            return failed();
+            return step_failed();
         }
     }
-    Statement write(db_, fresh ? "INSERT INTO registrations (appversion, app_id, seen, tokendevice) VALUES (?, ?, ?, ?)"
-                               : "UPDATE registrations SET appversion = ?, app_id = ?, seen = ? WHERE tokendevice = ?");
-    sqlite3_bind_text(write.handle, 1, registration.app_version.data(),
-                      static_cast<int>(registration.app_version.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(write.handle, 2, registration.app_id);
-    sqlite3_bind_int64(write.handle, 3, seen);
-    sqlite3_bind_text(write.handle, 4, registration.device.data(), static_cast<int>(registration.device.size()),
-                      SQLITE_TRANSIENT);
-    if (sqlite3_step(write.handle) != SQLITE_DONE) return failed();
+    SqliteStatement write =
+        prepare(db_, fresh ? "INSERT INTO registrations (appversion, app_id, seen, tokendevice) VALUES (?, ?, ?, ?)"
+                           : "UPDATE registrations SET appversion = ?, app_id = ?, seen = ? WHERE tokendevice = ?");
+    write.bind(1, registration.app_version);
+    write.bind(2, registration.app_id);
+    write.bind(3, seen);
+    write.bind(4, registration.device);
+    if (write.step() != SqliteStatement::Step::Done) return step_failed();
     size_t rows = rows_;
     if (fresh) {
         registration.user_id = sqlite3_last_insert_rowid(db_);
         ++rows;
     }
     if (rows > max_rows_) {
-        Statement evict(db_, "DELETE FROM registrations WHERE user_id IN"
-                             " (SELECT user_id FROM registrations ORDER BY seen LIMIT ?)");
-        sqlite3_bind_int64(evict.handle, 1, static_cast<sqlite3_int64>(rows - max_rows_));
-        if (sqlite3_step(evict.handle) != SQLITE_DONE) return failed();
+        SqliteStatement evict = prepare(db_, "DELETE FROM registrations WHERE user_id IN"
+                                             " (SELECT user_id FROM registrations ORDER BY seen LIMIT ?)");
+        evict.bind(1, static_cast<int64_t>(rows - max_rows_));
+        if (evict.step() != SqliteStatement::Step::Done) return step_failed();
         rows = max_rows_;
     }
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
+    if (!transaction.commit()) return failed(transaction.error());
     rows_ = rows;
     seen_ = seen;
     return true;
@@ -234,17 +237,17 @@ void Accounts::record_logout() {
 
 std::vector<Accounts::Registration> Accounts::registrations(size_t limit) const {
     std::lock_guard lock(mutex_);
-    Statement select(db_,
-                     "SELECT user_id, appversion, app_id, tokendevice FROM "
-                     "(SELECT * FROM registrations ORDER BY user_id DESC LIMIT ?) ORDER BY user_id");
-    sqlite3_bind_int64(select.handle, 1, static_cast<sqlite3_int64>(limit));
+    SqliteStatement select = prepare(db_,
+                                     "SELECT user_id, appversion, app_id, tokendevice FROM "
+                                     "(SELECT * FROM registrations ORDER BY user_id DESC LIMIT ?) ORDER BY user_id");
+    select.bind(1, static_cast<int64_t>(limit));
     std::vector<Registration> list;
-    while (sqlite3_step(select.handle) == SQLITE_ROW) {
+    while (select.step() == SqliteStatement::Step::Row) {
         Registration r;
-        r.user_id = sqlite3_column_int64(select.handle, 0);
-        r.app_version = reinterpret_cast<const char*>(sqlite3_column_text(select.handle, 1));
-        r.app_id = sqlite3_column_int64(select.handle, 2);
-        r.device = reinterpret_cast<const char*>(sqlite3_column_text(select.handle, 3));
+        r.user_id = select.column_int64(0);
+        r.app_version = select.column_text(1);
+        r.app_id = select.column_int64(2);
+        r.device = select.column_text(3);
         list.push_back(std::move(r));
     }
     return list;

@@ -12,10 +12,12 @@
 #include <pthread.h>
 #include <sys/socket.h>
 
+#include <curl/curl.h>
 #include <httplib.h>
 
 #include "guarded_server.h"
 #include "options.h"
+#include "push_service.h"
 #include "server_context.h"
 #include "server_setup.h"
 #include "server_log.h"
@@ -65,6 +67,19 @@ int main(int argc, char** argv) {
                      static_cast<size_t>(options->max_registrations)),
             PeerRateLimit(options->registration_limit, std::chrono::seconds(options->registration_window)),
             static_cast<size_t>(options->media_rate) * 1024, {}});
+    } catch (const std::exception& e) {
+        std::cerr << "velunora-server: " << e.what() << "\n";
+        return 1;
+    }
+    // Before any thread: the push sender's transfers need it set up.
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    std::unique_ptr<PushService> push;
+    try {
+        const std::filesystem::path data(options->data_dir);
+        push = std::make_unique<PushService>(options->push_key.empty() ? data / "push-key.pem" : std::filesystem::path(options->push_key),
+                                             data / "registrations.sqlite", options->push_subject,
+                                             options->test_endpoints);
+        context->push = push.get();
     } catch (const std::exception& e) {
         std::cerr << "velunora-server: " << e.what() << "\n";
         return 1;

@@ -101,6 +101,22 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                 return std::nullopt;
             }
             options.data_dir = *v;
+        } else if (arg == "--push-key") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--push-key wants a file";
+                return std::nullopt;
+            }
+            options.push_key = *v;
+        } else if (arg == "--push-subject") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            if (!(v->starts_with("mailto:") || v->starts_with("https://")) || v->size() > 256) {
+                error = "--push-subject wants a mailto: or https:// address";
+                return std::nullopt;
+            }
+            options.push_subject = *v;
         } else if (arg == "--media") {
             const std::string* v = value();
             if (!v) return std::nullopt;
@@ -132,6 +148,9 @@ std::string usage_text() {
            "  --registration-window S  that window, in seconds (default 60)\n"
            "  --max-registrations N    devices the registrations store keeps (default 100000)\n"
            "  --media-rate K     at most K KiB per second for each /media/ answer (default 0: no limit)\n"
+           "  --push-key FILE    the Web Push (VAPID) key pair, made there when missing\n"
+           "                     (default push-key.pem in the data folder)\n"
+           "  --push-subject URI the contact push services see (default mailto:push@velunora.invalid)\n"
            "  --test-endpoints   also serve /test/... (misbehaving downloads, echo, status codes)\n"
            "  --help             show this text\n"
            "\n"

@@ -20,6 +20,10 @@ struct Options {
     int max_registrations = 100000;
     int media_rate = 0;  // KiB per second for each /media/ answer; 0 for no limit
     int head_deadline = 10;     // seconds a client has to send a request's whole head
+    // The VAPID key pair for Web Push (empty: push-key.pem in the data folder),
+    // and the contact that push services see in its tokens.
+    std::string push_key;
+    std::string push_subject = "mailto:push@velunora.invalid";
     bool help = false;
 };
 

@@ -8,6 +8,7 @@
 #include "json_reply.h"
 #include "limited_body.h"
 #include "media.h"
+#include "push_routes.h"
 #include "range_scope.h"
 #include "server_context.h"
 #include "server_log.h"
@@ -40,6 +41,7 @@ void configure_server(httplib::Server& server, ServerContext& context, SocialNet
     add_api_routes(server, context);
     add_media_routes(server, context);
     add_social_routes(server, social);
+    add_push_routes(server, context, test_endpoints);
     if (test_endpoints) add_test_routes(server, context);
 
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {

@@ -140,176 +140,205 @@ std::optional<SocialNetwork::Token> bearer(SocialNetwork& network, const httplib
     return t;
 }
 
+// A handler that reaches the network.
+httplib::Server::Handler bound(SocialNetwork& network,
+                               void (*handler)(SocialNetwork&, const httplib::Request&, httplib::Response&)) {
+    return [&network, handler](const httplib::Request& req, httplib::Response& res) { handler(network, req, res); };
+}
+
+// The consent page: one button per demo user, and one to cancel.
+void sign_in_page(SocialNetwork& network, const httplib::Request& req, httplib::Response& res) {
+    if (!check_dialog(req, res)) return;
+    if (req.get_param_value("response_type") != "code" || req.get_param_value("code_challenge_method") != "S256" ||
+        req.get_param_value("code_challenge").empty()) {
+        redirect(res, with_query(req.get_param_value("redirect_uri"),
+                                 {{"error", "invalid_request"},
+                                  {"error_description", "code with a S256 challenge is required"},
+                                  {"state", req.get_param_value("state")}}));
+        return;
+    }
+    std::string fields =
+        hidden(req, {"client_id", "redirect_uri", "state", "scope", "code_challenge", "code_challenge_method"});
+    std::string body = "<h1>Velunora</h1><p>Velunora quiere acceder a tu perfil público y a tu correo "
+                       "electrónico.</p>";
+    for (const auto& u : network.users())
+        body += form("/dialog/oauth", fields + "<input type=\"hidden\" name=\"user\" value=\"" + u.id + "\">",
+                     "Continuar como " + u.first_name);
+    body += form("/dialog/oauth", fields, "Cancelar", true);
+    res.set_content(page("Iniciar sesión", body), kHtml);
+}
+
+// The consent page's answer: a code for the PKCE challenge, or access_denied.
+void sign_in_answer(SocialNetwork& network, const httplib::Request& req, httplib::Response& res) {
+    if (!check_dialog(req, res)) return;
+    const std::string uri = req.get_param_value("redirect_uri"), state = req.get_param_value("state");
+    if (req.has_param("cancel")) {
+        redirect(res, with_query(uri, {{"error", "access_denied"},
+                                       {"error_description", "The user denied the request"},
+                                       {"state", state}}));
+        return;
+    }
+    const auto* user = network.user(req.get_param_value("user"));
+    if (!user || req.get_param_value("code_challenge").empty()) {
+        redirect(res, with_query(uri, {{"error", "invalid_request"}, {"state", state}}));
+        return;
+    }
+    std::string code = network.issue_code(user->id, req.get_param_value("client_id"), uri,
+                                          req.get_param_value("scope"), req.get_param_value("code_challenge"));
+    log_line("social: code issued for user " + user->id);
+    redirect(res, with_query(uri, {{"code", code}, {"state", state}}));
+}
+
+// A code and its verifier for a token.
+void access_token(SocialNetwork& network, const httplib::Request& req, httplib::Response& res) {
+    if (req.get_param_value("grant_type") != "authorization_code") {
+        oauth_error(res, "unsupported_grant_type", "Only authorization_code is supported");
+        return;
+    }
+    std::string error;
+    auto grant = network.redeem(req.get_param_value("code"), req.get_param_value("client_id"),
+                                req.get_param_value("redirect_uri"), req.get_param_value("code_verifier"), error);
+    if (!grant) {
+        log_line("social: token refused: " + error);
+        oauth_error(res, "invalid_grant", error);
+        return;
+    }
+    log_line("social: token issued for user " + grant->user_id);
+    res.set_header("Cache-Control", "no-store");
+    reply_json(res, {{"access_token", grant->access_token},
+                     {"token_type", "bearer"},
+                     {"expires_in", grant->expires_in},
+                     {"user_id", grant->user_id}});
+}
+
+// The fields asked for of the user behind the token; the e-mail only with its permission.
+void current_user(SocialNetwork& network, const httplib::Request& req, httplib::Response& res) {
+    auto token = bearer(network, req, res);
+    if (!token) return;
+    const auto* u = network.user(token->user_id);
+    std::string fields = req.has_param("fields") ? req.get_param_value("fields") : "id,name";
+    json out;
+    std::size_t start = 0;
+    while (start <= fields.size()) {
+        std::size_t end = fields.find(',', start);
+        std::string f = fields.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (f == "first_name") out["first_name"] = u->first_name;
+        if (f == "last_name") out["last_name"] = u->last_name;
+        if (f == "name") out["name"] = u->first_name + " " + u->last_name;
+        if (f == "gender") out["gender"] = u->gender;
+        // Only with the permission, and only when the user has one.
+        if (f == "email" && !u->email.empty() && token->scope.find("email") != std::string::npos)
+            out["email"] = u->email;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    out["id"] = u->id;
+    reply_json(res, out);
+}
+
+// Where the user's picture is: as JSON with redirect=false, else a redirect there.
+void my_picture(SocialNetwork& network, const httplib::Request& req, httplib::Response& res) {
+    auto token = bearer(network, req, res);
+    if (!token) return;
+    int size = 200;
+    try {
+        if (req.has_param("width")) size = std::clamp(std::stoi(req.get_param_value("width")), 16, 512);
+    } catch (const std::exception&) {
+    }
+    std::string url = base_address(req) + "/pictures/" + token->user_id + ".png?size=" + std::to_string(size);
+    if (req.get_param_value("redirect") == "false") {
+        reply_json(res, {{"data", {{"height", size}, {"width", size}, {"is_silhouette", false}, {"url", url}}}});
+        return;
+    }
+    redirect(res, url);
+}
+
+// A demo user's round picture, 16 to 512 pixels wide.
+void user_picture(SocialNetwork& network, const httplib::Request& req, httplib::Response& res) {
+    const auto* u = network.user(req.matches[1]);
+    if (!u) {
+        reply_error(res, 404, "no such picture");
+        return;
+    }
+    int size = 200;
+    try {
+        if (req.has_param("size")) size = std::clamp(std::stoi(req.get_param_value("size")), 16, 512);
+    } catch (const std::exception&) {
+    }
+    res.set_content(avatar_png(u->colour, size), "image/png");
+}
+
+// The share page: what is shared, to publish or cancel.
+void share_page(const httplib::Request& req, httplib::Response& res) {
+    if (!check_dialog(req, res)) return;
+    std::string fields = hidden(req, {"client_id", "redirect_uri", "state", "href", "title", "display"});
+    std::string body = "<h1>Compartir en tu muro</h1><p><strong>" + escape_html(req.get_param_value("title")) +
+                       "</strong><br>" + escape_html(req.get_param_value("description")) + "<br><small>" +
+                       escape_html(req.get_param_value("href")) + "</small></p>" +
+                       form("/dialog/share", fields, "Publicar") + form("/dialog/share", fields, "Cancelar", true);
+    res.set_content(page("Compartir", body), kHtml);
+}
+
+// The share page's answer: a post id, or access_denied.
+void share_answer(const httplib::Request& req, httplib::Response& res) {
+    if (!check_dialog(req, res)) return;
+    const std::string uri = req.get_param_value("redirect_uri"), state = req.get_param_value("state");
+    if (req.has_param("cancel")) {
+        redirect(res, with_query(uri, {{"error", "access_denied"}, {"state", state}}));
+        return;
+    }
+    log_line("social: link shared");
+    redirect(res, with_query(uri, {{"post_id", "post_" + random_text(6)}, {"state", state}}));
+}
+
+// The invitation page: the friends it goes to, to send or cancel.
+void invitation_page(SocialNetwork& network, const httplib::Request& req, httplib::Response& res) {
+    if (!check_dialog(req, res)) return;
+    std::string fields = hidden(req, {"client_id", "redirect_uri", "state", "message", "title", "data"});
+    std::string friends;
+    for (const auto& u : network.users())
+        friends += "<li>" + escape_html(u.first_name + " " + u.last_name) + "</li>";
+    std::string body = "<h1>" + escape_html(req.get_param_value("title")) + "</h1><p>" +
+                       escape_html(req.get_param_value("message")) + "</p><ul>" + friends + "</ul>" +
+                       form("/dialog/apprequests", fields, "Enviar invitación") +
+                       form("/dialog/apprequests", fields, "Cancelar", true);
+    res.set_content(page("Invitar amigos", body), kHtml);
+}
+
+// The invitation page's answer: a request id and every friend, or access_denied.
+void invitation_answer(SocialNetwork& network, const httplib::Request& req, httplib::Response& res) {
+    if (!check_dialog(req, res)) return;
+    const std::string uri = req.get_param_value("redirect_uri"), state = req.get_param_value("state");
+    if (req.has_param("cancel")) {
+        redirect(res, with_query(uri, {{"error", "access_denied"}, {"state", state}}));
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> q = {{"request", random_text(6)}};
+    for (std::size_t i = 0; i < network.users().size(); ++i)
+        q.emplace_back("to[" + std::to_string(i) + "]", network.users()[i].id);
+    q.emplace_back("state", state);
+    log_line("social: invitation sent");
+    redirect(res, with_query(uri, q));
+}
+
+// The app's launch, counted.
+void record_launch(SocialNetwork& network, const httplib::Request&, httplib::Response& res) {
+    network.record_activation();
+    reply_json(res, {{"success", true}});
+}
+
 }  // namespace
 
 void add_social_routes(httplib::Server& server, SocialNetwork& network) {
-    server.Get("/dialog/oauth", [&network](const httplib::Request& req, httplib::Response& res) {
-        if (!check_dialog(req, res)) return;
-        if (req.get_param_value("response_type") != "code" || req.get_param_value("code_challenge_method") != "S256" ||
-            req.get_param_value("code_challenge").empty()) {
-            redirect(res, with_query(req.get_param_value("redirect_uri"),
-                                     {{"error", "invalid_request"},
-                                      {"error_description", "code with a S256 challenge is required"},
-                                      {"state", req.get_param_value("state")}}));
-            return;
-        }
-        std::string fields =
-            hidden(req, {"client_id", "redirect_uri", "state", "scope", "code_challenge", "code_challenge_method"});
-        std::string body = "<h1>Velunora</h1><p>Velunora quiere acceder a tu perfil público y a tu correo "
-                           "electrónico.</p>";
-        for (const auto& u : network.users())
-            body += form("/dialog/oauth", fields + "<input type=\"hidden\" name=\"user\" value=\"" + u.id + "\">",
-                         "Continuar como " + u.first_name);
-        body += form("/dialog/oauth", fields, "Cancelar", true);
-        res.set_content(page("Iniciar sesión", body), kHtml);
-    });
-
-    on_body(server, "POST", "/dialog/oauth", [&network](const httplib::Request& req, httplib::Response& res) {
-        if (!check_dialog(req, res)) return;
-        const std::string uri = req.get_param_value("redirect_uri"), state = req.get_param_value("state");
-        if (req.has_param("cancel")) {
-            redirect(res, with_query(uri, {{"error", "access_denied"},
-                                           {"error_description", "The user denied the request"},
-                                           {"state", state}}));
-            return;
-        }
-        const auto* user = network.user(req.get_param_value("user"));
-        if (!user || req.get_param_value("code_challenge").empty()) {
-            redirect(res, with_query(uri, {{"error", "invalid_request"}, {"state", state}}));
-            return;
-        }
-        std::string code = network.issue_code(user->id, req.get_param_value("client_id"), uri,
-                                              req.get_param_value("scope"), req.get_param_value("code_challenge"));
-        log_line("social: code issued for user " + user->id);
-        redirect(res, with_query(uri, {{"code", code}, {"state", state}}));
-    });
-
-    on_body(server, "POST", "/oauth/access_token", [&network](const httplib::Request& req, httplib::Response& res) {
-        if (req.get_param_value("grant_type") != "authorization_code") {
-            oauth_error(res, "unsupported_grant_type", "Only authorization_code is supported");
-            return;
-        }
-        std::string error;
-        auto grant = network.redeem(req.get_param_value("code"), req.get_param_value("client_id"),
-                                    req.get_param_value("redirect_uri"), req.get_param_value("code_verifier"), error);
-        if (!grant) {
-            log_line("social: token refused: " + error);
-            oauth_error(res, "invalid_grant", error);
-            return;
-        }
-        log_line("social: token issued for user " + grant->user_id);
-        res.set_header("Cache-Control", "no-store");
-        reply_json(res, {{"access_token", grant->access_token},
-                         {"token_type", "bearer"},
-                         {"expires_in", grant->expires_in},
-                         {"user_id", grant->user_id}});
-    });
-
-    server.Get("/me", [&network](const httplib::Request& req, httplib::Response& res) {
-        auto token = bearer(network, req, res);
-        if (!token) return;
-        const auto* u = network.user(token->user_id);
-        std::string fields = req.has_param("fields") ? req.get_param_value("fields") : "id,name";
-        json out;
-        std::size_t start = 0;
-        while (start <= fields.size()) {
-            std::size_t end = fields.find(',', start);
-            std::string f = fields.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (f == "first_name") out["first_name"] = u->first_name;
-            if (f == "last_name") out["last_name"] = u->last_name;
-            if (f == "name") out["name"] = u->first_name + " " + u->last_name;
-            if (f == "gender") out["gender"] = u->gender;
-            // Only with the permission, and only when the user has one.
-            if (f == "email" && !u->email.empty() && token->scope.find("email") != std::string::npos)
-                out["email"] = u->email;
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-        out["id"] = u->id;
-        reply_json(res, out);
-    });
-
-    server.Get("/me/picture", [&network](const httplib::Request& req, httplib::Response& res) {
-        auto token = bearer(network, req, res);
-        if (!token) return;
-        int size = 200;
-        try {
-            if (req.has_param("width")) size = std::clamp(std::stoi(req.get_param_value("width")), 16, 512);
-        } catch (const std::exception&) {
-        }
-        std::string url = base_address(req) + "/pictures/" + token->user_id + ".png?size=" + std::to_string(size);
-        if (req.get_param_value("redirect") == "false") {
-            reply_json(res, {{"data", {{"height", size}, {"width", size}, {"is_silhouette", false}, {"url", url}}}});
-            return;
-        }
-        redirect(res, url);
-    });
-
-    server.Get(R"(/pictures/(\d+)\.png)", [&network](const httplib::Request& req, httplib::Response& res) {
-        const auto* u = network.user(req.matches[1]);
-        if (!u) {
-            reply_error(res, 404, "no such picture");
-            return;
-        }
-        int size = 200;
-        try {
-            if (req.has_param("size")) size = std::clamp(std::stoi(req.get_param_value("size")), 16, 512);
-        } catch (const std::exception&) {
-        }
-        res.set_content(avatar_png(u->colour, size), "image/png");
-    });
-
-    server.Get("/dialog/share", [](const httplib::Request& req, httplib::Response& res) {
-        if (!check_dialog(req, res)) return;
-        std::string fields = hidden(req, {"client_id", "redirect_uri", "state", "href", "title", "display"});
-        std::string body = "<h1>Compartir en tu muro</h1><p><strong>" + escape_html(req.get_param_value("title")) +
-                           "</strong><br>" + escape_html(req.get_param_value("description")) + "<br><small>" +
-                           escape_html(req.get_param_value("href")) + "</small></p>" +
-                           form("/dialog/share", fields, "Publicar") + form("/dialog/share", fields, "Cancelar", true);
-        res.set_content(page("Compartir", body), kHtml);
-    });
-
-    on_body(server, "POST", "/dialog/share", [](const httplib::Request& req, httplib::Response& res) {
-        if (!check_dialog(req, res)) return;
-        const std::string uri = req.get_param_value("redirect_uri"), state = req.get_param_value("state");
-        if (req.has_param("cancel")) {
-            redirect(res, with_query(uri, {{"error", "access_denied"}, {"state", state}}));
-            return;
-        }
-        log_line("social: link shared");
-        redirect(res, with_query(uri, {{"post_id", "post_" + random_text(6)}, {"state", state}}));
-    });
-
-    server.Get("/dialog/apprequests", [&network](const httplib::Request& req, httplib::Response& res) {
-        if (!check_dialog(req, res)) return;
-        std::string fields = hidden(req, {"client_id", "redirect_uri", "state", "message", "title", "data"});
-        std::string friends;
-        for (const auto& u : network.users())
-            friends += "<li>" + escape_html(u.first_name + " " + u.last_name) + "</li>";
-        std::string body = "<h1>" + escape_html(req.get_param_value("title")) + "</h1><p>" +
-                           escape_html(req.get_param_value("message")) + "</p><ul>" + friends + "</ul>" +
-                           form("/dialog/apprequests", fields, "Enviar invitación") +
-                           form("/dialog/apprequests", fields, "Cancelar", true);
-        res.set_content(page("Invitar amigos", body), kHtml);
-    });
-
-    on_body(server, "POST", "/dialog/apprequests", [&network](const httplib::Request& req, httplib::Response& res) {
-        if (!check_dialog(req, res)) return;
-        const std::string uri = req.get_param_value("redirect_uri"), state = req.get_param_value("state");
-        if (req.has_param("cancel")) {
-            redirect(res, with_query(uri, {{"error", "access_denied"}, {"state", state}}));
-            return;
-        }
-        std::vector<std::pair<std::string, std::string>> q = {{"request", random_text(6)}};
-        for (std::size_t i = 0; i < network.users().size(); ++i)
-            q.emplace_back("to[" + std::to_string(i) + "]", network.users()[i].id);
-        q.emplace_back("state", state);
-        log_line("social: invitation sent");
-        redirect(res, with_query(uri, q));
-    });
-
-    on_body(server, "POST", "/activities", [&network](const httplib::Request&, httplib::Response& res) {
-        network.record_activation();
-        reply_json(res, {{"success", true}});
-    });
+    server.Get("/dialog/oauth", bound(network, sign_in_page));
+    on_body(server, "POST", "/dialog/oauth", bound(network, sign_in_answer));
+    on_body(server, "POST", "/oauth/access_token", bound(network, access_token));
+    server.Get("/me", bound(network, current_user));
+    server.Get("/me/picture", bound(network, my_picture));
+    server.Get(R"(/pictures/(\d+)\.png)", bound(network, user_picture));
+    server.Get("/dialog/share", share_page);
+    on_body(server, "POST", "/dialog/share", share_answer);
+    server.Get("/dialog/apprequests", bound(network, invitation_page));
+    on_body(server, "POST", "/dialog/apprequests", bound(network, invitation_answer));
+    on_body(server, "POST", "/activities", bound(network, record_launch));
 }

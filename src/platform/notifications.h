@@ -35,6 +35,16 @@ struct Notification {
     friend bool operator==(const Notification&, const Notification&) = default;
 };
 
+// The times a reminder repeats at every week, for a device whose reminders
+// can also come from the app's server while the app is closed (the browser).
+struct WeeklyReminders {
+    std::vector<int> weekdays;  // Sunday = 0 ... Saturday = 6; none: reminders off
+    int hour = 0;
+    int minute = 0;
+
+    friend bool operator==(const WeeklyReminders&, const WeeklyReminders&) = default;
+};
+
 // Local notifications. Pending ones belong to the device: they outlive the
 // app's process and arrive while it is closed.
 class Notifications {
@@ -48,6 +58,9 @@ public:
     virtual void cancel(int id) = 0;
     // In fire order.
     virtual std::vector<Notification> pending() = 0;
+    // Told each time the reminders are set from the settings. Only a device
+    // without local notifications that outlive the app needs it.
+    virtual void set_weekly_reminders(const WeeklyReminders&) {}
 };
 
 }  // namespace platform

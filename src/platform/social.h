@@ -23,6 +23,9 @@ public:
         std::string token;
         // No browser could show the page (with an error beside it).
         bool no_browser = false;
+        // The answer that came back was refused (not this sign-in's, or the
+        // network's refusal): the user should be told, unlike a cancel.
+        bool refused = false;
     };
     struct GraphResult {
         std::string error;
@@ -67,6 +70,12 @@ public:
     virtual bool logged_in() = 0;
     virtual void log_in_with_read_permissions(const std::vector<std::string>& permissions,
                                               std::function<void(const LoginResult&)> on_result) = 0;
+    // Where signing in takes the app's page to the network's and back (the
+    // browser's redirect in the same tab), the run that comes back starts
+    // with the answer waiting: this names the screen the sign-in began on,
+    // and is empty otherwise. The next log_in_with_read_permissions takes
+    // that answer instead of leaving again.
+    virtual std::string sign_in_returned_to() { return {}; }
     // Forgets the logged-in user at once.
     virtual void log_out() = 0;
 

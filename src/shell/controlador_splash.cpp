@@ -11,6 +11,18 @@
 
 using platform::Vec3;
 
+namespace {
+
+const char* SiguientePantalla() {
+    if (DatosJuego::mostrarPrimeraVez()) return "RegistroTutorial";
+    // Back from the network's sign-in page, which the browser left the
+    // options for: the options again, to finish it there.
+    if (ControladorFacebook::LogInDeVueltaEn("MenuOpciones")) return "MenuOpciones";
+    return "MainMenu";
+}
+
+}  // namespace
+
 void ControladorSplash::start() {
     platform::engine().set_target_frame_rate(60);
     ControladorNotificaciones::Init();
@@ -26,7 +38,6 @@ void ControladorSplash::start() {
     CustomTweens::AnimarVector3(Vec3{1, 1, 1}, Vec3{1.2f, 1.2f, 1.2f}, 2.0f, [this, w](Vec3 v, bool terminado) {
         if (!w.alive()) return;
         if (logoTransform) logoTransform->rect.local_scale = v;
-        if (terminado)
-            platform::engine().load_screen(DatosJuego::mostrarPrimeraVez() ? "RegistroTutorial" : "MainMenu");
+        if (terminado) platform::engine().load_screen(SiguientePantalla());
     });
 }

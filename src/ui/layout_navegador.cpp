@@ -52,3 +52,13 @@ MensajePopUp* ConstruirMensajeNavegador(Node& padre) {
         "predeterminado e inténtalo de nuevo.";
     return m;
 }
+
+MensajePopUp* ConstruirMensajeLogInRechazado(Node& padre) {
+    auto* m = ConstruirMensajePopUp(padre, "MensajeLogInRechazado")->get<MensajePopUp>();
+    m->titulo->content = "No se pudo conectar";
+    m->titulo->font_size = 52;
+    m->titulo->wrap = false;
+    m->descripcion->content =
+        "Facebook no confirmó el inicio de sesión, así que no se conectó ninguna cuenta. Inténtalo de nuevo.";
+    return m;
+}

@@ -19,3 +19,7 @@ platform::Node* ConstruirEsperaNavegador(platform::Node& padre, std::function<vo
 // "MensajeNavegador": the app's message dialog (layout_mensaje_pop_up.h),
 // saying that no browser could be opened and what to do about it.
 MensajePopUp* ConstruirMensajeNavegador(platform::Node& padre);
+
+// "MensajeLogInRechazado": the message dialog saying that the answer the
+// network's sign-in page sent back was refused, so no account was connected.
+MensajePopUp* ConstruirMensajeLogInRechazado(platform::Node& padre);

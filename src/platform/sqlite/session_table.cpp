@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/log.h"
 
 namespace platform {
 namespace {
@@ -140,8 +139,6 @@ bool SessionTable::copy_from(sqlite3* into, const std::string& file) {
 SessionTable::SessionTable(sqlite3* db) {
     if (db && prepare(db)) return;
     finalize();
-    if (db) warn(std::string("sessions: cannot use the preference file (") + sqlite3_errmsg(db) +
-                 "); the journal is kept in memory for this run only");
     if (sqlite3_open_v2(":memory:", &own_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) ==
             SQLITE_OK &&
         migrate(own_) && prepare(own_))

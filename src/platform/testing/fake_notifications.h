@@ -19,6 +19,7 @@ public:
     void schedule(const Notification& notification) override;
     void cancel(int id) override;
     std::vector<Notification> pending() override;
+    void set_weekly_reminders(const WeeklyReminders& reminders) override { weekly.push_back(reminders); }
 
     // Moves every pending notification whose fire time has come (at or
     // before the clock's now) to `delivered`, in fire order.
@@ -30,6 +31,7 @@ public:
     std::vector<Notification> delivered;
     int scheduled_calls = 0;
     int cancel_calls = 0;
+    std::vector<WeeklyReminders> weekly;  // every call, in order
 
 private:
     Clock& clock_;

@@ -34,6 +34,7 @@ void FakeSocialSdk::log_in_with_read_permissions(const std::vector<std::string>&
     std::string line = "log_in";
     for (std::size_t i = 0; i < permissions.size(); ++i) line += (i ? "," : " ") + permissions[i];
     calls.push_back(line);
+    returned_to.clear();
     if (browser_fails) {
         engine().post([on_result] { on_result({kNoBrowser, false, "", "", true}); });
         return;

@@ -22,6 +22,7 @@ public:
     bool logged_in() override { return is_logged_in; }
     void log_in_with_read_permissions(const std::vector<std::string>& permissions,
                                       std::function<void(const LoginResult&)> on_result) override;
+    std::string sign_in_returned_to() override { return returned_to; }
     void log_out() override;
     void graph_request(const std::string& query, HttpMethod method,
                        std::function<void(const GraphResult&)> on_result) override;
@@ -44,6 +45,9 @@ public:
     // No browser can show a page: each sign-in and dialog ends at once,
     // in the next frame, with `no_browser` and an error.
     bool browser_fails = false;
+    // This run came back from a sign-in that left the app on this screen;
+    // the next log_in takes its answer (the test's) and clears it.
+    std::string returned_to;
     bool is_initialized = false;
     bool is_logged_in = false;
     std::vector<std::string> calls;

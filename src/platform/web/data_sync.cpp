@@ -2,7 +2,15 @@
 
 #include <emscripten.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
+
+std::vector<std::function<void()>>& waiting() {
+    static std::vector<std::function<void()>> w;
+    return w;
+}
 
 EM_JS(void, web_sync_data, (), {
     if (Module.velunoraSync) {
@@ -16,6 +24,7 @@ EM_JS(void, web_sync_data, (), {
             var again = Module.velunoraSync.again;
             Module.velunoraSync = null;
             if (again) run();
+            else _velunora_web_data_saved();
         });
     };
     run();
@@ -23,8 +32,21 @@ EM_JS(void, web_sync_data, (), {
 
 }  // namespace
 
+// Nothing left to write: whoever waited for it goes on.
+extern "C" EMSCRIPTEN_KEEPALIVE void velunora_web_data_saved() {
+    auto done = std::move(waiting());
+    waiting().clear();
+    for (auto& f : done)
+        if (f) f();
+}
+
 namespace platform {
 
 void sync_data_folder() { web_sync_data(); }
+
+void save_data_folder(std::function<void()> done) {
+    waiting().push_back(std::move(done));
+    web_sync_data();
+}
 
 }  // namespace platform

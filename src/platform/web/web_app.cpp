@@ -16,7 +16,7 @@
 #include "platform/resources.h"
 #include "platform/sdl/app/node_dump.h"
 #include "platform/sdl/app/script_runner.h"
-#include "platform/sdl/app/sdl_input.h"
+#include "platform/sdl/app/sdl_screen.h"
 #include "platform/sdl/render/renderer.h"
 
 namespace {
@@ -134,6 +134,7 @@ bool WebApp::init(std::string& error) {
     renderer_ = Renderer::create(sdl_renderer_, resources_, error);
     if (!renderer_) return false;
     renderer_->letterbox = letterbox;
+    screen_.attach(window_, sdl_renderer_, renderer_.get());
     update_screen_size();
 
     // A task posted by a callback of the page wakes an idle loop.
@@ -144,26 +145,11 @@ bool WebApp::init(std::string& error) {
     return true;
 }
 
+// The phone's shape within the safe area; the letterbox colour fills what
+// the notch and the home indicator cover.
 void WebApp::update_screen_size() {
-    int pw = 0, ph = 0, ww = 0, wh = 0;
-    SDL_GetRendererOutputSize(sdl_renderer_, &pw, &ph);
-    SDL_GetWindowSize(window_, &ww, &wh);
-    if (pw <= 0 || ph <= 0) return;
-    pixel_ratio_ = ww > 0 ? float(pw) / ww : 1.0f;
-    // The phone's shape within the safe area; the letterbox colour fills
-    // what the notch and the home indicator cover.
-    auto inset = [&](int edge) { return int(float(web_safe_inset(edge)) * pixel_ratio_); };
-    const int top = inset(0), right = inset(1), bottom = inset(2), left = inset(3);
-    PixelRect v = phone_viewport(std::max(1, pw - left - right), std::max(1, ph - top - bottom));
-    v.x += left;
-    v.y += top;
-    viewport_ = v;
-    renderer_->set_viewport(SDL_Rect{v.x, v.y, v.w, v.h});
-    // In the canvas's pixels, the units of the node dump's rectangles.
-    engine_.set_screen_origin({float(v.x), float(v.y)});
-    if (v.w != engine_.screen_width() || v.h != engine_.screen_height()) engine_.set_screen_size(v.w, v.h);
-    renderer_->refresh_output();
-    engine_.request_redraw();
+    if (screen_.place({web_safe_inset(0), web_safe_inset(1), web_safe_inset(2), web_safe_inset(3)}))
+        renderer_->refresh_output();
 }
 
 void WebApp::viewport_changed() {
@@ -211,24 +197,9 @@ std::string WebApp::screenshot(const std::string& path) {
 }
 
 void WebApp::handle(const SDL_Event& e) {
-    auto pixel = [&](int x, int y) {
-        return Vec2{x * pixel_ratio_ - float(viewport_.x), y * pixel_ratio_ - float(viewport_.y)};
-    };
-    switch (e.type) {
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
-            update_screen_size();
-            woken_ = true;
-        }
-        break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-        renderer_->invalidate();
+    if (screen_.handle(e, woken_) == SdlScreen::Change::Resized) {
+        update_screen_size();
         woken_ = true;
-        break;
-    default:
-        if (input_.route(e, engine_, pixel)) woken_ = true;
-        break;
     }
 }
 

@@ -7,7 +7,7 @@
 
 #include "platform/engine/math.h"
 #include "platform/sdl/app/phone_shape.h"
-#include "platform/sdl/app/sdl_input.h"
+#include "platform/sdl/app/sdl_screen.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -77,14 +77,13 @@ private:
     std::function<void()> after_each_frame_;
     ScriptRunner* script_ = nullptr;
     bool woken_ = true;
-    SdlInput input_;
+    // In the canvas's pixels, the units of the node dump's rectangles.
+    SdlScreen screen_{engine_, SdlScreen::Origin::DrawablePixels};
     bool paused_ = false;
     long frames_ = 0;
     std::array<double, 120> frame_ms_{};
     double last_ms_ = 0;
     std::string logged_screen_;
-    PixelRect viewport_;
-    float pixel_ratio_ = 1;
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/json.h"
 #include "platform/log.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -33,11 +34,21 @@ EM_JS(void, web_ask_permission, (), {
         Notification.requestPermission().catch(function() {});
 });
 
+// One tag for every reminder: the server's push of the same minute (page in
+// the background) then replaces this one instead of showing a second.
 EM_JS(void, web_show_notification, (const char* title, const char* text, const char* icon, int id), {
     if (typeof Notification === 'undefined' || Notification.permission !== 'granted') return;
     try {
-        new Notification(UTF8ToString(title), {body: UTF8ToString(text), icon: UTF8ToString(icon), tag: 'velunora-' + id});
+        new Notification(UTF8ToString(title), {body: UTF8ToString(text), icon: UTF8ToString(icon), tag: 'velunora-recordatorio'});
     } catch (e) { console.warn('velunora: notification not shown: ' + e); }
+});
+
+// The page's script does the asking, subscribing and telling (asynchronous).
+EM_JS(void, web_sync_push, (const char* plan, const char* server), {
+    if (typeof velunoraPush === 'undefined') return;
+    velunoraPush.sync(JSON.parse(UTF8ToString(plan)), UTF8ToString(server)).then(function(result) {
+        console.log('velunora: reminders for the closed page: ' + result);
+    }, function() {});
 });
 
 }  // namespace
@@ -93,6 +104,11 @@ void WebNotifications::schedule(const Notification& notification) {
 
 void WebNotifications::cancel(int id) {
     if (pending_.erase(id)) store();
+}
+
+void WebNotifications::set_weekly_reminders(const WeeklyReminders& reminders) {
+    const Json plan{{"days", reminders.weekdays}, {"hour", reminders.hour}, {"minute", reminders.minute}};
+    web_sync_push(plan.dump().c_str(), services().settings.api_host.c_str());
 }
 
 std::vector<Notification> WebNotifications::pending() {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "platform/log.h"
+#include "platform/sqlite/sqlite_statement.h"
 #include "platform/web/data_sync.h"
 
 namespace platform {
@@ -30,17 +31,14 @@ WebPreferenceStore::WebPreferenceStore(std::string path) : path_(std::move(path)
         return;
     }
     sessions_ = std::make_unique<SessionTable>(db_);
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, kSelectAll, -1, &stmt, nullptr) != SQLITE_OK) return;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        std::string key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        if (sqlite3_column_type(stmt, 2) != SQLITE_NULL)
-            values_[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)),
-                                       size_t(sqlite3_column_bytes(stmt, 2)));
+    SqliteStatement select(db_, kSelectAll);
+    while (select && select.step() == SqliteStatement::Step::Row) {
+        std::string key = select.column_text(0);
+        if (select.column_type(2) != SQLITE_NULL)
+            values_[key] = select.column_text(2);
         else
-            values_[key] = std::int32_t(sqlite3_column_int(stmt, 1));
+            values_[key] = std::int32_t(select.column_int(1));
     }
-    sqlite3_finalize(stmt);
 }
 
 WebPreferenceStore::~WebPreferenceStore() {
@@ -51,28 +49,25 @@ WebPreferenceStore::~WebPreferenceStore() {
 
 void WebPreferenceStore::write(const std::string& key, const Value* value) {
     if (!db_) return;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, value ? kUpsert : kRemove, -1, &stmt, nullptr) != SQLITE_OK) {
+    SqliteStatement stmt(db_, value ? kUpsert : kRemove);
+    if (!stmt) {
         failed_ = true;
         return;
     }
-    // Bound, never spliced into the statement.
-    sqlite3_bind_text(stmt, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    stmt.bind(1, key);
     if (value) {
         if (const auto* i = std::get_if<std::int32_t>(value)) {
-            sqlite3_bind_int(stmt, 2, *i);
-            sqlite3_bind_null(stmt, 3);
+            stmt.bind(2, std::int64_t{*i});
+            stmt.bind(3, nullptr);
         } else {
-            const auto& s = std::get<std::string>(*value);
-            sqlite3_bind_null(stmt, 2);
-            sqlite3_bind_text(stmt, 3, s.data(), int(s.size()), SQLITE_TRANSIENT);
+            stmt.bind(2, nullptr);
+            stmt.bind(3, std::get<std::string>(*value));
         }
     }
-    if (sqlite3_step(stmt) != SQLITE_DONE) {
+    if (stmt.step() != SqliteStatement::Step::Done) {
         if (!failed_) warn("preferences: a write failed: " + std::string(sqlite3_errmsg(db_)));
         failed_ = true;
     }
-    sqlite3_finalize(stmt);
     dirty_ = true;
 }
 

@@ -32,6 +32,8 @@ void ControladorRegistroTutorial::start() {
     titulo->content = "Registro";
     registro->set_active(true);
     tutorial->set_active(false);
+    // Back from the network's page that the browser left this screen for.
+    if (ControladorFacebook::LogInDeVueltaEn("RegistroTutorial")) OnBtnFacebook();
 }
 
 void ControladorRegistroTutorial::MostrarTutorial() {
@@ -48,9 +50,14 @@ void ControladorRegistroTutorial::OnBtnFacebook() {
     // The login outlives the screen; its callbacks must not.
     Watch w = watch();
     bool abierta = ControladorFacebook::LogIn(guarded(w, [this] { OnLoginComplete(); }), nullptr, nullptr,
-                                              guarded(w, [this](bool sinNavegador) {
+                                              guarded(w, [this](ControladorFacebook::FalloLogIn fallo) {
                                                   OcultarEspera();
-                                                  if (sinNavegador && mensajeNavegador) mensajeNavegador->Mostrar();
+                                                  MensajePopUp* m = nullptr;
+                                                  if (fallo == ControladorFacebook::FalloLogIn::SinNavegador)
+                                                      m = mensajeNavegador;
+                                                  if (fallo == ControladorFacebook::FalloLogIn::Rechazado)
+                                                      m = mensajeLogInRechazado;
+                                                  if (m) m->Mostrar();
                                               }));
     // The page is in the browser: say so here, with a way to give it up.
     if (abierta && esperaNavegador) esperaNavegador->set_active(true);

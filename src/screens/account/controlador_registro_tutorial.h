@@ -29,6 +29,8 @@ public:
     MensajePopUp* mensajeAlmacen = nullptr;
     // No browser could show the sign-in page.
     MensajePopUp* mensajeNavegador = nullptr;
+    // The answer of the sign-in page was refused.
+    MensajePopUp* mensajeLogInRechazado = nullptr;
     // Over the screen while the sign-in page is in the browser.
     platform::Node* esperaNavegador = nullptr;
 

@@ -187,6 +187,7 @@ void ConstruirRegistroTutorial(Node& raiz) {
         "Necesitas conexión a internet para conectarte con Facebook. Inténtalo de nuevo más tarde.";
 
     c.mensajeNavegador = ConstruirMensajeNavegador(raiz);
+    c.mensajeLogInRechazado = ConstruirMensajeLogInRechazado(raiz);
     c.esperaNavegador = ConstruirEsperaNavegador(raiz, [&c] { c.OnBtnCancelarLogIn(); });
 
     // Over everything: the store's troubles.

@@ -38,6 +38,8 @@ public:
     MensajePopUp* mensajeError = nullptr;
     // No browser could show a page (sign-in, share, invitation, rating).
     MensajePopUp* mensajeNavegador = nullptr;
+    // The answer of the sign-in page was refused.
+    MensajePopUp* mensajeLogInRechazado = nullptr;
     // Over the screen while the sign-in page is in the browser.
     platform::Node* esperaNavegador = nullptr;
     int recompenzaPlumas = 10;

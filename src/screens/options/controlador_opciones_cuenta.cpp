@@ -38,10 +38,13 @@ void ControladorOpciones::IniciarCuenta() {
         Etiqueta(tituloNombreUsuario, NombreCompleto());
         Etiqueta(txtBtnFb, kDesconectarse);
         ControladorFacebook::ObtenerFotoPerfil(platform::guarded(watch(), [this] { OnProfilePicCompleto(); }));
-    } else {
-        Etiqueta(tituloNombreUsuario, "");
-        Etiqueta(txtBtnFb, kConectarse);
+        return;
     }
+    Etiqueta(tituloNombreUsuario, "");
+    Etiqueta(txtBtnFb, kConectarse);
+    // Back from the network's page that the browser left this screen for:
+    // the sign-in goes on as if it had never left.
+    if (ControladorFacebook::LogInDeVueltaEn("MenuOpciones")) ConectarseFB();
 }
 
 void ControladorOpciones::ConectarseFB() {
@@ -60,9 +63,13 @@ void ControladorOpciones::ConectarseFB() {
     bool abierta = ControladorFacebook::LogIn(platform::guarded(w, [this] { OnLoginCompleto(); }),
                                               platform::guarded(w, [this] { OnDataUsuarioCompleto(); }),
                                               platform::guarded(w, [this] { OnProfilePicCompleto(); }),
-                                              platform::guarded(w, [this](bool sinNavegador) {
+                                              platform::guarded(w, [this](ControladorFacebook::FalloLogIn fallo) {
                                                   OcultarEspera();
-                                                  if (sinNavegador) MostrarSinNavegador();
+                                                  if (fallo == ControladorFacebook::FalloLogIn::SinNavegador)
+                                                      MostrarSinNavegador();
+                                                  if (fallo == ControladorFacebook::FalloLogIn::Rechazado &&
+                                                      mensajeLogInRechazado)
+                                                      mensajeLogInRechazado->Mostrar();
                                               }));
     // The page is in the browser: say so here, with a way to give it up.
     if (abierta && esperaNavegador) esperaNavegador->set_active(true);

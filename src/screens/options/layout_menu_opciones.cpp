@@ -143,5 +143,6 @@ void ConstruirMenuOpciones(Node& raiz) {
     c.mensajeError->titulo->content = "Sin conexión";
     c.mensajeError->descripcion->content = "Revisa tu conexión a internet e inténtalo de nuevo.";
     c.mensajeNavegador = ConstruirMensajeNavegador(raiz);
+    c.mensajeLogInRechazado = ConstruirMensajeLogInRechazado(raiz);
     c.esperaNavegador = ConstruirEsperaNavegador(raiz, [&c] { c.OnBtnCancelarLogIn(); });
 }

@@ -63,10 +63,19 @@ bool ControladorFacebook::LogIn(Callback onComplete, Callback onUserDataComplete
 
 void ControladorFacebook::CancelarLogIn() { Sdk().cancel_dialog(); }
 
+bool ControladorFacebook::LogInDeVueltaEn(const std::string& pantalla) {
+    return !pantalla.empty() && Sdk().sign_in_returned_to() == pantalla;
+}
+
 void ControladorFacebook::OnLoginComplete(const SocialSdk::LoginResult& result, const CallbackFallo& onFallo) {
     if (!result.error.empty() || result.cancelled) {
-        platform::log(result.no_browser ? "No se pudo loggear: no se pudo abrir el navegador" : "No se pudo loggear");
-        if (onFallo) onFallo(result.no_browser);
+        platform::log(result.no_browser ? "No se pudo loggear: no se pudo abrir el navegador"
+                      : result.refused  ? "No se pudo loggear: respuesta rechazada"
+                                        : "No se pudo loggear");
+        if (onFallo)
+            onFallo(result.no_browser ? FalloLogIn::SinNavegador
+                    : result.refused  ? FalloLogIn::Rechazado
+                                      : FalloLogIn::Silencioso);
         return;
     }
     // The screen hears of the login before the token is stored.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/social.h"
 
@@ -11,10 +12,11 @@
 class ControladorFacebook {
 public:
     using Callback = std::function<void()>;
-    // A sign-in that ended without a user: sinNavegador when no browser
-    // could show its page (the screen says so), else it failed or was
-    // cancelled.
-    using CallbackFallo = std::function<void(bool sinNavegador)>;
+    // How a sign-in ended without a user: cancelled or failed with nothing
+    // to say, no browser could show its page, or the answer that came back
+    // was refused (the screen says so in the last two).
+    enum class FalloLogIn { Silencioso, SinNavegador, Rechazado };
+    using CallbackFallo = std::function<void(FalloLogIn fallo)>;
 
     ControladorFacebook() = delete;
 
@@ -31,6 +33,10 @@ public:
                       CallbackFallo onFallo = nullptr);
     // Gives up the sign-in page waiting in the browser; it ends as cancelled.
     static void CancelarLogIn();
+    // This run came back from the network's sign-in page (the browser left
+    // the app for it) to finish a sign-in begun on `pantalla`: that screen
+    // calls LogIn again, which takes the answer.
+    static bool LogInDeVueltaEn(const std::string& pantalla);
     // Server logout (with the token still stored), profile cleared, SDK logout.
     static void LogOut();
     // An absent callback keeps the one stored by the last share. A share

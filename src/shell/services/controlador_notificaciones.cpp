@@ -53,12 +53,18 @@ void ControladorNotificaciones::LimpiarNotificaciones() {
 void ControladorNotificaciones::CrearNotificaciones() {
     platform::log("Creando Notificaciones");
     LimpiarNotificaciones();
-    if (!DatosJuego::recordatorioActivo()) return;
     platform::Notifications* n = servicio();
     if (!n) return;
-
     std::string dias = DatosJuego::diasSemana();
     int hora = DatosJuego::horaNotificacion(), minuto = DatosJuego::minutoNotificacion();
+    // The same times, for a device that also gets them from the server
+    // while the app is closed; switched off, none.
+    platform::WeeklyReminders semanales{{}, hora, minuto};
+    for (int d = 0; DatosJuego::recordatorioActivo() && dias.size() >= 7 && d < 7; ++d)
+        if (DiaActivo(dias, d)) semanales.weekdays.push_back(d);
+    n->set_weekly_reminders(semanales);
+    if (!DatosJuego::recordatorioActivo()) return;
+
     platform::DateTime ahora = platform::services().clock->now();
     // Without seven days, or without one day on, the scan would never find
     // fourteen slots: nothing is scheduled.

@@ -19,7 +19,7 @@ std::string Objects(int depth) {
 
 // The cap is a number of levels: exactly that many is a value, one more is not.
 TEST(JsonCapped, TakesExactlyTheDepthCapAndRefusesOneMore) {
-    const int cap = platform::kJsonMaxDepth;
+    const int cap = 32;
     struct Case {
         std::string text;
         JsonRefusal why;

@@ -7,7 +7,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/image.h"
 #include "platform/engine/text.h"
-#include "platform/testing/test_backend.h"
+#include "pantalla_prueba.h"
 #include "shell/aviso_almacen.h"
 #include "shell/controlador_main_menu.h"
 #include "app/pantallas.h"
@@ -15,42 +15,29 @@
 
 using namespace platform;
 using platform::testing::FakeAudioSource;
-using platform::testing::TestBackend;
 
 namespace {
 
-class MenuPrincipal : public ::testing::Test {
+class MenuPrincipal : public PantallaPrueba<ControladorMainMenu> {
 protected:
+    MenuPrincipal() : PantallaPrueba("MainMenu", 0.05f) {}
     void SetUp() override {
-        DatosJuego::ReiniciarCache();
-        RegistrarPantallas(tb.engine);
+        PantallaPrueba::SetUp();
         AvisoAlmacen::Reiniciar();
     }
     void TearDown() override { AvisoAlmacen::Reiniciar(); }
-
-    // Opens the main menu and runs its first frame.
-    void abrir() {
-        tb.engine.load_screen("MainMenu");
-        tb.step();
-        menu = tb.engine.find("MainMenu")->get<ControladorMainMenu>();
-        ASSERT_NE(menu, nullptr);
-    }
-    void tap(const std::string& path) { ASSERT_TRUE(tb.tap(path)) << path; }
     FakeAudioSource& musica() { return *tb.audio.sources().at(0); }
-    Armature& angel() { return *menu->angelAnimation; }
+    Armature& angel() { return *c->angelAnimation; }
     // The newest state on the angel's layer 0.
     const AnimationState& actual() { return angel().states().back(); }
-
-    TestBackend tb{0.05f};
-    ControladorMainMenu* menu = nullptr;
 };
 
 TEST_F(MenuPrincipal, AnEmptyStoreShowsTenFeathersSoundOnAndLevelOne) {
-    abrir();
-    EXPECT_EQ(menu->cantPlumas->content, "10");
-    EXPECT_EQ(menu->txtNivel->content, "1");
-    EXPECT_EQ(menu->audio->sprite, menu->audioOn);
-    EXPECT_NE(menu->audioOn, menu->audioOff);
+    Abrir();
+    EXPECT_EQ(c->cantPlumas->content, "10");
+    EXPECT_EQ(c->txtNivel->content, "1");
+    EXPECT_EQ(c->audio->sprite, c->audioOn);
+    EXPECT_NE(c->audioOn, c->audioOff);
     // The music starts with the menu, audible.
     EXPECT_TRUE(musica().is_playing());
     EXPECT_FALSE(musica().mute());
@@ -75,60 +62,60 @@ TEST_F(MenuPrincipal, ShowsTheStoredValuesAsTheyStandWhenItOpens) {
     for (const Caso& k : casos) {
         tb.preferences.set_int("Experiencia", k.experiencia);
         tb.preferences.set_int("NumeroPlumas", k.plumas);
-        abrir();
+        Abrir();
         SCOPED_TRACE(k.experiencia);
-        EXPECT_EQ(menu->txtNivel->content, k.nivel);
-        EXPECT_EQ(menu->cantPlumas->content, std::to_string(k.plumas));
-        EXPECT_NEAR(menu->progresoNivel->fill_amount, k.barra, 1e-5);
+        EXPECT_EQ(c->txtNivel->content, k.nivel);
+        EXPECT_EQ(c->cantPlumas->content, std::to_string(k.plumas));
+        EXPECT_NEAR(c->progresoNivel->fill_amount, k.barra, 1e-5);
     }
     // Set once: later changes wait for the next opening.
     tb.preferences.set_int("NumeroPlumas", 99);
     tb.step(3);
-    EXPECT_EQ(menu->cantPlumas->content, "250");
+    EXPECT_EQ(c->cantPlumas->content, "250");
 }
 
 TEST_F(MenuPrincipal, TheSoundButtonTwiceReturnsSettingMusicAndIcon) {
-    abrir();
-    tap("MainMenu/BtnAudio");
+    Abrir();
+    Tocar("BtnAudio");
     EXPECT_EQ(tb.preferences.get_int("Audio", -1), 0);
     EXPECT_TRUE(musica().mute());
     EXPECT_TRUE(musica().is_playing());  // silent, not stopped
-    EXPECT_EQ(menu->audio->sprite, menu->audioOff);
+    EXPECT_EQ(c->audio->sprite, c->audioOff);
 
-    tap("MainMenu/BtnAudio");
+    Tocar("BtnAudio");
     EXPECT_EQ(tb.preferences.get_int("Audio", -1), 1);
     EXPECT_FALSE(musica().mute());
-    EXPECT_EQ(menu->audio->sprite, menu->audioOn);
+    EXPECT_EQ(c->audio->sprite, c->audioOn);
     EXPECT_EQ(std::count(musica().calls.begin(), musica().calls.end(), "play"), 1);
 }
 
 TEST_F(MenuPrincipal, WithSoundOffItOpensMutedWithTheOffIcon) {
     DatosJuego::setAudioPrendido(false);
-    abrir();
-    EXPECT_EQ(menu->audio->sprite, menu->audioOff);
+    Abrir();
+    EXPECT_EQ(c->audio->sprite, c->audioOff);
     EXPECT_TRUE(musica().is_playing());
     EXPECT_TRUE(musica().mute());
 }
 
 TEST_F(MenuPrincipal, ComingBackDoesNotRestartTheMusic) {
-    abrir();
+    Abrir();
     tb.step(20);
-    tap("MainMenu/BtnNiveles");
+    Tocar("BtnNiveles");
     tb.step();
     ASSERT_EQ(tb.engine.current_screen(), "Niveles");
     double at = musica().position();
-    abrir();
+    Abrir();
     EXPECT_EQ(tb.audio.sources().size(), 1u);
     EXPECT_EQ(std::count(musica().calls.begin(), musica().calls.end(), "play"), 1);
     EXPECT_GE(musica().position(), at);
 }
 
 TEST_F(MenuPrincipal, ATapPlaysLookUpOnceThenIdleLoops) {
-    abrir();
+    Abrir();
     tb.step(10);
     ASSERT_EQ(actual().name, "idle");  // the armature's own resting animation
 
-    tap("MainMenu/Angel");
+    Tocar("Angel");
     EXPECT_EQ(actual().name, "look-up");
     EXPECT_EQ(actual().play_times, 1);
     EXPECT_EQ(angel().states().size(), 1u);  // switched at once: idle is gone
@@ -151,25 +138,25 @@ TEST_F(MenuPrincipal, ATapPlaysLookUpOnceThenIdleLoops) {
 }
 
 TEST_F(MenuPrincipal, ATapDuringLookUpStartsItAgain) {
-    abrir();
-    tap("MainMenu/Angel");
+    Abrir();
+    Tocar("Angel");
     tb.step(10);
     float antes = actual().time;
     ASSERT_GT(antes, 0.3f);
-    tap("MainMenu/Angel");
+    Tocar("Angel");
     EXPECT_EQ(actual().name, "look-up");
     EXPECT_LT(actual().time, antes);
 }
 
 TEST_F(MenuPrincipal, ACompleteOfAnotherAnimationChangesNothing) {
-    abrir();
-    tap("MainMenu/Angel");
+    Abrir();
+    Tocar("Angel");
     tb.step(3);
     const AnimationState* mirando = &actual();
     float t = mirando->time;
     for (const char* otro : {"idle", "look-upx", "Look-up", ""}) {
         AnimationEvent e{Armature::kComplete, otro, 0, ""};
-        menu->OnAnimationComplete(Armature::kComplete, e);
+        c->OnAnimationComplete(Armature::kComplete, e);
         EXPECT_EQ(angel().states().size(), 1u) << otro;
         EXPECT_EQ(&actual(), mirando) << otro;
         EXPECT_EQ(actual().time, t) << otro;
@@ -188,21 +175,21 @@ TEST_F(MenuPrincipal, TroublesOfTheStoreAreToldOncePerRun) {
         {"not saving", {false, false}, "No se puede guardar", nullptr},
         {"both", {true, false}, "No se puede guardar", "Progreso recuperado"},
     };
-    const std::string ventana = "MainMenu/MensajeAlmacen";
+    const std::string ventana = "MensajeAlmacen";
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nombre);
         AvisoAlmacen::Reiniciar();
         tb.preferences.condition = k.estado;
         for (const char* titulo : {k.primero, k.segundo, static_cast<const char*>(nullptr)}) {
-            abrir();
+            Abrir();
             tb.step(10);
-            Node* v = tb.engine.find(ventana);
+            Node* v = N(ventana);
             ASSERT_NE(v, nullptr);
             EXPECT_EQ(v->active_in_hierarchy(), titulo != nullptr);
             if (!titulo) continue;
-            EXPECT_EQ(tb.engine.find(ventana + "/PopUp/Titulo")->get<Text>()->content, titulo);
-            EXPECT_FALSE(tb.engine.find(ventana + "/PopUp/Descripcion")->get<Text>()->content.empty());
-            tap(ventana + "/PopUp/BtnAceptar");
+            EXPECT_EQ(N(ventana + "/PopUp/Titulo")->get<Text>()->content, titulo);
+            EXPECT_FALSE(N(ventana + "/PopUp/Descripcion")->get<Text>()->content.empty());
+            Tocar(ventana + "/PopUp/BtnAceptar");
             EXPECT_FALSE(v->active_in_hierarchy());
         }
     }

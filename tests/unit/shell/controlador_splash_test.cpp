@@ -81,6 +81,33 @@ TEST_F(Arranque, LaterRunsMoveToMainMenuAndTheFlagIsReadAtTheMove) {
     EXPECT_EQ(tb.engine.pending_screen(), "MainMenu");
 }
 
+// A run that came back from the network's sign-in page (the browser left
+// the app for it) goes on to the screen where the sign-in began.
+TEST_F(Arranque, ARunBackFromTheSignInPageOpensTheScreenItBeganOn) {
+    struct Case {
+        bool first_run;
+        const char* returned_to;
+        const char* next;
+    };
+    const Case cases[] = {
+        {false, "MenuOpciones", "MenuOpciones"},
+        {false, "", "MainMenu"},
+        {true, "RegistroTutorial", "RegistroTutorial"},
+        {true, "MenuOpciones", "RegistroTutorial"},
+        {false, "Niveles", "MainMenu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.returned_to) + (c.first_run ? ", first run" : ""));
+        tb.preferences.set_int("RegistroTutorial", c.first_run ? 0 : 1);
+        tb.social.returned_to = c.returned_to;
+        tb.engine.load_screen(kPantallaInicial);
+        tb.step();
+        until_move();
+        EXPECT_EQ(tb.engine.pending_screen(), c.next);
+        tb.step();
+    }
+}
+
 TEST_F(Arranque, InitialisersRunOnceInOrderBeforeTheLogoAnimates) {
     tb.step();
     std::size_t notif = index_of("Canales de notificaciones creados"), social = index_of("Inicializando..."),

@@ -13,7 +13,6 @@
 #include "platform/testing/test_backend.h"
 #include "ui/curvas.h"
 #include "ui/custom_tweens.h"
-#include "ui/estilo.h"
 #include "ui/layout_mensaje_pop_up.h"
 
 using namespace platform;
@@ -229,7 +228,7 @@ TEST_F(Plantilla, EmpiezaOcultaYMuestraSusTextos) {
     EXPECT_EQ(nodo->find("PopUp/Descripcion")->get<Text>()->content, "Has subido de nivel");
     EXPECT_EQ(nodo->find("PopUp/Plumas/NumPlumas")->get<Text>()->content, "150");
     EXPECT_EQ(nodo->find("PopUp")->rect.local_scale, (Vec3{1, 1, 1}));
-    EXPECT_EQ(popUp->fondoTransparente->color, estilo::kVelo);
+    EXPECT_EQ(popUp->fondoTransparente->color, Color::rgb(0x0B0920, 0.72f));
 }
 
 TEST_F(Plantilla, TapaLoDeDebajoHastaQueSeAcepta) {

@@ -2,10 +2,8 @@
 // phone's screen: the first run, skip, the main menu, the themes from the
 // server, a theme's download with its progress, the player with sound and
 // its countdown, the rewards, a message won by winding the sphere, the
-// levels, the options with the reminder settings, the sign-in on the
-// network's consent page (in its own window, tapped too) and sharing; then a
-// reload that must keep the feathers, the level, the download and the
-// settings. Taps land
+// levels, the options with the reminder settings; then a reload that must
+// keep the feathers, the level, the download and the settings. Taps land
 // where the app's own node dump (on the console) says a node is. A picture
 // of each step goes to OUT_DIR, with the page's console.
 //
@@ -38,10 +36,6 @@ try {
   // A phone's user who said yes to the reminders' notifications.
   await browser.defaultBrowserContext().overridePermissions(new URL(url).origin, ['notifications']);
   const page = await browser.newPage();
-  // The phone's share sheet, where the user picks where to share and does.
-  await page.evaluateOnNewDocument(() => {
-    navigator.share = (data) => { window.velunoraShared = data; return Promise.resolve(); };
-  });
   await page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
   page.on('console', (msg) => {
     lines.push(msg.text());
@@ -211,10 +205,8 @@ try {
   await tap(`${m}/BtnRegresar`);
   await waitLine((l) => l.endsWith('screen MainMenu'), 5000, lines.length - 50);
 
-  // The levels, then the options: the reminder settings, the sign-in to the
-  // social network, and sharing.
-  await waitNode('MainMenu/Plumas/CantPlumas', 3000);
-  const feathers = Number(await text('MainMenu/Plumas/CantPlumas'));
+  // The levels, then the options' reminder settings (signing in and sharing
+  // have social.mjs).
   await tap('MainMenu/BtnNiveles');
   check('levels', !!(await waitNode('Niveles/Scroll/Contenedor/Nivel1', 5000)));
   await sleep(1000);
@@ -253,55 +245,6 @@ try {
   await page.goBack().catch(() => {});
   await sleep(800);
 
-  // The sign-in's own window: the network's consent page, tapped there too.
-  const account = async () => {
-    const all = await nodes();
-    return [...all.entries()].filter(([k, v]) => k.startsWith(`${lista}/FilaCuenta/`) && v.active && v.text)
-      .map(([, v]) => v.text).join(' | ');
-  };
-  check('not signed in', /Conectarse/.test(await account()), await account());
-  // The account's row signs in at once; the sign-in's window opens.
-  const opened = new Promise((resolve) => browser.once('targetcreated', resolve));
-  await tap(`${lista}/FilaCuenta`);
-  {
-    const target = await Promise.race([opened, sleep(8000).then(() => null)]);
-    const popup = target ? await target.page() : null;
-    if (check('the sign-in window opens', !!popup)) {
-      // Another page's answer, with a state the app never sent, is not taken.
-      await page.evaluate(() => window.postMessage({ velunoraSignIn: 'forged', query: '?code=forged&state=forged' }, location.origin));
-      await sleep(500);
-      await popup.waitForSelector('form button:not(.cancel)', { timeout: 10000 }).catch(() => {});
-      await popup.screenshot({ path: path.join(out, `${String(++shots).padStart(2, '0')}-consentimiento.png`) }).catch(() => {});
-      const button = await popup.evaluate(() => {
-        const b = document.querySelector('form button:not(.cancel)');
-        if (!b) return null;
-        const r = b.getBoundingClientRect();
-        return { x: r.x + r.width / 2, y: r.y + r.height / 2, text: b.textContent };
-      }).catch(() => null);
-      if (check('the consent page', !!button, button?.text)) await popup.touchscreen.tap(button.x, button.y);
-    }
-    let name = '';
-    for (const until = Date.now() + 10000; Date.now() < until; await sleep(300)) {
-      name = await account();
-      if (name && !/Conectarse/.test(name)) break;
-    }
-    check('signed in: the account shows the user', !!name && !/Conectarse/.test(name), name);
-  }
-  await sleep(800);
-  await shot('cuenta');
-  // The first sign-in's welcome feathers.
-  const welcome = await nodes();
-  const accept = [...welcome.keys()].find((k) => k.startsWith('MenuOpciones/') && k.endsWith('/BtnAceptar') &&
-    welcome.get(k).active && welcome.get(k).w > 0);
-  if (check('the welcome reward', !!accept)) await tap(accept);
-  await sleep(800);
-
-  await tap(`${lista}/OpcionCompartir`);
-  await sleep(1500);
-  const shared = await page.evaluate(() => window.velunoraShared ?? null);
-  check('the share sheet gets the app\'s page', !!shared?.url, JSON.stringify(shared));
-  await sleep(800);
-  await shot('compartido');
   // Back to the main menu: each back closes what is on top (a reward, then the options).
   for (let i = 0; i < 4 && screen() !== 'MainMenu'; i++) {
     await page.goBack().catch(() => {});
@@ -309,8 +252,6 @@ try {
   }
   await waitNode('MainMenu/Plumas/CantPlumas', 3000);
   await sleep(1500);
-  const after = Number(await text('MainMenu/Plumas/CantPlumas'));
-  check('signing in and sharing give 10 feathers each', after === feathers + 20, `${feathers} -> ${after}`);
   const menuBefore = await menuTexts();
   await shot('menu-despues');
 

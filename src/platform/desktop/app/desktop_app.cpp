@@ -17,7 +17,7 @@
 #include "platform/sdl/app/phone_shape.h"
 #include "platform/sdl/render/renderer.h"
 #include "platform/sdl/app/script_runner.h"
-#include "platform/sdl/app/sdl_input.h"
+#include "platform/sdl/app/sdl_screen.h"
 #include "platform/engine/engine.h"
 #include "platform/resources.h"
 #include "platform/log.h"
@@ -193,24 +193,9 @@ bool DesktopApp::init(std::string& error) {
     // names another folder, or none when empty.
     const char* launch = std::getenv("VELUNORA_LAUNCH_DIR");
     renderer_->use_start_snapshot(RasterCache::default_dir(), launch ? launch : StartSnapshot::default_launch_dir());
-    update_screen_size();
+    screen_.attach(window_, sdl_renderer_, renderer_.get());
+    screen_.place();
     return true;
-}
-
-void DesktopApp::update_screen_size() {
-    int pw = 0, ph = 0, ww = 0, wh = 0;
-    SDL_GetRendererOutputSize(sdl_renderer_, &pw, &ph);
-    SDL_GetWindowSize(window_, &ww, &wh);
-    if (pw <= 0 || ph <= 0) return;
-    pixel_ratio_x_ = ww > 0 ? float(pw) / ww : 1.0f;
-    pixel_ratio_y_ = wh > 0 ? float(ph) / wh : 1.0f;
-    // The engine sees the phone-shaped part of the window only.
-    PixelRect v = phone_viewport(pw, ph);
-    viewport_ = v;
-    renderer_->set_viewport(SDL_Rect{v.x, v.y, v.w, v.h});
-    engine_.set_screen_origin({float(v.x) / pixel_ratio_x_, float(v.y) / pixel_ratio_y_});
-    if (v.w != engine_.screen_width() || v.h != engine_.screen_height()) engine_.set_screen_size(v.w, v.h);
-    engine_.request_redraw();
 }
 
 void DesktopApp::note_window_geometry() {
@@ -235,53 +220,49 @@ void DesktopApp::note_window_geometry() {
 }
 
 void DesktopApp::handle(const SDL_Event& e) {
-    auto pixel = [&](int x, int y) {
-        return Vec2{x * pixel_ratio_x_ - float(viewport_.x), y * pixel_ratio_y_ - float(viewport_.y)};
-    };
-    switch (e.type) {
-    case SDL_QUIT:
+    if (e.type == SDL_QUIT) {
         quit_ = true;
-        break;
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
-            // Window managers honour the minimum size; without one the X
-            // server lets a window shrink to nothing.
-            if (!config_.headless && (e.window.data1 < kMinWindowWidth || e.window.data2 < kMinWindowHeight))
-                SDL_SetWindowSize(window_, std::max<int>(e.window.data1, kMinWindowWidth),
-                                  std::max<int>(e.window.data2, kMinWindowHeight));
-            update_screen_size();
-            note_window_geometry();
-            woken_ = true;
-        } else if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
-            note_window_geometry();
-        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-            renderer_->refresh_output();
-            woken_ = true;
-        } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
-            set_paused(true);
-        } else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
-            // Mapping the window rewrote its size hints: the window manager
-            // hears of the minimum size again.
-            if (!config_.headless) SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
-            set_paused(false);
-            note_window_geometry();
-        }
-        break;
-    case SDL_SYSWMEVENT:
+        return;
+    }
+    if (e.type == SDL_SYSWMEVENT) {
         if (std::optional<bool> covered = visibility_.covered(e); covered && *covered != covered_) {
             covered_ = *covered;
             log(covered_ ? "the window is covered: nothing is drawn" : "the window is uncovered");
             if (!covered_) renderer_->refresh_output();
             woken_ = true;
         }
-        break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-        renderer_->invalidate();
+        return;
+    }
+    switch (screen_.handle(e, woken_)) {
+    case SdlScreen::Change::Resized:
+        // Window managers honour the minimum size; without one the X
+        // server lets a window shrink to nothing.
+        if (!config_.headless && (e.window.data1 < kMinWindowWidth || e.window.data2 < kMinWindowHeight))
+            SDL_SetWindowSize(window_, std::max<int>(e.window.data1, kMinWindowWidth),
+                              std::max<int>(e.window.data2, kMinWindowHeight));
+        screen_.place();
+        note_window_geometry();
         woken_ = true;
         break;
-    default:
-        if (input_.route(e, engine_, pixel)) woken_ = true;
+    case SdlScreen::Change::Moved:
+    case SdlScreen::Change::Maximized:
+        note_window_geometry();
+        break;
+    case SdlScreen::Change::Exposed:
+        renderer_->refresh_output();
+        woken_ = true;
+        break;
+    case SdlScreen::Change::Hidden:
+        set_paused(true);
+        break;
+    case SdlScreen::Change::Shown:
+        // Mapping the window rewrote its size hints: the window manager
+        // hears of the minimum size again.
+        if (!config_.headless) SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+        set_paused(false);
+        note_window_geometry();
+        break;
+    case SdlScreen::Change::None:
         break;
     }
 }

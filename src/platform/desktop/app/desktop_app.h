@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/sdl/app/phone_shape.h"
-#include "platform/sdl/app/sdl_input.h"
+#include "platform/sdl/app/sdl_screen.h"
 #include "platform/desktop/app/window_geometry_keeper.h"
 #include "platform/desktop/app/window_visibility.h"
 #include "platform/engine/math.h"
@@ -82,7 +82,6 @@ private:
     void set_window_icon();
     // Sends the app's pause event when the state changes.
     void set_paused(bool paused);
-    void update_screen_size();
     // Tells the keeper where the window is, unless it is minimised.
     void note_window_geometry();
     bool draw();
@@ -99,17 +98,14 @@ private:
     bool sdl_started_ = false;
     bool quit_ = false;
     bool woken_ = true;        // input or a window change since the last frame
-    SdlInput input_;
+    SdlScreen screen_{engine_, SdlScreen::Origin::WindowCoordinates};
     std::string logged_screen_;
-    PixelRect viewport_;  // the engine's screen in the window, in drawable pixels
     bool paused_ = false;      // minimised or hidden
     bool covered_ = false;     // wholly under other windows
     WindowVisibility visibility_;
     long presented_ = 0;
     bool redraw_wanted_ = false;  // the engine asked for a draw not made yet
     bool started_after_first_ = false;  // after_first_frame_ has run
-    float pixel_ratio_x_ = 1;  // drawable pixels per window coordinate
-    float pixel_ratio_y_ = 1;
     void wait_idle();
     // Waits for an event or a posted task until `until` at the latest.
     void wait_until(std::chrono::steady_clock::time_point until);

@@ -49,7 +49,7 @@ public:
 
 // Moves on whenever the interfaces above change, so that a stale module is
 // refused instead of called through the wrong layout.
-inline constexpr int kLateBackendsVersion = 3;
+inline constexpr int kLateBackendsVersion = 4;
 
 // The module's one entry point: extern "C" LateBackends* NAME(int version),
 // which gives nullptr for a version it was not built for.

@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "platform/log.h"
+#include "platform/sqlite/sqlite_statement.h"
+#include "platform/sqlite/sqlite_transaction.h"
 
 namespace platform {
 namespace {
@@ -26,31 +28,19 @@ constexpr const char* kCreate =
 constexpr const char* kColumns =
     "id, fire, channel, title, body, sound, large_picture, urgency, icon_file, sound_file, picture_file";
 
-// Finalises on every path out.
-struct Statement {
-    sqlite3_stmt* s = nullptr;
-    ~Statement() { sqlite3_finalize(s); }
-};
-
-void bind(sqlite3_stmt* s, const PendingNotification& p) {
+void bind(SqliteStatement& s, const PendingNotification& p) {
     const Notification& n = p.notification;
-    auto text = [&](int i, const std::string& v) { sqlite3_bind_text64(s, i, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8); };
-    sqlite3_bind_int(s, 1, n.id);
-    text(2, format_local(n.fire));
-    text(3, n.channel);
-    text(4, n.title);
-    text(5, n.text);
-    text(6, n.sound);
-    text(7, n.large_picture);
-    sqlite3_bind_int(s, 8, p.urgency);
-    text(9, p.icon_file);
-    text(10, p.sound_file);
-    text(11, p.picture_file);
-}
-
-std::string column(sqlite3_stmt* s, int i) {
-    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-    return t ? std::string(t, std::size_t(sqlite3_column_bytes(s, i))) : std::string();
+    s.bind(1, std::int64_t{n.id});
+    s.bind(2, format_local(n.fire));
+    s.bind(3, n.channel);
+    s.bind(4, n.title);
+    s.bind(5, n.text);
+    s.bind(6, n.sound);
+    s.bind(7, n.large_picture);
+    s.bind(8, std::int64_t{p.urgency});
+    s.bind(9, p.icon_file);
+    s.bind(10, p.sound_file);
+    s.bind(11, p.picture_file);
 }
 
 }  // namespace
@@ -102,15 +92,14 @@ bool PendingSet::open() {
         // statements would not reach is found by the quick check, before it
         // fails some later write.
         if (exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=FULL") && exec(kCreate)) {
-            Statement st;
-            if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &st.s, nullptr) == SQLITE_OK &&
-                sqlite3_step(st.s) == SQLITE_ROW) {
-                if (column(st.s, 0) == "ok") {
+            SqliteStatement check(db_, "PRAGMA quick_check(1)");
+            if (check && check.step() == SqliteStatement::Step::Row) {
+                if (check.column_text(0) == "ok") {
                     damaged_ = false;
                     broken_ = false;
                     return true;
                 }
-                why = column(st.s, 0);
+                why = check.column_text(0);
             }
         }
         if (why.empty() && is_sqlite_damage(sqlite3_extended_errcode(db_))) why = sqlite3_errmsg(db_);
@@ -154,9 +143,8 @@ bool PendingSet::recover(const std::string& why) {
 
 bool PendingSet::lost() {
     if (!open()) return false;
-    Statement st;
-    return sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st.s, nullptr) == SQLITE_OK &&
-           sqlite3_step(st.s) == SQLITE_ROW && sqlite3_column_int(st.s, 0) == 1;
+    SqliteStatement version(db_, "PRAGMA user_version");
+    return version && version.step() == SqliteStatement::Step::Row && version.column_int(0) == 1;
 }
 
 void PendingSet::clear_lost() {
@@ -180,31 +168,30 @@ bool PendingSet::in_batch() const { return db_ && !sqlite3_get_autocommit(db_); 
 
 bool PendingSet::put(const PendingNotification& n) {
     if (!open()) return false;
-    Statement st;
-    std::string sql = std::string("INSERT OR REPLACE INTO pending (") + kColumns + ") VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)";
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK) return fail("write to");
-    bind(st.s, n);
-    return sqlite3_step(st.s) == SQLITE_DONE || fail("write to");
+    SqliteStatement insert(
+        db_, std::string("INSERT OR REPLACE INTO pending (") + kColumns + ") VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)");
+    if (!insert) return fail("write to");
+    bind(insert, n);
+    return insert.step() == SqliteStatement::Step::Done || fail("write to");
 }
 
 bool PendingSet::remove(int id) {
     if (!open()) return false;
-    Statement st;
-    if (sqlite3_prepare_v2(db_, "DELETE FROM pending WHERE id = ?1", -1, &st.s, nullptr) != SQLITE_OK)
-        return fail("write to");
-    sqlite3_bind_int(st.s, 1, id);
-    return sqlite3_step(st.s) == SQLITE_DONE || fail("write to");
+    SqliteStatement remove(db_, "DELETE FROM pending WHERE id = ?1");
+    if (!remove) return fail("write to");
+    remove.bind(1, std::int64_t{id});
+    return remove.step() == SqliteStatement::Step::Done || fail("write to");
 }
 
 bool PendingSet::remove_if_unchanged(const PendingNotification& n) {
     if (!open()) return false;
-    Statement st;
-    const char* sql =
+    SqliteStatement remove(
+        db_,
         "DELETE FROM pending WHERE id = ?1 AND fire = ?2 AND channel = ?3 AND title = ?4 AND body = ?5 AND sound = ?6"
-        " AND large_picture = ?7 AND urgency = ?8 AND icon_file = ?9 AND sound_file = ?10 AND picture_file = ?11";
-    if (sqlite3_prepare_v2(db_, sql, -1, &st.s, nullptr) != SQLITE_OK) return fail("write to");
-    bind(st.s, n);
-    if (sqlite3_step(st.s) != SQLITE_DONE) return fail("write to");
+        " AND large_picture = ?7 AND urgency = ?8 AND icon_file = ?9 AND sound_file = ?10 AND picture_file = ?11");
+    if (!remove) return fail("write to");
+    bind(remove, n);
+    if (remove.step() != SqliteStatement::Step::Done) return fail("write to");
     return sqlite3_changes(db_) == 1;
 }
 
@@ -216,45 +203,43 @@ std::optional<std::vector<PendingNotification>> PendingSet::list() {
     // the write lock waits until that transaction has committed, so what is
     // read is never the state just before a change it was woken for.
     // Inside a batch this reads its own changes.
-    bool own = !in_batch();
-    if (own && !exec("BEGIN IMMEDIATE")) {
-        fail("read");
-        return std::nullopt;
-    }
-    struct End {
-        PendingSet* set;
-        bool own;
-        ~End() {
-            if (own) set->exec("COMMIT");
+    std::optional<SqliteTransaction> own;
+    if (!in_batch()) {
+        own.emplace(db_);
+        if (!*own) {
+            fail("read");
+            return std::nullopt;
         }
-    } end{this, own};
-    Statement st;
-    std::string sql = std::string("SELECT ") + kColumns + " FROM pending ORDER BY fire, id";
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK) {
-        fail("read");
-        return std::nullopt;
     }
     std::vector<PendingNotification> out;
-    int rc;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-        auto fire = parse_local(column(st.s, 1));
-        if (!fire) {
-            log("notifications: skipping a pending one with an unreadable time: " + column(st.s, 1));
-            continue;
+    {
+        SqliteStatement select(db_, std::string("SELECT ") + kColumns + " FROM pending ORDER BY fire, id");
+        if (!select) {
+            fail("read");
+            return std::nullopt;
         }
-        PendingNotification p;
-        p.notification = {sqlite3_column_int(st.s, 0), column(st.s, 2), column(st.s, 3), column(st.s, 4), *fire,
-                          column(st.s, 5), column(st.s, 6)};
-        p.urgency = sqlite3_column_int(st.s, 7);
-        p.icon_file = column(st.s, 8);
-        p.sound_file = column(st.s, 9);
-        p.picture_file = column(st.s, 10);
-        out.push_back(std::move(p));
+        SqliteStatement::Step step;
+        while ((step = select.step()) == SqliteStatement::Step::Row) {
+            auto fire = parse_local(select.column_text(1));
+            if (!fire) {
+                log("notifications: skipping a pending one with an unreadable time: " + select.column_text(1));
+                continue;
+            }
+            PendingNotification p;
+            p.notification = {select.column_int(0), select.column_text(2), select.column_text(3), select.column_text(4),
+                              *fire, select.column_text(5), select.column_text(6)};
+            p.urgency = select.column_int(7);
+            p.icon_file = select.column_text(8);
+            p.sound_file = select.column_text(9);
+            p.picture_file = select.column_text(10);
+            out.push_back(std::move(p));
+        }
+        if (step != SqliteStatement::Step::Done) {
+            fail("read");
+            return std::nullopt;
+        }
     }
-    if (rc != SQLITE_DONE) {
-        fail("read");
-        return std::nullopt;
-    }
+    if (own) own->commit();
     return out;
 }
 

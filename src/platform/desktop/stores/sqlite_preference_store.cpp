@@ -10,6 +10,8 @@
 
 #include "platform/desktop/stores/table_leaf_scanner.h"
 #include "platform/log.h"
+#include "platform/sqlite/sqlite_statement.h"
+#include "platform/sqlite/sqlite_transaction.h"
 
 namespace platform {
 namespace {
@@ -28,15 +30,6 @@ constexpr const char* kCreateTable =
 constexpr const char* kUpsert = "INSERT OR REPLACE INTO preferences (key, int_value, text_value) VALUES (?1, ?2, ?3)";
 constexpr const char* kRemove = "DELETE FROM preferences WHERE key = ?1";
 constexpr const char* kSelectAll = "SELECT key, int_value, text_value FROM preferences";
-
-bool bind_text(sqlite3_stmt* stmt, int index, const std::string& text) {
-    return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
-}
-
-std::string column_string(sqlite3_stmt* stmt, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
-}
 
 // `path` as a file: URI, so that query parameters can be given.
 std::string file_uri(const std::string& path) {
@@ -113,14 +106,14 @@ bool SqlitePreferenceStore::failed(const char* what, int rc) {
 // A file SQLite still opens may be damaged where the values' scan does not
 // look (its index): writes would then fail for ever.
 bool SqlitePreferenceStore::check() {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &stmt, nullptr) != SQLITE_OK)
-        return failed("check", SQLITE_ERROR);
-    const int rc = sqlite3_step(stmt);
-    const std::string verdict = rc == SQLITE_ROW ? column_string(stmt, 0) : "";
-    sqlite3_finalize(stmt);
+    std::string verdict;
+    {
+        SqliteStatement check(db_, "PRAGMA quick_check(1)");
+        if (!check) return failed("check", SQLITE_ERROR);
+        if (check.step() != SqliteStatement::Step::Row) return failed("check", SQLITE_ERROR);
+        verdict = check.column_text(0);
+    }
     if (verdict == "ok") return true;
-    if (rc != SQLITE_ROW) return failed("check", rc);
     what_failed_ = "check";
     error_code_ = SQLITE_CORRUPT;
     error_ = verdict;
@@ -224,30 +217,29 @@ std::map<std::string, SqlitePreferenceStore::Value> SqlitePreferenceStore::salva
         auto cut_short = [](const std::string& t) { return !t.empty() && t.back() == '\0'; };
         for (const char* order : {"", " DESC"}) {
             const std::string sql = std::string(kSelectAll) + " ORDER BY rowid" + order;
-            sqlite3_stmt* stmt = nullptr;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) break;
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                if (cut_short(column_string(stmt, 0)) ||
-                    (sqlite3_column_type(stmt, 2) == SQLITE_TEXT && cut_short(column_string(stmt, 2))))
+            SqliteStatement select(db, sql);
+            if (!select) break;
+            while (select.step() == SqliteStatement::Step::Row) {
+                if (cut_short(select.column_text(0)) ||
+                    (select.column_type(2) == SQLITE_TEXT && cut_short(select.column_text(2))))
                     continue;
-                read_row(stmt, found);
+                read_row(select, found);
             }
-            sqlite3_finalize(stmt);
         }
     }
     sqlite3_close_v2(db);
     return found;
 }
 
-void SqlitePreferenceStore::read_row(sqlite3_stmt* select, std::map<std::string, Value>& into) {
-    std::string key = column_string(select, 0);
-    if (sqlite3_column_type(select, 1) == SQLITE_INTEGER) {
-        sqlite3_int64 v = sqlite3_column_int64(select, 1);
+void SqlitePreferenceStore::read_row(const SqliteStatement& select, std::map<std::string, Value>& into) {
+    std::string key = select.column_text(0);
+    if (select.column_type(1) == SQLITE_INTEGER) {
+        std::int64_t v = select.column_int64(1);
         // A value out of range can only come from outside the app: treat it as missing.
         if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
             into.emplace(std::move(key), static_cast<std::int32_t>(v));
-    } else if (sqlite3_column_type(select, 2) == SQLITE_TEXT) {
-        into.emplace(std::move(key), column_string(select, 2));
+    } else if (select.column_type(2) == SQLITE_TEXT) {
+        into.emplace(std::move(key), select.column_text(2));
     }
 }
 
@@ -286,44 +278,42 @@ bool SqlitePreferenceStore::open() {
         sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK || !SessionTable::migrate(db_))
         return fail("set up");
-    if (sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, kRemove, -1, &remove_, nullptr) != SQLITE_OK)
-        return fail("prepare statements for");
+    upsert_ = SqliteStatement(db_, kUpsert);
+    if (!upsert_) return fail("prepare statements for");
+    remove_ = SqliteStatement(db_, kRemove);
+    if (!remove_) return fail("prepare statements for");
     return true;
 }
 
 bool SqlitePreferenceStore::load() {
-    sqlite3_stmt* select = nullptr;
-    if (sqlite3_prepare_v2(db_, kSelectAll, -1, &select, nullptr) != SQLITE_OK) return failed("read", SQLITE_ERROR);
-    int rc;
-    while ((rc = sqlite3_step(select)) == SQLITE_ROW) read_row(select, values_);
-    sqlite3_finalize(select);
-    if (rc != SQLITE_DONE) return failed("read", rc);
+    SqliteStatement select(db_, kSelectAll);
+    if (!select) return failed("read", SQLITE_ERROR);
+    SqliteStatement::Step step;
+    while ((step = select.step()) == SqliteStatement::Step::Row) read_row(select, values_);
+    if (step != SqliteStatement::Step::Done) return failed("read", SQLITE_ERROR);
     return true;
 }
 
 void SqlitePreferenceStore::close() {
     sessions_.reset();  // its statements go before their connection
-    sqlite3_finalize(upsert_);
-    sqlite3_finalize(remove_);
-    upsert_ = remove_ = nullptr;
+    upsert_ = SqliteStatement();
+    remove_ = SqliteStatement();
     sqlite3_close_v2(db_);  // a null handle is a no-op
     db_ = nullptr;
 }
 
 bool SqlitePreferenceStore::write(const std::string& key) {
     auto it = values_.find(key);
-    sqlite3_stmt* stmt = it == values_.end() ? remove_ : upsert_;
-    bool bound = bind_text(stmt, 1, key);
+    SqliteStatement& stmt = it == values_.end() ? remove_ : upsert_;
+    bool bound = stmt.bind(1, key);
     if (bound && it != values_.end()) {
         if (auto* i = std::get_if<std::int32_t>(&it->second))
-            bound = sqlite3_bind_int(stmt, 2, *i) == SQLITE_OK && sqlite3_bind_null(stmt, 3) == SQLITE_OK;
+            bound = stmt.bind(2, std::int64_t{*i}) && stmt.bind(3, nullptr);
         else
-            bound = sqlite3_bind_null(stmt, 2) == SQLITE_OK && bind_text(stmt, 3, std::get<std::string>(it->second));
+            bound = stmt.bind(2, nullptr) && stmt.bind(3, std::get<std::string>(it->second));
     }
-    bool done = bound && sqlite3_step(stmt) == SQLITE_DONE;
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
+    bool done = bound && stmt.step() == SqliteStatement::Step::Done;
+    stmt.reset();
     return done;
 }
 
@@ -331,19 +321,12 @@ bool SqlitePreferenceStore::write(const std::string& key) {
 // its previous contents and the keys stay pending.
 bool SqlitePreferenceStore::flush_pending() {
     if (pending_.empty()) return true;
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-    bool ok = true;
+    SqliteTransaction transaction(db_);
+    if (!transaction) return false;
     for (const auto& key : pending_) {
-        if (!write(key)) {
-            ok = false;
-            break;
-        }
+        if (!write(key)) return false;
     }
-    ok = ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok) {
-        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
-    }
+    if (!transaction.commit()) return false;
     pending_.clear();
     return true;
 }
@@ -444,6 +427,9 @@ SessionTable& SqlitePreferenceStore::sessions() {
         // A file that is only read still shows its journal: a copy in memory
         // takes this run's sessions.
         sessions_ = std::make_unique<SessionTable>(read_only_ ? nullptr : db_);
+        if (db_ && !read_only_ && sessions_->in_memory())
+            warn("preferences: the practice sessions cannot be kept in " + path_ + " (" + sqlite3_errmsg(db_) +
+                 "); the journal is kept in memory for this run only");
         if (read_only_ && sessions_->in_memory() &&
             !SessionTable::copy_from(sessions_->database(), file_uri(path_) + "?immutable=1"))
             warn("preferences: the practice sessions of " + path_ + " cannot be read");

@@ -13,9 +13,9 @@
 #include "platform/desktop/stores/table_leaf_scanner.h"
 #include "platform/preference_store.h"
 #include "platform/sqlite/session_table.h"
+#include "platform/sqlite/sqlite_statement.h"
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace platform {
 
@@ -72,7 +72,7 @@ private:
     static std::map<std::string, Value> salvage(const std::string& file);
     static std::map<std::string, Value> salvage_tree(const std::string& file);
     static std::optional<std::pair<std::string, Value>> preference_row(const TableLeafScanner::Record& record);
-    static void read_row(sqlite3_stmt* select, std::map<std::string, Value>& into);
+    static void read_row(const SqliteStatement& select, std::map<std::string, Value>& into);
     // Notes why opening failed; always false.
     bool failed(const char* what, int rc);
     void close();
@@ -87,8 +87,8 @@ private:
     bool opened_ = false;
     std::thread opener_;
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* remove_ = nullptr;
+    SqliteStatement upsert_;
+    SqliteStatement remove_;
     std::map<std::string, Value> values_;
     std::unique_ptr<SessionTable> sessions_;
     std::set<std::string> pending_;  // keys whose last write did not reach the file

@@ -98,7 +98,7 @@ TEST_F(Teclas, BackClicksTheTopmostBackControlATapCouldReach) {
 // pressed meanwhile waits for it, a while and no longer.
 TEST_F(Teclas, ABackPressedBeforeItsControlCanTakeItWaitsForIt) {
     Button* atras = tb.engine.find("S/Atras")->get<Button>();
-    const int segundo = int(Keyboard::kHoldSeconds / tb.frame_time + 0.5f);
+    const int segundo = int(1.0f / tb.frame_time + 0.5f);  // the longest wait: a second
     struct Caso {
         const char* nombre;
         int cuadros;  // frames until the control can take it
@@ -160,8 +160,8 @@ TEST_F(Teclas, TheRingSurroundsTheFocusedControlAndGoesWithIt) {
     Node* ring = tb.engine.keyboard().ring();
     ASSERT_NE(ring, nullptr);
     EXPECT_TRUE(ring->active_in_hierarchy());
-    // B: 200 x 100 around the canvas centre (540, 960), plus the gap and the stroke.
-    const float pad = Keyboard::kGap + Keyboard::kStroke;
+    // B: 200 x 100 around the canvas centre (540, 960), plus a gap of 8 and a stroke of 6.
+    const float pad = 14;
     EXPECT_EQ(ring->rect.anchored_position, (Vec2{440 - pad, 910 - pad}));
     EXPECT_EQ(ring->rect.size_delta, (Vec2{200 + 2 * pad, 100 + 2 * pad}));
     // It never takes a tap meant for the control.
@@ -213,11 +213,11 @@ TEST(RuedaDelRaton, EveryScrollViewTakesTheWheelAndStopsAtItsEnds) {
     // Turned towards the user, the list moves up, a tenth of the screen a notch.
     tb.engine.pointer_scroll(over, -2);
     tb.step();
-    EXPECT_FLOAT_EQ(sv->content->rect.anchored_position.y - y0, 2 * ScrollView::kNaturalWheelStep);
+    EXPECT_FLOAT_EQ(sv->content->rect.anchored_position.y - y0, 2 * 192.0f);
     // A wheel elsewhere moves nothing.
     tb.engine.pointer_scroll(tb.engine.canvas_to_pixel({540, 1800}), -2);
     tb.step();
-    EXPECT_FLOAT_EQ(sv->content->rect.anchored_position.y - y0, 2 * ScrollView::kNaturalWheelStep);
+    EXPECT_FLOAT_EQ(sv->content->rect.anchored_position.y - y0, 2 * 192.0f);
     // Far past either end, it stops there.
     tb.engine.pointer_scroll(over, -1000);
     tb.step();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -9,7 +10,7 @@
 #include "platform/engine/image.h"
 #include "platform/engine/text.h"
 #include "platform/log.h"
-#include "platform/testing/test_backend.h"
+#include "pantalla_prueba.h"
 #include "screens/account/controlador_registro_tutorial.h"
 #include "screens/account/tutorial.h"
 #include "shell/services/controlador_facebook.h"
@@ -17,34 +18,25 @@
 #include "ui/custom_tweens.h"
 
 using namespace platform;
-using platform::testing::TestBackend;
 
 namespace {
 
 std::vector<std::string> g_log;
 
-class RegistroTutorial : public ::testing::Test {
+class RegistroTutorial : public PantallaPrueba<ControladorRegistroTutorial> {
 protected:
+    RegistroTutorial() : PantallaPrueba("RegistroTutorial", 0.1f) {}
     void SetUp() override {
+        PantallaPrueba::SetUp();
         g_log.clear();
         set_log_sink([](const std::string& l) { g_log.push_back(l); });
         ControladorFacebook::ReiniciarCallbacks();
         tb.social.is_initialized = true;
-        RegistrarPantallas(tb.engine);
     }
     void TearDown() override { set_log_sink(nullptr); }
 
-    void Abrir() {
-        tb.engine.load_screen("RegistroTutorial");
-        tb.step();
-    }
-    Node* N(const std::string& ruta) { return tb.engine.find("RegistroTutorial/" + ruta); }
-    bool Visible(const std::string& ruta) { return N(ruta) && N(ruta)->active_in_hierarchy(); }
     std::string Titulo() { return N("Titulo")->get<Text>()->content; }
-    void Tocar(const std::string& ruta) { ASSERT_TRUE(tb.tap("RegistroTutorial/" + ruta)) << ruta; }
     bool Login() { return tb.social.answer_login({"", false, "1001", "tok"}); }
-
-    TestBackend tb{0.1f};
 };
 
 }  // namespace
@@ -146,8 +138,6 @@ TEST_F(RegistroTutorial, OtroMomentoMuestraElTutorialYSaltarTerminaLaPrimeraVez)
 
 TEST_F(RegistroTutorial, AppleConErrorMuestraElAvisoYConExitoLaVentanaSinPlumas) {
     Abrir();
-    auto* c = N("")->get<ControladorRegistroTutorial>();
-    ASSERT_NE(c, nullptr);
     c->OnBtnApple();
     AppleSignInArgs error;
     error.error = "cancelado";
@@ -201,13 +191,13 @@ TEST_F(PaginasTutorial, UnArrastreMueveUnaPaginaSoloMasAllaDelUmbral) {
         int hasta;
     } casos[] = {{0, 0.1f, 1}, {2, 0.076f, 3}, {2, -0.08f, 1}, {2, 0.075f, 2}, {2, -0.075f, 2},
                  {4, 0.08f, 4}, {0, -0.1f, 0}, {1, 0.3f, 2}};
-    for (const Caso& c : casos) {
-        IrA(c.desde);
-        Arrastrar(c.d);
+    for (const Caso& k : casos) {
+        IrA(k.desde);
+        Arrastrar(k.d);
         tb.step(5);
-        EXPECT_EQ(t->indexTutorial, c.hasta) << c.desde << " " << c.d;
-        EXPECT_FLOAT_EQ(X(), -830.0f * float(c.hasta)) << c.desde << " " << c.d;
-        EXPECT_EQ(Marca(c.hasta), "img/pager_activo.svg") << c.desde << " " << c.d;
+        EXPECT_EQ(t->indexTutorial, k.hasta) << k.desde << " " << k.d;
+        EXPECT_FLOAT_EQ(X(), -830.0f * float(k.hasta)) << k.desde << " " << k.d;
+        EXPECT_EQ(Marca(k.hasta), "img/pager_activo.svg") << k.desde << " " << k.d;
     }
 }
 
@@ -307,6 +297,27 @@ TEST_F(RegistroTutorial, ElLoginEsperaAlNavegadorCancelarNoPagaYSinNavegadorLoDi
     EXPECT_TRUE(Visible("EsperaNavegador"));
     ASSERT_TRUE(Login());
     EXPECT_FALSE(Visible("EsperaNavegador"));
+    EXPECT_TRUE(Visible("VentanaMensaje"));
+    EXPECT_EQ(DatosJuego::numPlumas(), 20);
+}
+
+TEST_F(RegistroTutorial, UnLoginDeVueltaTerminaAlAbrirYUnaRespuestaRechazadaLoDice) {
+    tb.social.returned_to = "RegistroTutorial";
+    Abrir();
+    ASSERT_EQ(std::count(tb.social.calls.begin(), tb.social.calls.end(), "log_in public_profile,email"), 1);
+    SocialSdk::LoginResult rechazado{"the network refused: invalid_request", false, "", ""};
+    rechazado.refused = true;
+    ASSERT_TRUE(tb.social.answer_login(rechazado));
+    ASSERT_TRUE(Visible("MensajeLogInRechazado"));
+    EXPECT_EQ(N("MensajeLogInRechazado/PopUp/Titulo")->get<Text>()->content, "No se pudo conectar");
+    EXPECT_FALSE(Visible("MensajeNavegador"));
+    EXPECT_FALSE(Visible("EsperaNavegador"));
+    EXPECT_EQ(DatosJuego::numPlumas(), 10);
+    EXPECT_EQ(Titulo(), "Registro");
+
+    tb.social.returned_to = "RegistroTutorial";
+    Abrir();
+    ASSERT_TRUE(Login());
     EXPECT_TRUE(Visible("VentanaMensaje"));
     EXPECT_EQ(DatosJuego::numPlumas(), 20);
 }

@@ -113,7 +113,7 @@ TEST_F(TeclasMeditacion, TheWheelScrollsTheThemeList) {
     tb.step();
     EXPECT_LT(lista->normalized_position().y, 1.0f);
     EXPECT_FLOAT_EQ(Nodo("PanelTemas/Scroll/Contenedor").rect.anchored_position.y - y0,
-                    3 * ScrollView::kNaturalWheelStep);
+                    3 * 192.0f);
     tb.engine.pointer_scroll(Centro("PanelTemas/Scroll"), 3);
     tb.step();
     EXPECT_EQ(lista->normalized_position().y, 1.0f);

@@ -8,7 +8,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/node.h"
 #include "platform/engine/text.h"
-#include "platform/testing/test_backend.h"
+#include "pantalla_prueba.h"
 #include "screens/options/controlador_opciones.h"
 #include "shell/audio_background.h"
 #include "state/datos_juego.h"
@@ -16,28 +16,17 @@
 #include "ui/slider_opciones.h"
 
 using namespace platform;
-using platform::testing::TestBackend;
 
 namespace {
 
 // The options screen on a 1080 × 1920 screen, frames of 0.05 s: a slide of
 // 0.25 s takes five.
-class Opciones : public ::testing::Test {
+class Opciones : public PantallaPrueba<ControladorOpciones> {
 protected:
-    void SetUp() override {
-        DatosJuego::ReiniciarCache();
-        RegistrarPantallas(tb.engine);
-    }
-    void abrir() {
-        tb.engine.load_screen("MenuOpciones");
-        tb.step();
-        c = tb.engine.find("MenuOpciones")->get<ControladorOpciones>();
-        ASSERT_NE(c, nullptr);
-    }
-    void tap(const std::string& path) { ASSERT_TRUE(tb.tap("MenuOpciones/" + path)) << path; }
+    Opciones() : PantallaPrueba("MenuOpciones", 0.05f) {}
     Node& contenedor() { return *c->ventanasInformativas; }
     Node& ventana(const std::string& nombre) {
-        return *tb.engine.find("MenuOpciones/VentanasInformativas/Ventanas/" + nombre);
+        return *N("VentanasInformativas/Ventanas/" + nombre);
     }
     float x() { return contenedor().rect.anchored_position.x; }
     // Whether the container stands where the slide from a to b puts it after
@@ -47,9 +36,6 @@ protected:
             if (std::abs(x() - Curvas::EaseOutQuad(a, b, k * 0.05f / 0.25f)) < 0.5f) return true;
         return false;
     }
-
-    TestBackend tb{0.05f};
-    ControladorOpciones* c = nullptr;
 };
 
 TEST_F(Opciones, OpensOnTheSettingsWithTheSoundSwitchAsStored) {
@@ -60,7 +46,7 @@ TEST_F(Opciones, OpensOnTheSettingsWithTheSoundSwitchAsStored) {
     for (Caso k : {Caso{-1, true}, Caso{1, true}, Caso{0, false}, Caso{2, false}}) {
         SCOPED_TRACE(k.audio);
         if (k.audio >= 0) tb.preferences.set_int("Audio", k.audio);
-        abrir();
+        Abrir();
         EXPECT_EQ(c->sliderSonido->estado(), k.on);
         EXPECT_EQ(c->sliderSonido->texto->content, k.on ? "on" : "off");
         EXPECT_TRUE(c->ajustes->active_self());
@@ -70,15 +56,15 @@ TEST_F(Opciones, OpensOnTheSettingsWithTheSoundSwitchAsStored) {
 
 TEST_F(Opciones, TheSoundSwitchStoresTheSettingAndMutesTheMusicAtOnce) {
     AudioBackground::Play();
-    abrir();
+    Abrir();
     auto& musica = *tb.audio.sources().at(0);
     ASSERT_FALSE(musica.mute());
-    tap("Ajustes/Lista/FilaSonido/SliderSonido");
+    Tocar("Ajustes/Lista/FilaSonido/SliderSonido");
     tb.step(6);
     EXPECT_EQ(tb.preferences.get_int("Audio", -1), 0);
     EXPECT_TRUE(musica.mute());
     EXPECT_TRUE(musica.is_playing());
-    tap("Ajustes/Lista/FilaSonido/SliderSonido");
+    Tocar("Ajustes/Lista/FilaSonido/SliderSonido");
     tb.step(6);
     EXPECT_EQ(tb.preferences.get_int("Audio", -1), 1);
     EXPECT_FALSE(musica.mute());
@@ -87,9 +73,9 @@ TEST_F(Opciones, TheSoundSwitchStoresTheSettingAndMutesTheMusicAtOnce) {
 }
 
 TEST_F(Opciones, AWindowSlidesInFromTheRightEdgeAndOutAgain) {
-    abrir();
+    Abrir();
     const float ancho = 1080;
-    tap("Ajustes/Lista/FilaRecordatorio");
+    Tocar("Ajustes/Lista/FilaRecordatorio");
     ASSERT_TRUE(contenedor().active_self());
     EXPECT_TRUE(ventana("Recordatorio").active_self());
     EXPECT_EQ(c->tituloVentanaInformativa->content, "Recordatorio");
@@ -104,7 +90,7 @@ TEST_F(Opciones, AWindowSlidesInFromTheRightEdgeAndOutAgain) {
     EXPECT_LE(frames, 5);
     EXPECT_FALSE(c->ajustes->active_self());
 
-    tap("VentanasInformativas/BtnRegresar");
+    Tocar("VentanasInformativas/BtnRegresar");
     EXPECT_TRUE(c->ajustes->active_self());
     EXPECT_TRUE(contenedor().active_self());
     frames = 1;
@@ -119,19 +105,19 @@ TEST_F(Opciones, AWindowSlidesInFromTheRightEdgeAndOutAgain) {
 }
 
 TEST_F(Opciones, BackDuringTheSlideInEndsOnTheSettingsWithNoWindowLeftOpen) {
-    abrir();
-    tap("Ajustes/Lista/FilaAcercaDe");
+    Abrir();
+    Tocar("Ajustes/Lista/FilaAcercaDe");
     tb.step();
-    tap("VentanasInformativas/BtnRegresar");
+    Tocar("VentanasInformativas/BtnRegresar");
     tb.step(10);
     EXPECT_TRUE(c->ajustes->active_self());
     EXPECT_FALSE(contenedor().active_self());
     EXPECT_FALSE(ventana("Acerca de").active_self());
 
     // Opening another window while the last one slides out shows that one only.
-    tap("Ajustes/Lista/FilaAcercaDe");
+    Tocar("Ajustes/Lista/FilaAcercaDe");
     tb.step(10);
-    tap("VentanasInformativas/BtnRegresar");
+    Tocar("VentanasInformativas/BtnRegresar");
     tb.step();
     c->OnMostrarVentanaInformativa(&ventana("Recordatorio"));
     tb.step(10);
@@ -143,17 +129,17 @@ TEST_F(Opciones, BackDuringTheSlideInEndsOnTheSettingsWithNoWindowLeftOpen) {
 }
 
 TEST_F(Opciones, LeavingMidSlideIsSafe) {
-    abrir();
-    tap("Ajustes/Lista/FilaRecordatorio");
-    tap("Ajustes/BtnRegresar");
+    Abrir();
+    Tocar("Ajustes/Lista/FilaRecordatorio");
+    Tocar("Ajustes/BtnRegresar");
     tb.step(10);
     EXPECT_EQ(tb.engine.current_screen(), "MainMenu");
 }
 
 TEST_F(Opciones, AboutShowsTheVersionTheDeviceReports) {
     tb.system.version = "2.3.4";
-    abrir();
-    tap("Ajustes/Lista/FilaAcercaDe");
+    Abrir();
+    Tocar("Ajustes/Lista/FilaAcercaDe");
     tb.step(6);
     EXPECT_EQ(c->tituloVentanaInformativa->content, "Acerca de");
     auto* v = tb.engine.find("MenuOpciones/VentanasInformativas/Ventanas/Acerca de/Vista/Contenido/Version");
@@ -163,8 +149,8 @@ TEST_F(Opciones, AboutShowsTheVersionTheDeviceReports) {
 
 // A computer has no phone store to rate the app in: the project's page.
 TEST_F(Opciones, RateOpensTheProjectsPageAndBackGoesToTheMainMenu) {
-    abrir();
-    tap("Ajustes/Lista/FilaCalificar");
+    Abrir();
+    Tocar("Ajustes/Lista/FilaCalificar");
     EXPECT_EQ(tb.system.opened_urls, std::vector<std::string>{ControladorOpciones::urlProyecto});
     EXPECT_TRUE(ControladorOpciones::urlProyecto.starts_with("https://"));
     EXPECT_NE(ControladorOpciones::urlProyecto, ControladorOpciones::urlTiendaAndroid);
@@ -172,7 +158,7 @@ TEST_F(Opciones, RateOpensTheProjectsPageAndBackGoesToTheMainMenu) {
     EXPECT_TRUE(ControladorOpciones::urlTiendaIOS.starts_with("https://"));
     c->OpenURL("https://example.org/velunora");
     EXPECT_EQ(tb.system.opened_urls.back(), "https://example.org/velunora");
-    tap("Ajustes/BtnRegresar");
+    Tocar("Ajustes/BtnRegresar");
     tb.step();
     EXPECT_EQ(tb.engine.current_screen(), "MainMenu");
 }
@@ -180,7 +166,7 @@ TEST_F(Opciones, RateOpensTheProjectsPageAndBackGoesToTheMainMenu) {
 // The account rows are empty slots in the list until the account layout
 // fills them; the visible rows stack without gaps.
 TEST_F(Opciones, TheAccountRowsFillTheirSlotsAndTheRowsStackWithoutGaps) {
-    abrir();
+    Abrir();
     for (const char* hueco : {"FilaCuenta", "OpcionCompartir", "FilaAmigos"}) {
         Node* n = tb.engine.find(std::string("MenuOpciones/Ajustes/Lista/") + hueco);
         ASSERT_NE(n, nullptr) << hueco;

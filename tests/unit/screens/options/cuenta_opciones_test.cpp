@@ -11,7 +11,7 @@
 #include "platform/engine/image.h"
 #include "platform/engine/node.h"
 #include "platform/engine/text.h"
-#include "platform/testing/test_backend.h"
+#include "pantalla_prueba.h"
 #include "screens/options/controlador_opciones.h"
 #include "shell/services/controlador_facebook.h"
 #include "state/datos_juego.h"
@@ -19,39 +19,24 @@
 #include "ui/mensaje_pop_up.h"
 
 using namespace platform;
-using platform::testing::TestBackend;
 
 namespace {
 
 // The account parts of the options screen, with the social SDK answered by
 // the test.
-class CuentaOpciones : public ::testing::Test {
+class CuentaOpciones : public PantallaPrueba<ControladorOpciones> {
 protected:
+    CuentaOpciones() : PantallaPrueba("MenuOpciones", 0.05f) {}
     void SetUp() override {
-        DatosJuego::ReiniciarCache();
+        PantallaPrueba::SetUp();
         ControladorFacebook::ReiniciarCallbacks();
         tb.social.is_initialized = true;
-        RegistrarPantallas(tb.engine);
     }
-    void Abrir() {
-        tb.engine.load_screen("MenuOpciones");
-        tb.step();
-        c = tb.engine.find("MenuOpciones")->get<ControladorOpciones>();
-        ASSERT_NE(c, nullptr);
-    }
-    void Tocar(const std::string& ruta) { ASSERT_TRUE(tb.tap("MenuOpciones/" + ruta)) << ruta; }
     std::string Nombre() { return c->tituloNombreUsuario->content; }
     std::string Boton() { return c->txtBtnFb->content; }
-    bool Visible(const std::string& ruta) {
-        Node* n = tb.engine.find("MenuOpciones/" + ruta);
-        return n && n->active_in_hierarchy();
-    }
-    std::string TituloMensaje() { return tb.engine.find("MenuOpciones/MensajePopUp/PopUp/Titulo")->get<Text>()->content; }
+    std::string TituloMensaje() { return N("MensajePopUp/PopUp/Titulo")->get<Text>()->content; }
     bool Login() { return tb.social.answer_login({"", false, "100001", "tok"}); }
-    Node* Ventana(const std::string& n) { return tb.engine.find("MenuOpciones/VentanasInformativas/Ventanas/" + n); }
-
-    TestBackend tb{0.05f};
-    ControladorOpciones* c = nullptr;
+    Node* Ventana(const std::string& n) { return N("VentanasInformativas/Ventanas/" + n); }
 };
 
 }  // namespace
@@ -372,4 +357,47 @@ TEST_F(CuentaOpciones, ElLoginEsperaAlNavegadorYCancelarLoTerminaSinPagar) {
     EXPECT_FALSE(Visible("EsperaNavegador"));
     EXPECT_TRUE(Visible("MensajePopUp"));
     EXPECT_EQ(DatosJuego::numPlumas(), 20);
+}
+
+// Back from the network's page that the browser left the options for: the
+// sign-in goes on by itself and ends as it would have; an answer refused on
+// the way back says so and connects nobody. One begun elsewhere waits.
+TEST_F(CuentaOpciones, UnLoginDeVueltaTerminaAlAbrirYUnaRespuestaRechazadaLoDice) {
+    tb.social.returned_to = "RegistroTutorial";
+    Abrir();
+    EXPECT_EQ(std::count(tb.social.calls.begin(), tb.social.calls.end(), "log_in public_profile,email"), 0);
+    EXPECT_FALSE(Visible("EsperaNavegador"));
+
+    tb.social.returned_to = "MenuOpciones";
+    SocialSdk::LoginResult rechazado{"the answer's state is not this sign-in's", false, "", ""};
+    rechazado.refused = true;
+    Abrir();
+    ASSERT_EQ(std::count(tb.social.calls.begin(), tb.social.calls.end(), "log_in public_profile,email"), 1);
+    EXPECT_TRUE(tb.social.returned_to.empty()) << "the answer is taken once";
+    ASSERT_TRUE(tb.social.answer_login(rechazado));
+    EXPECT_FALSE(Visible("EsperaNavegador"));
+    ASSERT_TRUE(Visible("MensajeLogInRechazado"));
+    auto* m = tb.engine.find("MenuOpciones/MensajeLogInRechazado")->get<MensajePopUp>();
+    EXPECT_EQ(m->titulo->content, "No se pudo conectar");
+    EXPECT_NE(m->descripcion->content.find("no se conectó ninguna cuenta"), std::string::npos);
+    EXPECT_FALSE(Visible("MensajeNavegador"));
+    EXPECT_EQ(Boton(), "Conectarse con Facebook");
+    EXPECT_FALSE(tb.credentials.get("FB_TOKEN"));
+    EXPECT_EQ(DatosJuego::numPlumas(), 10);
+
+    // A plain failure or a cancel stays quiet, as before.
+    Tocar("MensajeLogInRechazado/PopUp/BtnAceptar");
+    Tocar("Ajustes/Lista/FilaCuenta");
+    ASSERT_TRUE(tb.social.answer_login({"", true, "", ""}));
+    EXPECT_FALSE(Visible("MensajeLogInRechazado"));
+
+    tb.social.returned_to = "MenuOpciones";
+    Abrir();
+    ASSERT_TRUE(Login());
+    EXPECT_EQ(Boton(), "Desconectarse de Facebook");
+    EXPECT_EQ(TituloMensaje(), "!Gracias por registrarte!");
+    EXPECT_EQ(DatosJuego::numPlumas(), 20);
+    ASSERT_TRUE(tb.social.answer_graph("me?fields=last_name,email,first_name,gender",
+                                       {"", false, {{"first_name", "Lucía"}, {"last_name", "Ferrer"}}}));
+    EXPECT_EQ(Nombre(), "Lucía Ferrer");
 }

@@ -8,35 +8,31 @@
 #include "platform/engine/node.h"
 #include "platform/engine/text.h"
 #include "platform/engine/toggle.h"
-#include "platform/testing/test_backend.h"
+#include "pantalla_prueba.h"
+#include "screens/options/controlador_opciones.h"
 #include "screens/reminders/recordatorio.h"
 #include "shell/services/controlador_notificaciones.h"
 #include "state/datos_juego.h"
 #include "ui/slider_opciones.h"
 
 using namespace platform;
-using platform::testing::TestBackend;
 
 namespace {
 
-const char* const kPanel = "MenuOpciones/VentanasInformativas/Ventanas/Recordatorio";
+const std::string kPanel = "VentanasInformativas/Ventanas/Recordatorio";
 
 // The reminder panel as the options screen shows it.
-class PanelRecordatorio : public ::testing::Test {
+class PanelRecordatorio : public PantallaPrueba<ControladorOpciones> {
 protected:
-    void SetUp() override {
-        DatosJuego::ReiniciarCache();
-        RegistrarPantallas(tb.engine);
-    }
-    void abrir() {
-        tb.engine.load_screen("MenuOpciones");
-        tb.step();
-        ASSERT_TRUE(tb.tap("MenuOpciones/Ajustes/Lista/FilaRecordatorio"));
+    PanelRecordatorio() : PantallaPrueba("MenuOpciones", 0.05f) {}
+    void AbrirPanel() {
+        Abrir();
+        Tocar("Ajustes/Lista/FilaRecordatorio");
         tb.step(6);
-        r = tb.engine.find(kPanel)->get<Recordatorio>();
+        r = N(kPanel)->get<Recordatorio>();
         ASSERT_NE(r, nullptr);
     }
-    void tap(const std::string& path) { ASSERT_TRUE(tb.tap(std::string(kPanel) + "/" + path)) << path; }
+    void TocarPanel(const std::string& ruta) { Tocar(kPanel + "/" + ruta); }
     // The toggles as on screen, Monday first: "1" on, "0" off.
     std::string dias() {
         std::string s;
@@ -45,12 +41,11 @@ protected:
     }
     bool filasVisibles() { return r->horaRecordatorioView->active_self() && r->diasRecordatorioView->active_self(); }
 
-    TestBackend tb{0.05f};
     Recordatorio* r = nullptr;
 };
 
 TEST_F(PanelRecordatorio, WithAnEmptyStoreItShowsEveryDayAt0900WithTheSwitchOn) {
-    abrir();
+    AbrirPanel();
     EXPECT_TRUE(r->sliderRecordatorio->estado());
     EXPECT_EQ(r->sliderRecordatorio->texto->content, "on");
     EXPECT_EQ(dias(), "1111111");
@@ -77,23 +72,23 @@ TEST_F(PanelRecordatorio, TheStoredWeekdaysMapOntoTheTogglesAndBackUnchanged) {
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.guardado);
         tb.preferences.set_string("DiasSemana", k.guardado);
-        abrir();
+        AbrirPanel();
         EXPECT_EQ(dias(), k.pantalla);
-        tap("BtnGuardar");
+        TocarPanel("BtnGuardar");
         std::string esperado = std::string(k.guardado).size() == 7 ? k.guardado : "0100000";
         EXPECT_EQ(tb.preferences.get_string("DiasSemana", ""), esperado);
     }
 }
 
 TEST_F(PanelRecordatorio, SavingStoresTheTogglesTheTimeAndSchedulesAtOnce) {
-    abrir();
-    for (const char* dia : {"Sabado", "Domingo", "Miercoles"}) tap(std::string("DiasRecordatorio/") + dia);
+    AbrirPanel();
+    for (const char* dia : {"Sabado", "Domingo", "Miercoles"}) TocarPanel(std::string("DiasRecordatorio/") + dia);
     EXPECT_EQ(dias(), "1101100");
     // Nothing stored before the save.
     EXPECT_FALSE(tb.preferences.has_key("DiasSemana"));
-    tap("HoraRecordatorio/BtnHora");
+    TocarPanel("HoraRecordatorio/BtnHora");
     tb.time_picker.pick(21, 30);
-    tap("BtnGuardar");
+    TocarPanel("BtnGuardar");
     EXPECT_EQ(tb.preferences.get_string("DiasSemana", ""), "0110110");
     EXPECT_EQ(tb.preferences.get_int("IndiceHora", -1), 21);
     EXPECT_EQ(tb.preferences.get_int("IndiceMinuto", -1), 30);
@@ -115,8 +110,8 @@ TEST_F(PanelRecordatorio, SavingStoresTheTogglesTheTimeAndSchedulesAtOnce) {
 }
 
 TEST_F(PanelRecordatorio, APickedTimeShowsAtOnceAndIsStoredOnlyOnSave) {
-    abrir();
-    tap("HoraRecordatorio/BtnHora");
+    AbrirPanel();
+    TocarPanel("HoraRecordatorio/BtnHora");
     ASSERT_TRUE(tb.time_picker.open());
     EXPECT_EQ(tb.time_picker.initial, (DateTime{1970, 1, 1, 9, 0, 0}));
     tb.time_picker.pick(7, 5);
@@ -130,12 +125,12 @@ TEST_F(PanelRecordatorio, APickedTimeShowsAtOnceAndIsStoredOnlyOnSave) {
     tb.step();
     EXPECT_EQ(DatosJuego::horaNotificacion(), 9);
     EXPECT_EQ(DatosJuego::minutoNotificacion(), 0);
-    abrir();
+    AbrirPanel();
     EXPECT_EQ(r->textoHora->content, "09:00 hrs.");
     // The picker opens on the time shown.
-    tap("HoraRecordatorio/BtnHora");
+    TocarPanel("HoraRecordatorio/BtnHora");
     tb.time_picker.pick(23, 59);
-    tap("HoraRecordatorio/BtnHora");
+    TocarPanel("HoraRecordatorio/BtnHora");
     EXPECT_EQ(tb.time_picker.initial.hour, 23);
     EXPECT_EQ(tb.time_picker.initial.minute, 59);
 }
@@ -143,18 +138,18 @@ TEST_F(PanelRecordatorio, APickedTimeShowsAtOnceAndIsStoredOnlyOnSave) {
 TEST_F(PanelRecordatorio, CancellingThePickerChangesNothing) {
     tb.preferences.set_int("IndiceHora", 18);
     tb.preferences.set_int("IndiceMinuto", 45);
-    abrir();
-    tap("HoraRecordatorio/BtnHora");
+    AbrirPanel();
+    TocarPanel("HoraRecordatorio/BtnHora");
     tb.time_picker.cancel();
     EXPECT_EQ(r->textoHora->content, "18:45 hrs.");
-    tap("BtnGuardar");
+    TocarPanel("BtnGuardar");
     EXPECT_EQ(tb.preferences.get_int("IndiceHora", -1), 18);
     EXPECT_EQ(tb.preferences.get_int("IndiceMinuto", -1), 45);
 }
 
 TEST_F(PanelRecordatorio, AnAnswerAfterTheScreenWentDoesNothing) {
-    abrir();
-    tap("HoraRecordatorio/BtnHora");
+    AbrirPanel();
+    TocarPanel("HoraRecordatorio/BtnHora");
     tb.engine.load_screen("MainMenu");
     tb.step();
     tb.time_picker.pick(6, 0);  // must not reach the destroyed panel
@@ -164,8 +159,8 @@ TEST_F(PanelRecordatorio, AnAnswerAfterTheScreenWentDoesNothing) {
 TEST_F(PanelRecordatorio, TheSwitchHidesTheRowsAndIsStoredAtOnceAndTheSaveCancelsEverything) {
     ControladorNotificaciones::instancia()->CrearNotificaciones();
     ASSERT_EQ(tb.notifications.pending().size(), 14u);
-    abrir();
-    ASSERT_TRUE(tb.tap(std::string(kPanel) + "/Activar/SliderRecordatorio"));
+    AbrirPanel();
+    TocarPanel("Activar/SliderRecordatorio");
     tb.step(8);
     EXPECT_FALSE(r->sliderRecordatorio->estado());
     EXPECT_FALSE(r->horaRecordatorioView->active_self());
@@ -173,12 +168,12 @@ TEST_F(PanelRecordatorio, TheSwitchHidesTheRowsAndIsStoredAtOnceAndTheSaveCancel
     EXPECT_EQ(tb.preferences.get_int("RecordatorioActivo", -1), 0);
     // The switch alone leaves the pending reminders; the save cancels them.
     EXPECT_EQ(tb.notifications.pending().size(), 14u);
-    tap("BtnGuardar");
+    TocarPanel("BtnGuardar");
     EXPECT_TRUE(tb.notifications.pending().empty());
     EXPECT_EQ(r->confirmacion->content, "Recordatorios desactivados");
 
     // Stored off, it opens off with the rows hidden.
-    abrir();
+    AbrirPanel();
     EXPECT_FALSE(r->sliderRecordatorio->estado());
     EXPECT_FALSE(filasVisibles());
 }
@@ -186,13 +181,13 @@ TEST_F(PanelRecordatorio, TheSwitchHidesTheRowsAndIsStoredAtOnceAndTheSaveCancel
 // A save's confirmation goes with the next turn of the switch, either way,
 // rather than saying "guardados" beside a switch that is off.
 TEST_F(PanelRecordatorio, TurningTheSwitchTakesAwayTheLastSavesConfirmation) {
-    abrir();
+    AbrirPanel();
     for (const char* esperado : {"Recordatorios guardados", "Recordatorios desactivados"}) {
         SCOPED_TRACE(esperado);
-        tap("BtnGuardar");
+        TocarPanel("BtnGuardar");
         EXPECT_EQ(r->confirmacion->content, esperado);
         EXPECT_EQ(r->confirmacion->color.a, 1);
-        tap("Activar/SliderRecordatorio");
+        TocarPanel("Activar/SliderRecordatorio");
         tb.step(8);
         EXPECT_EQ(r->sliderRecordatorio->estado(), std::string(esperado) == "Recordatorios desactivados");
         EXPECT_EQ(r->confirmacion->color.a, 0);
@@ -234,9 +229,9 @@ TEST_F(PanelRecordatorio, TheScreenRectOfANodeIsItsBoxInPixelsFromTheTopLeft) {
 }
 
 TEST_F(PanelRecordatorio, ThePickerOpensBesideTheTimeButton) {
-    abrir();
-    tap("HoraRecordatorio/BtnHora");
-    Node* btn = tb.engine.find(std::string(kPanel) + "/HoraRecordatorio/BtnHora");
+    AbrirPanel();
+    TocarPanel("HoraRecordatorio/BtnHora");
+    Node* btn = N(kPanel + "/HoraRecordatorio/BtnHora");
     ScreenRect esperado = Recordatorio::GetScreenRect(*btn);
     EXPECT_EQ(tb.time_picker.anchor.x, esperado.x);
     EXPECT_EQ(tb.time_picker.anchor.y, esperado.y);

@@ -152,6 +152,25 @@ TEST_F(Recordatorios, SwitchedOffCancelsWhatWasPendingAndSchedulesNothing) {
     EXPECT_FALSE(ControladorNotificaciones::notificacionesCreadas) << "left as it was";
 }
 
+// The browser's reminders while the page is closed come from the server, which
+// is told the same weekdays and time at every batch; none when switched off
+// or when the stored days hold no week.
+TEST_F(Recordatorios, EveryBatchTellsTheWeeklyTimesTooAndNoneWhenOff) {
+    using platform::WeeklyReminders;
+    Ajustes("0111110", 7, 5);
+    ControladorNotificaciones::instancia()->CrearNotificaciones();
+    Ajustes("1000001", 21, 30);
+    ControladorNotificaciones::instancia()->CrearNotificaciones();
+    Ajustes("11", 9, 0);
+    ControladorNotificaciones::instancia()->CrearNotificaciones();
+    Ajustes("1111111", 9, 0);
+    DatosJuego::setRecordatorioActivo(false);
+    ControladorNotificaciones::instancia()->CrearNotificaciones();
+    const std::vector<WeeklyReminders> want{
+        {{1, 2, 3, 4, 5}, 7, 5}, {{0, 6}, 21, 30}, {{}, 9, 0}, {{}, 9, 0}};
+    EXPECT_EQ(tb.notifications.weekly, want);
+}
+
 class DiasSinRecordatorio : public Recordatorios, public ::testing::WithParamInterface<const char*> {};
 
 // Fourteen slots can never be found in these: the scan must end, not loop or

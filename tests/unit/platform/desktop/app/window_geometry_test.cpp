@@ -48,7 +48,7 @@ protected:
         fs::remove_all(folder, ec);
     }
     fs::path folder;
-    fs::path file() const { return folder / platform::kWindowGeometryFile; }
+    fs::path file() const { return folder / "window.json"; }
 };
 
 struct KeptCase {
@@ -122,7 +122,7 @@ TEST_F(StateFolder, WhatIsNoRegularFileIsNotReadAndHoldsNothingUp) {
 }
 
 TEST_F(StateFolder, AWrittenGeometryReadsBackWholeAndLeavesNoPart) {
-    const std::string path = (folder / "velunora" / platform::kWindowGeometryFile).string();
+    const std::string path = (folder / "velunora" / "window.json").string();
     WindowGeometry g{{-40, 2100, 720, 1280}, true};
     std::string error;
     ASSERT_TRUE(platform::write_window_geometry(path, g, &error)) << error;  // makes the folder

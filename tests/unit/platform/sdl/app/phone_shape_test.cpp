@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/test_backend.h"
+
 using platform::phone_viewport;
 using platform::PixelRect;
 
@@ -30,11 +32,13 @@ TEST(PhoneShape, AWindowOfAnotherShapeShowsAPhoneCentredInIt) {
     }
 }
 
+// The smallest window, 360 × 640, is all screen, and the smallest text of
+// the screens (34 layout units) comes out at 11 pixels or more there.
 TEST(PhoneShape, TheMinimumWindowIsAPhoneWhoseSmallestTextStaysReadable) {
-    EXPECT_EQ(phone_viewport(platform::kMinWindowWidth, platform::kMinWindowHeight),
-              (PixelRect{0, 0, platform::kMinWindowWidth, platform::kMinWindowHeight}));
-    // The smallest text of the screens is 34 layout units of 1920.
-    EXPECT_GE(34.0 * platform::kMinWindowHeight / 1920.0, 11.0);
+    EXPECT_EQ(phone_viewport(360, 640), (PixelRect{0, 0, 360, 640}));
+    platform::testing::TestBackend tb;
+    tb.engine.set_screen_size(360, 640);
+    EXPECT_GE(34 * tb.engine.canvas_scale(), 11.0f);
 }
 
 }  // namespace

@@ -1150,9 +1150,9 @@ TEST_F(RendererTest, AFastTurnReusesAFewKeptCopiesAndSettlesOnTheExactAngle) {
         EXPECT_EQ(same(), 0);
         if (frame == 16) after_one_round = renderer->turned_copies().size();
     }
-    // Once every coarse angle came round, no new copy is turned.
+    // Once every coarse angle (one each 45°) came round, no new copy is turned.
     EXPECT_GT(after_one_round, 0u);
-    EXPECT_LE(after_one_round, std::size_t(360 / TurnedCopies::kFastStep) + 1);
+    EXPECT_LE(after_one_round, 9u);
     EXPECT_EQ(renderer->turned_copies().size(), after_one_round);
 
     // It stops where it is: the next frame shows the exact angle, as a

@@ -264,7 +264,7 @@ TEST_F(ReanudarArchivo, UnaCancelacionDejaLaParteParaSeguir) {
     ASSERT_TRUE(Hasta([&] { return t->received() > 2000; }));
     t->cancel();
     ASSERT_TRUE(Hasta([&] { return t->done(); }));
-    EXPECT_EQ(t->error(), HttpTransfer::kCancelled);
+    EXPECT_EQ(t->error(), "cancelled");
     EXPECT_FALSE(std::filesystem::exists(destino));
     EXPECT_GT(std::filesystem::file_size(destino.string() + ".part"), 2000u);
 

@@ -199,7 +199,7 @@ TEST_F(RedSocialEscritorio, ElLoginConPkceDaElTokenYLoGuardaSoloEnLasCredenciale
     // The code travelled, never the verifier or the token.
     EXPECT_EQ(abiertas[0].find("code_verifier"), std::string::npos);
     EXPECT_EQ(navegador.Regreso().find(r.token), std::string::npos);
-    EXPECT_NE(tb.credentials.get(DesktopSocialSdk::kSessionName).value_or("").find(r.token), std::string::npos);
+    EXPECT_NE(tb.credentials.get("SOCIAL_SESSION").value_or("").find(r.token), std::string::npos);
     for (const auto& l : Lineas()) EXPECT_EQ(l.find(r.token), std::string::npos) << l;
     EXPECT_FALSE(Escucha());
 
@@ -213,7 +213,7 @@ TEST_F(RedSocialEscritorio, ElLoginConPkceDaElTokenYLoGuardaSoloEnLasCredenciale
 
     sdk->log_out();
     EXPECT_FALSE(sdk->logged_in());
-    EXPECT_FALSE(tb.credentials.get(DesktopSocialSdk::kSessionName));
+    EXPECT_FALSE(tb.credentials.get("SOCIAL_SESSION"));
 }
 
 TEST_F(RedSocialEscritorio, CancelarEnLaPaginaEsCancelado) {

@@ -62,7 +62,7 @@ protected:
         return r.value_or(SocialSdk::GraphResult{"no answer", false, {}});
     }
     long long Caduca() {
-        auto s = social_answers::read_session(tb.credentials.get(DesktopSocialSdk::kSessionName).value_or(""));
+        auto s = social_answers::read_session(tb.credentials.get("SOCIAL_SESSION").value_or(""));
         return s ? s->expires_at - std::time(nullptr) : -1;
     }
 
@@ -88,7 +88,7 @@ TEST_F(RespuestasRedSocial, LaRespuestaDelTokenSeLeeConCadaTipoComprobado) {
         {R"({"access_token":"t1","expires_in":[1]})", ""},
         {R"({"access_token":"t1","expires_in":1e300})", ""},
         {R"({"access_token":"t1","expires_in":-60})", "", "", 0},
-        {R"({"access_token":"t1","expires_in":18446744073709551615})", "", "", social_answers::kLongestLifetime},
+        {R"({"access_token":"t1","expires_in":18446744073709551615})", "", "", 10LL * 365 * 24 * 3600},  // ten years at most
         {R"({"access_token":"t1","user_id":100001})", "", "100001"},
         {R"({"access_token":"t1","user_id":{"id":1}})", ""},
         {R"({"access_token":"t1","user_id":null})", ""},
@@ -109,7 +109,7 @@ TEST_F(RespuestasRedSocial, LaRespuestaDelTokenSeLeeConCadaTipoComprobado) {
         SocialSdk::LoginResult r = Login();
         EXPECT_EQ(r.error, c.error);
         if (!c.error.empty()) {
-            EXPECT_FALSE(tb.credentials.get(DesktopSocialSdk::kSessionName));
+            EXPECT_FALSE(tb.credentials.get("SOCIAL_SESSION"));
             continue;
         }
         EXPECT_EQ(r.token, "t1");
@@ -127,8 +127,8 @@ TEST_F(RespuestasRedSocial, UnaRespuestaDeGraphAnidadaOErroneaEsUnError) {
         std::string error;  // empty: the answer is passed on
     } casos[] = {
         {R"({"first_name":"Ana","x":[[1]]})", ""},
-        {Anidado(platform::kJsonMaxDepth - 1), ""},
-        {Anidado(platform::kJsonMaxDepth), "the network's answer could not be read"},
+        {Anidado(31), ""},
+        {Anidado(32), "the network's answer could not be read"},
         // 200 KB of nesting: a copy of it would recurse once per level.
         {Anidado(100000), "the network's answer could not be read"},
         {R"({"error":{"message":"token expired"}})", "token expired"},
@@ -164,7 +164,7 @@ TEST_F(RespuestasRedSocial, UnaSesionGuardadaDeOtraFormaNoEsUnaSesion) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.guardada);
-        tb.credentials.set(DesktopSocialSdk::kSessionName, c.guardada);
+        tb.credentials.set("SOCIAL_SESSION", c.guardada);
         bool listo = false;
         sdk->init([&] { listo = true; }, nullptr);
         ASSERT_TRUE(Hasta([&] { return listo; }));
