@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/session_log.h"
+#include "platform/sqlite/sqlite_statement.h"
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace platform {
 
@@ -48,11 +48,7 @@ private:
 
     sqlite3* db_ = nullptr;
     sqlite3* own_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;
-    sqlite3_stmt* totals_ = nullptr;
-    sqlite3_stmt* runs_ = nullptr;
-    sqlite3_stmt* days_ = nullptr;
-    sqlite3_stmt* latest_ = nullptr;
+    SqliteStatement insert_, totals_, runs_, days_, latest_;
 };
 
 }  // namespace platform
