@@ -10,15 +10,20 @@ set(VELUNORA_WEB_OUT ${CMAKE_BINARY_DIR}/app)
 set(VELUNORA_WEB_MEDIA ${CMAKE_BINARY_DIR}/media)
 set(VELUNORA_WEB_PAGE ${CMAKE_SOURCE_DIR}/src/platform/web/page)
 
-# The music and the chime, rendered from their scripts as on the desktop.
+# The music, the chime and the timer's ambient sound, rendered from their
+# scripts as on the desktop.
 add_custom_command(OUTPUT ${VELUNORA_WEB_MEDIA}/audio/fondo_musica.ogg
   COMMAND bash ${CMAKE_SOURCE_DIR}/content/make-music ${VELUNORA_WEB_MEDIA}/audio/fondo_musica.ogg
   DEPENDS ${CMAKE_SOURCE_DIR}/content/make-music COMMENT "Rendering the background music")
 add_custom_command(OUTPUT ${VELUNORA_WEB_MEDIA}/audio/notification_alert.ogg
   COMMAND bash ${CMAKE_SOURCE_DIR}/content/make-chime ${VELUNORA_WEB_MEDIA}/audio/notification_alert.ogg
   DEPENDS ${CMAKE_SOURCE_DIR}/content/make-chime COMMENT "Rendering the reminder chime")
+add_custom_command(OUTPUT ${VELUNORA_WEB_MEDIA}/audio/ambiente_temporizador.ogg
+  COMMAND bash ${CMAKE_SOURCE_DIR}/content/make-ambient ${VELUNORA_WEB_MEDIA}/audio/ambiente_temporizador.ogg
+  DEPENDS ${CMAKE_SOURCE_DIR}/content/make-ambient COMMENT "Rendering the timer's ambient sound")
 add_custom_target(velunora_web_media DEPENDS
-  ${VELUNORA_WEB_MEDIA}/audio/fondo_musica.ogg ${VELUNORA_WEB_MEDIA}/audio/notification_alert.ogg)
+  ${VELUNORA_WEB_MEDIA}/audio/fondo_musica.ogg ${VELUNORA_WEB_MEDIA}/audio/notification_alert.ogg
+  ${VELUNORA_WEB_MEDIA}/audio/ambiente_temporizador.ogg)
 
 # The faces text is drawn with (fonts-noto-core, else fonts-dejavu-core).
 find_file(VELUNORA_WEB_FONT_REGULAR NAMES NotoSans-Regular.ttf DejaVuSans.ttf

@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
     platform::DesktopSystem system(opts.data_dir, opts.offline);
     platform::FileResources resources(opts.content_dir);
     platform::Engine engine;
+    // A scripted run with a fixed frame time repeats, timers included.
+    if (opts.fixed_dt) clock.follow_frames(&engine);
     // Tells the engine how a browser it started ended, so it goes before it.
     platform::ProgramLauncher launcher(engine);
     system.set_opener(&launcher, opts.browser);

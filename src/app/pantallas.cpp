@@ -8,6 +8,7 @@
 #include "screens/meditation/layout_panel_temas.h"
 #include "screens/messages/layout_mensaje_angelical.h"
 #include "screens/options/layout_menu_opciones.h"
+#include "screens/timer/layout_temporizador.h"
 #include "shell/audio_background.h"
 #include "shell/layout_main_menu.h"
 #include "shell/layout_splash.h"
@@ -23,4 +24,5 @@ void RegistrarPantallas(platform::Engine& engine) {
     engine.register_screen("MensajeAngelical", ConstruirMensajeAngelical);
     engine.register_screen("Niveles", ConstruirNiveles);
     engine.register_screen("MenuOpciones", ConstruirMenuOpciones);
+    engine.register_screen("Temporizador", ConstruirTemporizador);
 }

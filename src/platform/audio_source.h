@@ -5,8 +5,8 @@
 
 namespace platform {
 
-// A looping audio source for the app's background music. It plays alongside
-// the music player's tracks. Every call is for the main thread.
+// An audio source for the app's background music and its short sounds. It
+// plays alongside the music player's tracks. Every call is for the main thread.
 class AudioSource {
 public:
     virtual ~AudioSource() = default;
@@ -17,8 +17,12 @@ public:
     virtual bool load(const std::string& name) = 0;
     virtual bool loaded() const = 0;
 
-    // Starts from the beginning, looping; a paused source starts over too.
+    // Starts from the beginning, looping unless set_loop(false) said
+    // otherwise; a paused source starts over too.
     virtual void play() = 0;
+    // A source that does not loop plays its clip once and then stops,
+    // rewound (a bell). Sources loop until told otherwise.
+    virtual void set_loop(bool loop) = 0;
     // Stops, keeping the position; unpause() goes on from there.
     virtual void pause() = 0;
     virtual void unpause() = 0;

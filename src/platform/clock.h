@@ -30,6 +30,10 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual DateTime now() = 0;
+    // Seconds from an arbitrary start on a clock that only goes forward and
+    // goes on while no frame comes (a hidden window), for what must keep
+    // time on its own: the setting of the date and time does not move it.
+    virtual double steady_seconds() = 0;
 };
 
 }  // namespace platform

@@ -12,14 +12,12 @@
 #include "platform/engine/group.h"
 #include "platform/engine/image.h"
 #include "platform/engine/node.h"
-#include "platform/engine/scroll_view.h"
 #include "platform/engine/text.h"
 #include "platform/services.h"
 #include "ui/controlador_fecha.h"
 #include "ui/custom_tweens.h"
 #include "ui/estilo.h"
-#include "ui/scroll_infinito.h"
-#include "ui/scroll_view_event_handler.h"
+#include "ui/rueda.h"
 
 using namespace platform;
 
@@ -44,65 +42,9 @@ std::vector<std::string> Numeros(int cuantos) {
     return v;
 }
 
-// One wheel: the clipped column with its moving panel and centre mark, and a
-// frame over the centre row, drawn above the rows, that passes its drags on.
 ScrollInfinito& Columna(Node& tarjeta, const std::string& name, float x, int valores, int inicial) {
-    Node* col = tarjeta.add_child(name);
-    col->rect = Rect::at({0.5f, 1}, {0.5f, 1}, x, kArribaColumna, kAnchoColumna, kAltoColumna);
-    col->add<Image>(Color::rgb(0x0B0920, 0.35f), 36);
-    auto& scroll = col->add<ScrollView>();
-    scroll.wheel_step = kFila;
-    auto& s = col->add<ScrollInfinito>();
-
-    Node* banda = col->add_child("Banda");
-    banda->rect = Rect::stretch();
-    banda->rect.anchor_min.y = banda->rect.anchor_max.y = 0.5f;
-    banda->rect.size_delta = {-16, kFila - 8};
-    banda->add<Image>(Color::rgb(0x5B4FB3, 0.55f), 26).raycast_target = false;
-
-    Node* panel = col->add_child("Panel");
-    panel->rect = Rect::stretch();
-    panel->rect.anchor_min.y = panel->rect.anchor_max.y = 0.5f;
-    panel->rect.size_delta = {0, 0};
-    scroll.content = panel;
-
-    // The rows away from the centre fade a little, as on a wheel.
-    for (float lado : {1.0f, -1.0f}) {
-        Node* sombra = col->add_child(lado > 0 ? "SombraArriba" : "SombraAbajo");
-        sombra->rect = Rect::stretch();
-        sombra->rect.anchor_min.y = sombra->rect.anchor_max.y = lado > 0 ? 1.0f : 0.0f;
-        sombra->rect.pivot = {0.5f, lado > 0 ? 1.0f : 0.0f};
-        sombra->rect.size_delta = {0, (kAltoColumna - kFila) * 0.5f};
-        sombra->add<Image>(Color::rgb(0x151233, 0.45f), 30).raycast_target = false;
-    }
-
-    Node* centro = col->add_child("Centro");
-    centro->rect = Rect::centered(0, 0, kAnchoColumna, kFila);
-
-    s.panel = panel;
-    s.centro = centro;
-    s.velocidadSwap = 12;
-    s.elementosVisbles = kVisibles;
-    s.nombreElementos = Numeros(valores);
-    s.indiceInicial = std::clamp(inicial, 0, valores - 1);
-    s.textoPlantilla = [](Node& fila) {
-        fila.rect = Rect::stretch();
-        fila.rect.anchor_min.y = fila.rect.anchor_max.y = 0.5f;
-        auto& t = fila.add<Text>("", 64, estilo::kTinta, HAlign::Center);
-        t.bold = true;
-        t.wrap = false;
-    };
-    auto w = s.watch();
-    scroll.on_begin_drag_listener = guarded(w, [&s](const PointerEvent&) { s.Mover(true); });
-    scroll.on_end_drag_listener = guarded(w, [&s](const PointerEvent&) { s.Mover(false); });
-
-    Node* marco = tarjeta.add_child("Marco" + name);
-    marco->rect = col->rect;
-    marco->rect.size_delta = {kAnchoColumna, kFila};
-    marco->rect.anchored_position.y -= (kAltoColumna - kFila) * 0.5f;
-    marco->add<Image>(Color{0, 0, 0, 0});
-    marco->add<ScrollViewEventHandler>().scrollView = &scroll;
-    return s;
+    return ConstruirRueda(tarjeta, name, Rect::at({0.5f, 1}, {0.5f, 1}, x, kArribaColumna, kAnchoColumna, kAltoColumna),
+                          kVisibles, Numeros(valores), inicial);
 }
 
 // Where the card goes: under the anchor when it fits, else over it, and

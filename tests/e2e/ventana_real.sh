@@ -124,8 +124,10 @@ shot lista_3
 cmp -s "$out/lista_1.xwd" "$out/lista_2.xwd" && { echo "the wheel did not scroll the theme list" >&2; exit 1; }
 cmp -s "$out/lista_1.xwd" "$out/lista_3.xwd" || { echo "the wheel did not scroll the list back" >&2; exit 1; }
 
-# Tab reaches the first theme (after the back control); Return opens it, Escape goes back.
+# Tab reaches the first theme (after the back control and the timer); Return opens it,
+# Escape goes back.
 detalles=$(count MostrarDetalleMeditacion)
+key Tab
 key Tab
 key Tab
 shot foco

@@ -44,6 +44,11 @@ void FakeAudioSource::play() {
     playing_ = loaded();
 }
 
+void FakeAudioSource::set_loop(bool loop) {
+    calls.push_back(loop ? "loop 1" : "loop 0");
+    loop_ = loop;
+}
+
 void FakeAudioSource::pause() {
     calls.push_back("pause");
     playing_ = false;
@@ -73,7 +78,13 @@ void FakeAudioSource::set_mute(bool mute) {
 }
 
 void FakeAudioSource::tick(float dt) {
-    if (playing_ && length_ > 0) position_ = std::fmod(position_ + dt, length_);
+    if (!playing_ || length_ <= 0) return;
+    if (!loop_ && position_ + dt >= length_) {
+        playing_ = false;
+        position_ = 0;
+        return;
+    }
+    position_ = std::fmod(position_ + dt, length_);
 }
 
 FakeAudioSourceFactory::FakeAudioSourceFactory() : registry_(std::make_shared<FakeAudioSource::Registry>()) {}

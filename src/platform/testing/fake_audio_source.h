@@ -12,9 +12,9 @@ namespace platform::testing {
 
 class FakeAudioSourceFactory;
 
-// An audio source that plays by tick(dt), looping over its clip's length,
-// and records its commands in `calls`: "load audio/fondo.ogg", "play",
-// "pause", "unpause", "stop", "volume 0.35", "mute 1".
+// An audio source that plays by tick(dt), looping over its clip's length
+// (or once), and records its commands in `calls`: "load audio/fondo.ogg",
+// "play", "pause", "unpause", "stop", "volume 0.35", "mute 1", "loop 0".
 class FakeAudioSource : public AudioSource {
 public:
     ~FakeAudioSource() override;
@@ -22,6 +22,8 @@ public:
     bool load(const std::string& name) override;
     bool loaded() const override { return length_ > 0; }
     void play() override;
+    void set_loop(bool loop) override;
+    bool loops() const { return loop_; }
     void pause() override;
     void unpause() override;
     void stop() override;
@@ -47,6 +49,7 @@ private:
     double length_ = 0;
     double position_ = 0;
     bool playing_ = false;
+    bool loop_ = true;
     bool mute_ = false;
     float volume_ = 1.0f;
 };

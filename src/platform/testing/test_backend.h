@@ -25,7 +25,10 @@ namespace platform::testing {
 class FakeClock : public Clock {
 public:
     DateTime now() override { return current; }
+    // Moved only by the test, never by frames.
+    double steady_seconds() override { return steady; }
     DateTime current{2026, 3, 14, 10, 0, 0};
+    double steady = 1000;
 };
 
 class FakeSystem : public System {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ctime>
 
+#include <emscripten.h>
+
 namespace platform {
 
 DateTime WebClock::now() {
@@ -11,5 +13,7 @@ DateTime WebClock::now() {
     localtime_r(&t, &tm);
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59)};
 }
+
+double WebClock::steady_seconds() { return emscripten_get_now() / 1000.0; }
 
 }  // namespace platform

@@ -8,6 +8,8 @@ namespace platform {
 class WebClock : public Clock {
 public:
     DateTime now() override;
+    // The page's monotonic clock (performance.now).
+    double steady_seconds() override;
 };
 
 }  // namespace platform

@@ -283,3 +283,8 @@ void ControladorMeditaciones::OnBtnTemasRegresar() {
     platform::engine().load_screen("MainMenu");
     MenuTemasMeditacion::seleccionado = false;
 }
+
+void ControladorMeditaciones::OnBtnTemporizador() {
+    platform::engine().load_screen("Temporizador");
+    MenuTemasMeditacion::seleccionado = false;
+}

@@ -85,6 +85,8 @@ public:
 
     void IrAlMensajeAngelical();
     void OnBtnTemasRegresar();
+    // The timer, a sitting without a guide.
+    void OnBtnTemporizador();
 
     // 0.25 s slides of a panel's anchored position: out to the left, out to
     // the right (both hide the panel at the end) and into view (shows it

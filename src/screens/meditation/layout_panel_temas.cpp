@@ -94,6 +94,9 @@ MenuTemasMeditacion& ConstruirPanelTemas(Node& raiz, ControladorMeditaciones& c)
     menu.tamPlantillaTema = kTamTema;
 
     estilo::BotonRegresar(*panel, [&c] { c.OnBtnTemasRegresar(); });
+    // Beside the guided themes, a sitting of one's own: the timer.
+    estilo::BotonIcono(*panel, "BtnTemporizador", "img/icon_reloj.svg", Rect::at({1, 1}, {1, 1}, -40, -64, 124, 124),
+                       [&c] { c.OnBtnTemporizador(); });
     estilo::Etiqueta(*panel, "Titulo", "Meditaciones", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -64, 560, 124), 72,
                      estilo::kTinta, HAlign::Center, true)
         ->get<Text>()

@@ -19,6 +19,7 @@
 #include "screens/meditation/menu_meditaciones.h"
 #include "state/datos_juego.h"
 #include "state/diario_practica.h"
+#include "state/experiencia.h"
 #include "ui/util_ui.h"
 
 namespace {
@@ -151,14 +152,14 @@ void ReproductorMeditacion::OnTerminarReproduccion(int val) {
     if (tocandoAudio) AcumularEscucha(duracion);
     RegistrarEscucha();
 
-    int experiencia = 30;
+    int experiencia = Experiencia::kRepeticion;
     // The copy is the selected meditation; its completion is read from the
     // store by its identifiers, as the catalogue's record would read it.
     if (!meditacion.completado()) {
         meditacion.setCompletado(true);
         if (tema) tema->DesbloquearSiguienteMeditacion(meditacion);
         if (controlador && controlador->menuMeditaciones) controlador->menuMeditaciones->ActualizarMeditacionesUI();
-        experiencia = 100;
+        experiencia = Experiencia::kPrimeraVez;
     }
 
     if (controlador) controlador->experienciaGanada = experiencia;

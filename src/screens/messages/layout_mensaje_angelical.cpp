@@ -65,6 +65,7 @@ Node* ConstruirCompra(Node& raiz, ControladorMenuMensaje& c) {
 
     Node* tarjeta = Tarjeta(*compra, "Tarjeta", Rect::centered(0, -60, 800, 1080));
     estilo::Dibujo(*tarjeta, "Halo", "img/esfera_resplandor.svg", Rect::at({0.5f, 1}, {0.5f, 0.5f}, 0, -230, 440, 440));
+    estilo::Dibujo(*tarjeta, "Aura", "img/esfera_aura.svg", Rect::at({0.5f, 1}, {0.5f, 0.5f}, 0, -230, 300, 300));
     estilo::Dibujo(*tarjeta, "Esfera", "img/esfera_energia.svg", Rect::at({0.5f, 1}, {0.5f, 0.5f}, 0, -230, 300, 300));
 
     estilo::Etiqueta(*tarjeta, "Titulo", "Unas palabras para ti", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -420, 720, 100),
@@ -116,6 +117,9 @@ EsferaEnergia& ConstruirEsfera(Node& raiz, ControladorMenuMensaje& c) {
     area->add<Image>(Color{0, 0, 0, 0});
 
     estilo::Dibujo(*vista, "Resplandor", "img/esfera_resplandor.svg", Rect::centered(0, kAlturaEsfera, 900, 900));
+    // The sphere's aura is round and needs no turning: it stays still with
+    // the glow under it, so the picture that turns is the sphere alone.
+    estilo::Dibujo(*vista, "Aura", "img/esfera_aura.svg", Rect::centered(0, kAlturaEsfera, 600, 600));
     Node* bola = estilo::Dibujo(*vista, "Bola", "img/esfera_energia.svg", Rect::centered(0, kAlturaEsfera, 600, 600));
     esfera.esfera = bola;
     esfera.destellos = estilo::Dibujo(*bola, "Destellos", "img/esfera_destellos.svg", Rect::centered(0, 0, 780, 780));

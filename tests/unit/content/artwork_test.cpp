@@ -93,6 +93,7 @@ const Expected kExpected[] = {
     {"nivel_candado.svg", 128, 128, Backdrop::Clear},
     {"icon_giro.svg", 128, 128, Backdrop::Clear},
     {"esfera_energia.svg", 600, 600, Backdrop::Clear},
+    {"esfera_aura.svg", 600, 600, Backdrop::Clear},
     {"esfera_resplandor.svg", 900, 900, Backdrop::Clear},
     {"esfera_destellos.svg", 780, 780, Backdrop::Clear},
     {"angel_cuerpo.svg", 600, 800, Backdrop::Clear},

@@ -18,6 +18,7 @@ public:
     bool load(const std::string&) override { return false; }
     bool loaded() const override { return false; }
     void play() override {}
+    void set_loop(bool) override {}
     void pause() override {}
     void unpause() override {}
     void stop() override {}

@@ -178,9 +178,15 @@ void SdlAudioDevice::mix_voices(void* self, std::uint8_t* stream, int length) {
                 SDL_MixAudioFormat(out, voice->pcm.data() + voice->frame * frame_bytes, device->format_,
                                    static_cast<Uint32>(n * frame_bytes), voice->level);
             voice->frame += n;
-            if (voice->frame == voice->frames) voice->frame = 0;
             out += n * frame_bytes;
             wanted -= n;
+            if (voice->frame == voice->frames) {
+                voice->frame = 0;
+                if (!voice->loop) {
+                    voice->playing = false;
+                    break;
+                }
+            }
         }
     }
 }

@@ -18,6 +18,7 @@ struct LoopVoice {
     std::size_t frames = 0;
     std::size_t frame = 0;  // the next frame to mix
     bool playing = false;
+    bool loop = true;  // else it stops, rewound, at its end
     bool mute = false;
     int level = 0;  // 0 to 128 (SDL's full volume)
 };

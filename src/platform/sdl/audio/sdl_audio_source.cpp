@@ -75,6 +75,11 @@ void SdlAudioSource::play() {
     voice_->playing = voice_->frames > 0;
 }
 
+void SdlAudioSource::set_loop(bool loop) {
+    std::lock_guard lock(voice_->mutex);
+    voice_->loop = loop;
+}
+
 void SdlAudioSource::pause() {
     std::lock_guard lock(voice_->mutex);
     voice_->playing = false;

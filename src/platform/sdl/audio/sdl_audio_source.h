@@ -12,7 +12,7 @@ class SdlAudioDevice;
 struct LoopVoice;
 
 // A clip decoded whole into the device's format and mixed by the device,
-// looping without a gap. Its position is the frame the mixer has reached.
+// looping without a gap (or once). Its position is the frame the mixer has reached.
 class SdlAudioSource : public AudioSource {
 public:
     // Content names are looked up in the content folder first, then in
@@ -25,6 +25,7 @@ public:
     bool load(const std::string& name) override;
     bool loaded() const override;
     void play() override;
+    void set_loop(bool loop) override;
     void pause() override;
     void unpause() override;
     void stop() override;

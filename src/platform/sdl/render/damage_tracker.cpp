@@ -46,6 +46,12 @@ std::vector<SDL_Rect> DamageTracker::advance(std::vector<Drawn> frame, int outpu
     return areas;
 }
 
+std::size_t DamageTracker::same_start(const std::vector<Drawn>& frame) const {
+    std::size_t n = 0;
+    while (n < frame.size() && n < shown_.size() && same(frame[n], shown_[n])) ++n;
+    return n;
+}
+
 std::vector<SDL_Rect> DamageTracker::damage(const std::vector<Drawn>& frame, int output_w, int output_h) const {
     // Ops alike at the start and at the end show the same; in between, ops
     // compared place by place when the counts agree, else all of them.

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_rect.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
     // `frame` (all of it when `everything`, or when most of it changed);
     // from then on the canvas shows `frame`.
     std::vector<SDL_Rect> advance(std::vector<Drawn> frame, int output_w, int output_h, bool everything);
+    // How many of `frame`'s first operations are the very ones the canvas
+    // shows (call before advance()).
+    std::size_t same_start(const std::vector<Drawn>& frame) const;
 
 private:
     std::vector<SDL_Rect> damage(const std::vector<Drawn>& frame, int output_w, int output_h) const;

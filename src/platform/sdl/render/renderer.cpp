@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/sdl/render/font_finder.h"
 #include "platform/sdl/render/pixel_rects.h"
+#include "platform/sdl/render/premultiplied_blend.h"
 #include "platform/engine/button.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/group.h"
@@ -145,7 +147,13 @@ std::unique_ptr<Renderer> Renderer::create(SDL_Renderer* sdl, Resources& resourc
 }
 
 Renderer::Renderer(SDL_Renderer* sdl, Resources& resources, std::unique_ptr<TextRenderer> texts)
-    : sdl_(sdl), resources_(resources), textures_(sdl, resources), texts_(std::move(texts)), turned_(sdl), layers_(sdl) {
+    : sdl_(sdl),
+      resources_(resources),
+      textures_(sdl, resources),
+      texts_(std::move(texts)),
+      turned_(sdl),
+      layers_(sdl),
+      backdrop_(sdl) {
     vertices_.reserve(4096);
     indices_.reserve(6144);
     SDL_RendererInfo info{};
@@ -197,6 +205,7 @@ bool Renderer::draw(Engine& engine) {
         }
     }
     scene_drawn_ = true;
+    direct_ = direct_surface(target_w, target_h);
     clips_.clear();
     ops_.clear();
     vertices_.clear();
@@ -208,6 +217,12 @@ bool Renderer::draw(Engine& engine) {
     coarse_turn_ = false;
     space_ = {0, 0, output_w_, output_h_};
     layer_builds_.clear();
+    if (engine.current_screen() != drawn_screen_) {
+        textures_.set_prefetching(true);
+        for (Node* root : {&engine.screen_root(), &engine.kept_root()})
+            prefetch(*root, root->local_to_canvas(), root->size(), 1.0f);
+        textures_.set_prefetching(false);
+    }
     for (Node* root : {&engine.screen_root(), &engine.kept_root()})
         draw_node(*root, root->local_to_canvas(), root->size(), 1.0f);
     end_op();
@@ -217,10 +232,12 @@ bool Renderer::draw(Engine& engine) {
     texts_->end_frame();
     // A screen's artwork goes with it: once the next screen has drawn, what
     // it did not draw is freed (it comes back from the disk cache if needed).
-    if (engine.current_screen() != drawn_screen_) {
+    const bool new_screen = engine.current_screen() != drawn_screen_;
+    if (new_screen) {
         textures_.release_unused();
         texts_->release_unused();
         turned_.clear();
+        backdrop_.clear();
 #ifdef __GLIBC__
         // Give the freed pixels back to the system, not only to the heap.
         malloc_trim(0);
@@ -240,6 +257,7 @@ bool Renderer::draw(Engine& engine) {
     bool direct = software_ && !canvas_;
     bool everything = fresh || repaint_ || !canvas_;
     if (direct) everything = fresh || repaint_ || recopy_ || target_w != copied_w_ || target_h != copied_h_;
+    track_still(damage_.same_start(frame), everything || new_screen);
     std::vector<SDL_Rect> areas = damage_.advance(std::move(frame), output_w_, output_h_, everything);
     repaint_ = false;
 
@@ -258,10 +276,11 @@ bool Renderer::draw(Engine& engine) {
         if (op.turned && std::any_of(areas.begin(), areas.end(),
                                      [&](const SDL_Rect& a) { return SDL_HasIntersection(&a, &op.bounds); }))
             turned_.make(op.turned, op.texture, op.src, int(op.dst.w), int(op.dst.h), op.angle);
+    const std::size_t kept = keep_backdrop();
 
     if (canvas_) SDL_SetRenderTarget(sdl_, canvas_);
     else if (letterboxed_) SDL_RenderSetViewport(sdl_, &*viewport_);
-    for (const SDL_Rect& a : areas) paint(a);
+    for (const SDL_Rect& a : areas) paint(a, ops_.size(), kept);
     if (!canvas_ && letterboxed_) SDL_RenderSetViewport(sdl_, nullptr);
     if (canvas_) {
         SDL_SetRenderTarget(sdl_, nullptr);
@@ -311,6 +330,37 @@ void Renderer::after_present() {
     snapshot_keys_ = {};
 }
 
+SDL_Surface* Renderer::direct_surface(int target_w, int target_h) const {
+    if (!software_ || canvas_) return nullptr;
+    SDL_Surface* s = target_surface_;
+    if (!s)
+        if (SDL_Window* w = SDL_RenderGetWindow(sdl_)) s = SDL_GetWindowSurface(w);
+    if (!s || s->w != target_w || s->h != target_h || s->format->BytesPerPixel != 4 ||
+        s->format->Rmask != 0xff0000 || s->format->Gmask != 0xff00 || s->format->Bmask != 0xff)
+        return nullptr;
+    return s;
+}
+
+void Renderer::blend_layer(const ScrollLayers::Layer& layer, const Op& op, const SDL_Rect& clip) {
+    // What SDL queued goes first, then the pixels are ours.
+    SDL_RenderFlush(sdl_);
+    if (SDL_MUSTLOCK(direct_) && SDL_LockSurface(direct_) != 0) return;
+    // Ops are in the screen's pixels; the screen may sit inside the target.
+    const int ox = letterboxed_ ? viewport_->x : 0, oy = letterboxed_ ? viewport_->y : 0;
+    const SDL_Rect screen = intersection(clip, {0, 0, output_w_, output_h_});
+    const int x0 = int(op.dst.x), y0 = int(op.dst.y);
+    const int pitch = direct_->pitch / 4;
+    for (const SDL_Rect& part : layer.parts) {
+        SDL_Rect r = intersection({x0 + part.x, y0 + part.y, part.w, part.h}, screen);
+        if (empty(r)) continue;
+        const Uint32* src = layer.pixels.data() + std::size_t(r.y - y0) * std::size_t(layer.w) + std::size_t(r.x - x0);
+        Uint32* dst = static_cast<Uint32*>(direct_->pixels) + std::size_t(r.y + oy) * std::size_t(pitch) +
+                      std::size_t(r.x + ox);
+        blend_premultiplied(src, layer.w, dst, pitch, r.w, r.h);
+    }
+    if (SDL_MUSTLOCK(direct_)) SDL_UnlockSurface(direct_);
+}
+
 bool Renderer::ensure_canvas() {
     // The software renderer's target is the window's own surface, which
     // keeps its pixels between frames: painted there, changes need no
@@ -338,11 +388,75 @@ bool Renderer::ensure_canvas() {
     return true;
 }
 
-void Renderer::paint(const SDL_Rect& area) {
+std::uint64_t Renderer::first_ops_hash(std::size_t n) const {
+    FnvHash h;
+    for (std::size_t i = 0; i < n && i < ops_.size(); ++i) {
+        h.add(ops_[i].hash);
+        h.add(ops_[i].bounds);
+    }
+    return h.h;
+}
+
+void Renderer::track_still(std::size_t same, bool anew) {
+    // A new screen or size changes every op without anything moving.
+    if (anew) {
+        still_ = last_still_ = 0;
+        low_still_ = window_low_ = SIZE_MAX;
+        low_frames_ = kLowStillFrames;
+        return;
+    }
+    if (same >= ops_.size()) return;  // nothing changed
+    last_still_ = still_;
+    still_ = same;
+    // The fewest over this run of frames and the one before.
+    window_low_ = std::min(window_low_, same);
+    low_still_ = std::min(low_still_, same);
+    if (--low_frames_ <= 0) {
+        low_still_ = window_low_;
+        window_low_ = SIZE_MAX;
+        low_frames_ = kLowStillFrames;
+    }
+}
+
+std::size_t Renderer::keep_backdrop() {
+    // Other renderers blend cheaply, and a canvas is copied whole anyway.
+    if (!software_ || !targets_ || canvas_) return 0;
+    std::size_t kept = backdrop_.count();
+    if (kept > 0 && !(kept <= ops_.size() && backdrop_.holds(kept, first_ops_hash(kept), output_w_, output_h_)))
+        kept = 0;
+    // What stayed the same over the last three frames and lately: more than
+    // one op, and more than it holds (a fade under the sphere ended), is
+    // worth painting anew.
+    const std::size_t still = std::min({still_, last_still_, low_still_});
+    if (still < 2 || still <= kept) return kept;
+    // Its turned pictures are made before it switches the target.
+    for (std::size_t i = 0; i < still; ++i) {
+        const Op& op = ops_[i];
+        if (op.turned) turned_.make(op.turned, op.texture, op.src, int(op.dst.w), int(op.dst.h), op.angle);
+    }
+    // In the target's own format, so copying it is a plain row copy.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Window* w = SDL_RenderGetWindow(sdl_)) {
+        Uint32 f = SDL_GetWindowPixelFormat(w);
+        if (f != SDL_PIXELFORMAT_UNKNOWN) format = f;
+    }
+    if (!backdrop_.begin(output_w_, output_h_, format)) return 0;
+    paint({0, 0, output_w_, output_h_}, still, 0);
+    backdrop_.finish(still, first_ops_hash(still));
+    return still;
+}
+
+void Renderer::paint(const SDL_Rect& area, std::size_t end, std::size_t kept) {
     // Nothing under the last op that paints the whole area opaque shows.
-    std::size_t first = ops_.size();
+    std::size_t first = end;
     while (first > 0 && !contains(ops_[first - 1].cover, area)) --first;
-    if (first == 0) {
+    if (kept > 0 && first <= kept) {
+        // That op is one the backdrop holds, or none is: the backdrop
+        // covers all.
+        SDL_RenderSetClipRect(sdl_, &area);
+        SDL_RenderCopy(sdl_, backdrop_.texture(), &area, &area);
+        first = kept;
+    } else if (first == 0) {
         SDL_RenderSetClipRect(sdl_, &area);
         SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
         SDL_Color bg = to_sdl(background, 1);
@@ -351,7 +465,7 @@ void Renderer::paint(const SDL_Rect& area) {
     } else {
         --first;
     }
-    for (std::size_t i = first; i < ops_.size(); ++i)
+    for (std::size_t i = first; i < end; ++i)
         if (SDL_HasIntersection(&ops_[i].bounds, &area)) play(ops_[i], area);
 }
 
@@ -360,7 +474,10 @@ void Renderer::play(const Op& op, const SDL_Rect& area) {
     if (empty(clip)) return;
     SDL_RenderSetClipRect(sdl_, &clip);
     if (op.layer) {
-        if (const ScrollLayers::Layer* l = layers_.find(op.layer); l && l->texture) {
+        const ScrollLayers::Layer* l = layers_.find(op.layer);
+        if (l && direct_ && !l->pixels.empty()) {
+            blend_layer(*l, op, clip);
+        } else if (l && l->texture) {
             for (const SDL_Rect& part : l->parts) {
                 SDL_Rect at{int(op.dst.x) + part.x, int(op.dst.y) + part.y, part.w, part.h};
                 if (SDL_HasIntersection(&at, &clip)) SDL_RenderCopy(sdl_, l->texture, &part, &at);
@@ -441,6 +558,36 @@ void Renderer::draw_node(const Node& node, const Affine& to_canvas, Vec2 size, f
     if (scroll) pop_clip();
 }
 
+void Renderer::prefetch(const Node& node, const Affine& to_canvas, Vec2 size, float alpha) {
+    // The walk of draw_node(), asking for what it would draw and no more.
+    if (!node.active_self() || node.destroying()) return;
+    const Image* image = nullptr;
+    const Text* text = nullptr;
+    for (const auto& c : node.components()) {
+        Component* comp = c.get();
+        if (auto* g = dynamic_cast<Group*>(comp)) {
+            if (g->enabled()) alpha *= g->alpha;
+        } else if (auto* i = dynamic_cast<Image*>(comp)) {
+            if (!image && i->enabled()) image = i;
+        } else if (auto* t = dynamic_cast<Text*>(comp)) {
+            if (!text && t->enabled()) text = t;
+        }
+    }
+    if (alpha <= 0.0f) return;
+    Affine m = to_pixels_ * to_canvas;
+    if (image && !image->sprite.empty() && image->fill_amount > 0.0f && image->color.a * alpha > 0.0f &&
+        size.x > 0 && size.y > 0)
+        textures_.sprite(image->sprite, size.x * axis_length(m.a, m.b), size.y * axis_length(m.c, m.d),
+                         image->preserve_aspect);
+    TextStyle style;
+    if (text && text_style(size, *text, alpha, style)) texts_->text(text->content, style);
+    for (const auto& child : node.children()) {
+        Vec2 child_size;
+        Affine local = child->placement(size, node.rect.pivot, &child_size);
+        prefetch(*child, to_canvas * local, child_size, alpha);
+    }
+}
+
 void Renderer::draw_layer(const Node& content, const Affine& to_canvas, Vec2 size, float alpha) {
     end_op();
     // The contents are recorded with their origin on pixel (0, 0), so what
@@ -518,7 +665,7 @@ void Renderer::draw_layer(const Node& content, const Affine& to_canvas, Vec2 siz
         }
     }
     std::uint64_t key = reinterpret_cast<std::uintptr_t>(&content);
-    if (layer.hash != h.h || layer.w != extent.w || layer.h != extent.h || !layer.texture)
+    if (layer.hash != h.h || layer.w != extent.w || layer.h != extent.h || !layer.ready(direct_ != nullptr))
         layer_builds_.push_back({key, h.h, std::move(inner)});
     Op op;
     op.layer = key;
@@ -542,7 +689,7 @@ void Renderer::build_layers() {
         // Ops are already shifted so the extent starts at (0, 0).
         SDL_Rect all{0, 0, layer.w, layer.h};
         for (const Op& op : b.ops) play(op, all);
-        layers_.finish(layer, b.hash);
+        layers_.finish(layer, b.hash, direct_ != nullptr);
     }
     layer_builds_.clear();
     SDL_SetRenderTarget(sdl_, nullptr);
@@ -670,17 +817,22 @@ void Renderer::draw_rounded(const Affine& m, float x0, float y0, float x1, float
     if (columns == 3) fill(gx[2].at, gx[3].at, ys[2], ys[1]);
 }
 
-void Renderer::draw_text(const Node& node, Vec2 size, const Text& text, const Affine& m, float alpha) {
-    if (text.content.empty() || text.color.a * alpha <= 0.0f) return;
+bool Renderer::text_style(Vec2 size, const Text& text, float alpha, TextStyle& style) const {
+    if (text.content.empty() || text.color.a * alpha <= 0.0f) return false;
     // Texts are rendered at the canvas scale alone; a node's own scale
     // stretches the texture, so scale animations do not re-render.
-    TextStyle style;
     style.size_px = int(std::lround(text.font_size * canvas_scale_));
-    if (style.size_px < 1) return;
+    if (style.size_px < 1) return false;
     style.bold = text.bold;
     style.wrap_px = text.wrap ? std::max(1, int(std::floor(size.x * canvas_scale_))) : 0;
     style.halign = text.halign;
     style.line_px = std::max(1, int(std::lround(text.line_spacing * style.size_px)));
+    return true;
+}
+
+void Renderer::draw_text(const Node& node, Vec2 size, const Text& text, const Affine& m, float alpha) {
+    TextStyle style;
+    if (!text_style(size, text, alpha, style)) return;
     TextureRef tex = texts_->text(text.content, style);
     if (!tex) return;
 
@@ -751,6 +903,10 @@ void Renderer::quad(const Affine& m, float x0, float y0, float x1, float y1, flo
         copy_scaled(m, x0, y0, x1, y1, u0 * w, v0 * h, u1 * w, v1 * h, c, offset))
         return;
     grid(m, {{x0, u0 * w}, {x1, u1 * w}}, {{y1, v0 * h}, {y0, v1 * h}}, c, offset);
+    // An opaque quad is an op of its own, so it can cover what lies under
+    // it (paint() starts there), even another copy of the same picture (a
+    // panel's background over the screen's).
+    if (batch_opaque_) end_op();
 }
 
 void Renderer::grid(const Affine& m, std::vector<GridLine> xs, std::vector<GridLine> ys, SDL_Color c,

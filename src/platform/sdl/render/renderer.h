@@ -12,6 +12,7 @@
 #include "platform/sdl/render/damage_tracker.h"
 #include "platform/sdl/render/scroll_layers.h"
 #include "platform/sdl/render/start_snapshot.h"
+#include "platform/sdl/render/still_backdrop.h"
 #include "platform/sdl/render/text_renderer.h"
 #include "platform/sdl/render/texture_cache.h"
 #include "platform/sdl/render/turned_copies.h"
@@ -87,12 +88,23 @@ public:
     }
     Color letterbox{0, 0, 0, 1};
 
+    // The surface a software renderer made with SDL_CreateSoftwareRenderer
+    // draws on (one made for a window finds the window's by itself): the
+    // renderer then blends its scroll layers there itself.
+    void set_target_surface(SDL_Surface* surface) { target_surface_ = surface; }
+
     TextureCache& textures() { return textures_; }
     TextRenderer& texts() { return *texts_; }
     TurnedCopies& turned_copies() { return turned_; }
+    const StillBackdrop& backdrop() const { return backdrop_; }
 
 private:
     void paint_letterbox();
+    // The target's pixels, when this frame may blend on them directly: the
+    // software renderer drawing on a surface of 32-bit xRGB pixels.
+    SDL_Surface* direct_surface(int target_w, int target_h) const;
+    SDL_Surface* target_surface_ = nullptr;
+    SDL_Surface* direct_ = nullptr;  // this frame's, or none
     std::optional<SDL_Rect> viewport_;
     bool letterboxed_ = false;
     // `to_canvas` and `size` are the node's local_to_canvas() and size(),
@@ -106,6 +118,13 @@ private:
     void draw_image(const Node& node, Vec2 size, const Image& image, const Affine& m, float alpha, bool pressed);
     void draw_rounded(const Affine& m, float x0, float y0, float x1, float y1, float radius, float cut, SDL_Color c);
     void draw_text(const Node& node, Vec2 size, const Text& text, const Affine& m, float alpha);
+    // The style a text is rendered in at the canvas scale; false when it
+    // draws nothing.
+    bool text_style(Vec2 size, const Text& text, float alpha, TextStyle& style) const;
+    // Asks for every picture and text a screen's first frame draws, before
+    // drawing it, so its SVGs are rasterised side by side
+    // (TextureCache::set_prefetching) while the texts are made.
+    void prefetch(const Node& node, const Affine& to_canvas, Vec2 size, float alpha);
     void push_clip(const Affine& m, float x0, float y0, float x1, float y1);
     void pop_clip();
 
@@ -172,9 +191,20 @@ private:
     void add_op(Op op);
     // Adds a rotated or scaled copy, hashed and keyed for its kept copy.
     void add_copy(Op op);
-    // Paints `area` of the current target from this frame's ops.
-    void paint(const SDL_Rect& area);
+    // Paints `area` of the current target from this frame's first `end`
+    // ops, starting from a copy of the backdrop for its first `kept` ones.
+    void paint(const SDL_Rect& area, std::size_t end, std::size_t kept);
+    // How many of this frame's first ops the backdrop stands for (0: none),
+    // painting it anew when the still part under what moves has changed.
+    std::size_t keep_backdrop();
+    // Follows how many ops at the bottom stay the same: `same` this frame,
+    // or none when `anew` (a new screen or size).
+    void track_still(std::size_t same, bool anew);
+    // The hash of this frame's first `n` ops.
+    std::uint64_t first_ops_hash(std::size_t n) const;
     void play(const Op& op, const SDL_Rect& area);
+    // A scroll layer kept in memory, blended straight onto the target.
+    void blend_layer(const ScrollLayers::Layer& layer, const Op& op, const SDL_Rect& clip);
     // (Re)makes the canvas at the output's size; true when it is new.
     bool ensure_canvas();
 
@@ -201,6 +231,15 @@ private:
     DamageTracker damage_;  // what the canvas shows
     TurnedCopies turned_;
     ScrollLayers layers_;
+    StillBackdrop backdrop_;
+    // How many ops at the bottom stayed the same since the frame before,
+    // at the last frame that changed and at the one before it; and the
+    // fewest over the last 30 to 60 frames that changed, since parts of an
+    // animation that take turns moving would otherwise have the backdrop
+    // painted again and again.
+    std::size_t still_ = 0, last_still_ = 0, low_still_ = 0, window_low_ = 0;
+    int low_frames_ = 0;  // frames of change left in this run of them
+    static constexpr int kLowStillFrames = 30;
     // Where ops may land: the output, or the window of a layer being recorded.
     SDL_Rect space_{};
     bool in_layer_ = false;

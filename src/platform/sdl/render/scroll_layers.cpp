@@ -25,6 +25,7 @@ bool ScrollLayers::begin(Layer& layer, int w, int h) {
         layer.h = layer.texture ? h : 0;
         layer.hash = 0;
         layer.parts.clear();
+        layer.pixels.clear();
         if (!layer.texture) return false;
     }
     SDL_SetRenderTarget(sdl_, layer.texture);
@@ -35,11 +36,21 @@ bool ScrollLayers::begin(Layer& layer, int w, int h) {
     return true;
 }
 
-bool ScrollLayers::finish(Layer& layer, std::uint64_t hash) {
+bool ScrollLayers::finish(Layer& layer, std::uint64_t hash, bool in_memory) {
     std::vector<Uint32> px(std::size_t(layer.w) * std::size_t(layer.h));
     bool ok = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), layer.w * 4) == 0;
     SDL_SetRenderTarget(sdl_, nullptr);
+    layer.pixels.clear();
     if (!ok) return false;
+    if (in_memory) {
+        layer.parts = visible_parts(px.data(), layer.w, layer.h, layer.w);
+        layer.pixels = std::move(px);
+        layer.hash = hash;
+        // Painted again from nothing when the contents change.
+        SDL_DestroyTexture(layer.texture);
+        layer.texture = nullptr;
+        return true;
+    }
     for (Uint32& p : px) {
         Uint32 a = p >> 24;
         if (a == 0) {

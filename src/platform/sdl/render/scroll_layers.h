@@ -15,7 +15,9 @@ namespace platform {
 // A picture is painted with SDL's blending onto transparent black, which
 // leaves colours premultiplied by their alpha; `finish()` divides them out,
 // so one ordinary blended copy puts the same colours on screen as painting
-// the contents there would (but for rounding).
+// the contents there would (but for rounding). A renderer that blends the
+// layer itself (premultiplied_blend.h) keeps the premultiplied pixels
+// instead, and no texture.
 class ScrollLayers {
 public:
     struct Layer {
@@ -30,6 +32,11 @@ public:
         // Where the picture shows anything (visible_parts.h): only these
         // are blended, not the clear space between the cards.
         std::vector<SDL_Rect> parts;
+        // The premultiplied picture, w x h, when kept in memory instead of
+        // the texture.
+        std::vector<Uint32> pixels;
+        // Whether it holds a picture in the form asked for.
+        bool ready(bool in_memory) const { return in_memory ? !pixels.empty() : texture && pixels.empty(); }
     };
     // Contents that changed at two frames in a row are drawn as usual for
     // this many frames: painting the layer each time would cost more.
@@ -46,9 +53,10 @@ public:
     // and draws into it; false when it cannot be made.
     bool begin(Layer& layer, int w, int h);
     // Reads back what was painted since begin() and keeps it straight
-    // (unpremultiplied), ready to be blended, with the parts that show;
-    // leaves the target unset.
-    bool finish(Layer& layer, std::uint64_t hash);
+    // (unpremultiplied) in the texture, ready to be blended, or with
+    // `in_memory` premultiplied in `pixels` (the texture freed); with the
+    // parts that show; leaves the target unset.
+    bool finish(Layer& layer, std::uint64_t hash, bool in_memory = false);
     // Frees the layers no draw used since the last call.
     void end_frame();
     void clear();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 #include "platform/sdl/render/svg_bands.h"
 #include "platform/sdl/render/svg_size.h"
@@ -100,10 +101,20 @@ Uint32 texture_format(bool opaque) { return opaque ? SDL_PIXELFORMAT_RGB888 : SD
 
 }  // namespace
 
+// A browser's program without threads would wait on its raster for ever:
+// it rasterises each one when it is drawn.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false;
+#else
+constexpr bool kThreads = true;
+#endif
+
 TextureCache::TextureCache(SDL_Renderer* renderer, Resources& resources)
     : renderer_(renderer), resources_(resources), store_until_(kStoreFrames) {}
 
 TextureCache::~TextureCache() {
+    for (auto& [_, job] : pending_)
+        if (SDL_Surface* s = job.get()) SDL_FreeSurface(s);
     for (auto& [_, p] : pictures_) {
         free_ref(p.fixed.tex.ref);
         for (auto& s : p.rasters) free_ref(s.tex.ref);
@@ -297,7 +308,24 @@ SpriteTexture TextureCache::from_disk(const std::string& path, RasterSize size) 
 SpriteTexture TextureCache::rasterise(Picture& p, RasterSize size) {
     SpriteTexture tex = disk_ ? from_disk(p.path, size) : SpriteTexture{};
     if (!tex) {
-        SDL_Surface* surface = rasterise_svg_in_bands(p.path, size.width, size.height);
+        const std::string job = p.path + '\n' + std::to_string(size.width) + 'x' + std::to_string(size.height);
+        SDL_Surface* surface = nullptr;
+        if (auto it = pending_.find(job); it != pending_.end()) {
+            surface = it->second.get();
+            pending_.erase(it);
+        } else {
+            if (prefetching_ && kThreads) {
+                try {
+                    pending_.emplace(job, std::async(std::launch::async, [path = p.path, size] {
+                                         return rasterise_svg_in_bands(path, size.width, size.height);
+                                     }));
+                    return {};
+                } catch (const std::system_error&) {
+                    // No thread to be had: made now, as without prefetching.
+                }
+            }
+            surface = rasterise_svg_in_bands(p.path, size.width, size.height);
+        }
         if (surface && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
             SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
             SDL_FreeSurface(surface);
@@ -396,6 +424,10 @@ void TextureCache::end_frame() {
 
 void TextureCache::release_unused() {
     free_unused_since(frame_ - 1);
+    // A raster started for the screen's first frame that it did not draw.
+    for (auto& [_, job] : pending_)
+        if (SDL_Surface* s = job.get()) SDL_FreeSurface(s);
+    pending_.clear();
     // The next screen's first rasters are worth keeping, as start-up's are.
     store_until_ = frame_ + kStoreFrames;
 }

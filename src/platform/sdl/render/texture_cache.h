@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,6 +55,12 @@ public:
     // A white square of side 2 * radius_px + 2 with round corners of that
     // radius, drawn as nine slices; the two middle rows and columns stretch.
     TextureRef rounded(int radius_px);
+
+    // While on, an SVG raster neither made yet nor on disk is started on a
+    // thread of its own and sprite() gives nothing for it; the next call
+    // for it takes the thread's result. A screen's first frame asks for all
+    // its pictures this way first, so they are rasterised side by side.
+    void set_prefetching(bool on) { prefetching_ = on; }
 
     // Keeps SVG rasters in `dir` across runs too; empty turns that off.
     void use_disk_cache(std::string dir);
@@ -122,6 +129,9 @@ private:
     std::unordered_map<std::string, Picture, StringKeyHash, StringKeyEqual> pictures_;
     std::unordered_map<const PixelImage*, Runtime> runtime_;
     std::unordered_map<int, Sized> rounded_;
+    bool prefetching_ = false;
+    // Rasters under way, by path and size.
+    std::unordered_map<std::string, std::future<SDL_Surface*>> pending_;
 };
 
 }  // namespace platform

@@ -89,9 +89,12 @@ TEST_F(TeclasMeditacion, SpaceAndThePlayPauseMediaKeyPlayAndPauseInThePlayerOnly
 }
 
 TEST_F(TeclasMeditacion, TabAndReturnOpenAThemeAndStartItsMeditation) {
-    // The first control of the list screen is its back control; the themes follow.
+    // The first controls of the list screen are its header's, the back
+    // control and the timer; the themes follow.
     Tecla(Key::FocusNext);
     EXPECT_EQ(tb.engine.keyboard().focused(), &Nodo("PanelTemas/BtnRegresar"));
+    Tecla(Key::FocusNext);
+    EXPECT_EQ(tb.engine.keyboard().focused(), &Nodo("PanelTemas/BtnTemporizador"));
     Tecla(Key::FocusNext);
     EXPECT_EQ(tb.engine.keyboard().focused(), &Nodo("PanelTemas/Scroll/Contenedor/Tema0"));
     Tecla(Key::Activate);

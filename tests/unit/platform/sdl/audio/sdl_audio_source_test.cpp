@@ -91,6 +91,29 @@ TEST_F(SdlAudioSourceTest, LoopsWithoutStopping) {
     EXPECT_GE(wraps, 2);
 }
 
+// A bell: played once, it stops at its end, rewound, and plays again from
+// the start when asked.
+TEST_F(SdlAudioSourceTest, NotLoopingItStopsRewoundAtItsEnd) {
+    ASSERT_TRUE(source->load("fondo_corto.wav"));
+    ASSERT_NEAR(source->length(), 0.5, 0.01);
+    source->set_loop(false);
+    source->play();
+    run_for(0.2);
+    EXPECT_TRUE(source->is_playing());
+    run_until([&] { return !source->is_playing(); }, 1.5);
+    EXPECT_FALSE(source->is_playing());
+    EXPECT_EQ(source->position(), 0.0);
+    run_for(0.3);
+    EXPECT_EQ(source->position(), 0.0) << "it stays where it stopped";
+
+    source->play();
+    run_for(0.1);
+    EXPECT_TRUE(source->is_playing());
+    source->set_loop(true);
+    run_for(0.9);
+    EXPECT_TRUE(source->is_playing()) << "looping again, it goes round";
+}
+
 TEST_F(SdlAudioSourceTest, RefusesNamesOutsideItsFoldersAndBrokenClips) {
     const std::string hostile[] = {
         "../fondo_2s.ogg",  // exists one level up

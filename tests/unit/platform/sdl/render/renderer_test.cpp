@@ -895,6 +895,47 @@ INSTANTIATE_TEST_SUITE_P(
                   935, 915}),
     [](const ::testing::TestParamInfo<UnderCase>& i) { return std::string(i.param.name); });
 
+TEST_F(RendererTest, AScreensFirstFrameShowsEveryPictureItRasterisedSideBySide) {
+    // Each screen's first frame asks for its pictures before drawing them,
+    // so the SVGs are rasterised on threads of their own at once; the frame
+    // itself must still show every one of them, at its size (a stretched
+    // one too, and those inside a scroll view), and a picture that cannot
+    // be read holds up none of the others.
+    std::ofstream(dir / "img" / "red.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                                              "<rect width='10' height='10' fill='#ff0000'/></svg>";
+    std::ofstream(dir / "img" / "ring.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'>"
+           "<circle cx='20' cy='20' r='12' fill='none' stroke='#40c0ff' stroke-width='5'/></svg>";
+    std::ofstream(dir / "img" / "broken.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect";
+    std::ofstream(dir / "img" / "green.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                                                "<rect width='10' height='10' fill='#00ff00'/></svg>";
+    tb.engine.register_screen("Next", [](Node& root) {
+        box(root, "Green", 960, 960, 1920, 1920)->add<Image>(Sprite::named("img/green.svg"));
+    });
+    draw([](Node& root) {
+        box(root, "Wide", 960, 1700, 1800, 300)->add<Image>(Sprite::named("img/red.svg"));
+        box(root, "Broken", 960, 960, 400, 400)->add<Image>(Sprite::named("img/broken.svg"));
+        Node* view = box(root, "View", 960, 600, 1800, 800);
+        Node* content = view->add_child("Content");
+        content->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, 0, 1800, 1600);
+        box(*content, "Ring", 900, 1200, 800, 800)->add<Image>(Sprite::named("img/ring.svg"));
+        view->add<ScrollView>().content = content;
+    });
+    auto [wx, wy] = px(960, 1700);
+    EXPECT_RGB(at(wx, wy), 255, 0, 0);
+    auto [ex, ey] = px(1800, 1700);  // the stretched picture reaches its ends
+    EXPECT_RGB(at(ex, ey), 255, 0, 0);
+    auto [rx, ry] = px(960 + 240, 600);  // on the ring, 12 of its 40 units right of its centre
+    EXPECT_RGB(at(rx, ry), 0x40, 0xc0, 0xff);
+    auto [bx, by] = px(960, 960);
+    EXPECT_RGB(at(bx, by), 0, 0, 0);
+    // The next screen's first frame, too.
+    tb.engine.load_screen("Next");
+    tb.step();
+    ASSERT_TRUE(renderer->draw(tb.engine));
+    EXPECT_RGB(at(bx, by), 0, 255, 0);
+}
+
 TEST_F(RendererTest, AWarmStartDrawsFromTheDiskCacheWhatAColdOneRendered) {
     // Pictures and texts of the first frames are kept on disk; the next run
     // reads them back, with what was learned of their pixels (which part
@@ -1177,8 +1218,11 @@ TEST_F(RendererTest, AFastTurnReusesAFewKeptCopiesAndSettlesOnTheExactAngle) {
 
 namespace {
 
-// The kept target against a renderer painting the same scene from nothing.
-int pixels_unlike_a_fresh_repaint(Engine& engine, Resources& pictures, Color background, const SDL_Surface* kept) {
+// The kept target against a renderer painting the same scene from nothing,
+// blending its layers itself when `on_surface`: the pixels whose channels
+// differ by more than `tolerance`.
+int pixels_unlike_a_fresh_repaint(Engine& engine, Resources& pictures, Color background, const SDL_Surface* kept,
+                                  bool on_surface = false, int tolerance = 0) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kept->w, kept->h, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
     int wrong = -1;
@@ -1187,10 +1231,16 @@ int pixels_unlike_a_fresh_repaint(Engine& engine, Resources& pictures, Color bac
         auto fresh = Renderer::create(sdl, pictures, error);
         if (fresh) {
             fresh->background = background;
+            if (on_surface) fresh->set_target_surface(s);
             fresh->draw(engine);
             std::vector<Uint32> a = pixels_of(kept), b = pixels_of(s);
             wrong = 0;
-            for (std::size_t i = 0; i < a.size(); ++i) wrong += a[i] != b[i];
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                int most = 0;
+                for (int shift : {0, 8, 16})
+                    most = std::max(most, std::abs(int(a[i] >> shift & 255) - int(b[i] >> shift & 255)));
+                wrong += most > tolerance;
+            }
         }
     }
     SDL_DestroyRenderer(sdl);
@@ -1198,13 +1248,29 @@ int pixels_unlike_a_fresh_repaint(Engine& engine, Resources& pictures, Color bac
     return wrong;
 }
 
+// Where a scroll layer is kept: in a texture SDL blends, or in memory,
+// blended onto the target's surface by the renderer itself.
+class ScrollLayerKept : public RendererTest, public ::testing::WithParamInterface<bool> {};
+
 }  // namespace
 
-TEST_F(RendererTest, AScrolledListIsOneKeptLayerThatFollowsItsCards) {
+TEST_P(ScrollLayerKept, AScrolledListIsOneKeptLayerThatFollowsItsCards) {
     // Translucent rounded cards with texts over bands of colour that do not
     // move: each frame of a scroll, and after a card's text changes, equals
     // a full repaint, and nothing of the list shows outside its viewport.
+    // Blended by the renderer, it looks as SDL's blend of the layer does,
+    // but for rounding (at faint edges SDL's straight colours are coarse).
+    const bool on_surface = GetParam();
     renderer->background = Color::rgb(0x281e50);
+    if (on_surface) renderer->set_target_surface(surface);
+    auto unlike_a_repaint = [&] {
+        int wrong = pixels_unlike_a_fresh_repaint(tb.engine, *resources, renderer->background, surface, on_surface);
+        if (on_surface) {
+            EXPECT_EQ(pixels_unlike_a_fresh_repaint(tb.engine, *resources, renderer->background, surface, false, 3), 0)
+                << "unlike SDL's blend";
+        }
+        return wrong;
+    };
     Node* scene = nullptr;
     draw([&](Node& root) {
         scene = &root;
@@ -1234,7 +1300,7 @@ TEST_F(RendererTest, AScrolledListIsOneKeptLayerThatFollowsItsCards) {
         scroll->set_normalized_position({0, y});
         tb.step();
         ASSERT_TRUE(renderer->draw(tb.engine));
-        EXPECT_EQ(pixels_unlike_a_fresh_repaint(tb.engine, *resources, renderer->background, surface), 0);
+        EXPECT_EQ(unlike_a_repaint(), 0);
         // Just outside the viewport only the bands show; just inside, a card
         // may.
         for (int x = left; x < right; x += 7) {
@@ -1249,10 +1315,146 @@ TEST_F(RendererTest, AScrolledListIsOneKeptLayerThatFollowsItsCards) {
     tb.step();
     ASSERT_TRUE(renderer->draw(tb.engine));
     EXPECT_TRUE(pixels_of(surface) != before) << "the new text does not show";
-    EXPECT_EQ(pixels_unlike_a_fresh_repaint(tb.engine, *resources, renderer->background, surface), 0);
+    EXPECT_EQ(unlike_a_repaint(), 0);
     // And scrolled on, it stays changed.
     scroll->set_normalized_position({0, 0.6f});
     tb.step();
     ASSERT_TRUE(renderer->draw(tb.engine));
-    EXPECT_EQ(pixels_unlike_a_fresh_repaint(tb.engine, *resources, renderer->background, surface), 0);
+    EXPECT_EQ(unlike_a_repaint(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Where, ScrollLayerKept, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "InMemory" : "InATexture"; });
+
+namespace {
+
+// Two renderers of one scene on targets alike: the kept one paints only what
+// changed, the other everything at every frame.
+class KeptAndFull {
+public:
+    KeptAndFull(Resources& pictures, int w, int h) {
+        for (int i = 0; i < 2; ++i) {
+            surfaces_[i] = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            sdl_[i] = SDL_CreateSoftwareRenderer(surfaces_[i]);
+            std::string error;
+            renderers_[i] = Renderer::create(sdl_[i], pictures, error);
+            if (renderers_[i]) renderers_[i]->background = Color::rgb(0x281e50);
+        }
+    }
+    ~KeptAndFull() {
+        for (int i = 0; i < 2; ++i) {
+            renderers_[i].reset();
+            SDL_DestroyRenderer(sdl_[i]);
+            SDL_FreeSurface(surfaces_[i]);
+        }
+    }
+    bool ok() const { return renderers_[0] && renderers_[1]; }
+    Renderer& kept() { return *renderers_[0]; }
+    void set_viewport(std::optional<SDL_Rect> v) {
+        for (auto& r : renderers_) r->set_viewport(v);
+    }
+    // Draws a frame on both; whether the kept one presented anything.
+    bool draw(Engine& engine) {
+        bool drew = renderers_[0]->draw(engine);
+        renderers_[1]->invalidate();
+        renderers_[1]->draw(engine);
+        return drew;
+    }
+    int pixels_unlike() const {
+        std::vector<Uint32> a = pixels_of(surfaces_[0]), b = pixels_of(surfaces_[1]);
+        int wrong = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) wrong += a[i] != b[i];
+        return wrong;
+    }
+
+private:
+    SDL_Surface* surfaces_[2]{};
+    SDL_Renderer* sdl_[2]{};
+    std::unique_ptr<Renderer> renderers_[2];
+};
+
+void write_leaf_svg(const std::filesystem::path& path) {
+    std::ofstream(path) << "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='90'>"
+                           "<ellipse cx='30' cy='45' rx='26' ry='40' fill='#f0c060'/>"
+                           "<rect x='24' y='10' width='12' height='70' fill='#3070d0' opacity='0.6'/></svg>";
+}
+
+}  // namespace
+
+TEST_F(RendererTest, WhatLiesStillUnderATurningPictureIsPaintedOnceAndCopied) {
+    // A leaf turning fast, then slowly, over a background, a translucent
+    // glow and a card, under a label: after a while what lies under the
+    // leaf is one kept picture, painted once, and every frame equals a full
+    // repaint. A frame where nothing moved presents nothing; at a new size
+    // the kept picture is painted anew.
+    write_leaf_svg(dir / "img" / "leaf.svg");
+    KeptAndFull pair(*resources, kSide, kSide);
+    ASSERT_TRUE(pair.ok());
+    Node* leaf = nullptr;
+    tb.engine.register_screen("S", [&](Node& root) {
+        box(root, "Back", 960, 960, 1920, 1920)->add<Image>(Sprite::named("img/leaf.svg"));
+        box(root, "Glow", 960, 960, 1500, 1500)->add<Image>(Color{1, 0.9f, 0.6f, 0.4f}, 700);
+        box(root, "Card", 700, 1200, 900, 500)->add<Image>(Color{0.3f, 0.25f, 0.6f, 0.8f}, 80);
+        leaf = box(root, "Leaf", 960, 960, 700, 1050);
+        leaf->add<Image>(Sprite::named("img/leaf.svg"));
+        box(root, "Label", 960, 300, 1400, 260)->add<Text>("Hola", 160, Color{1, 1, 1, 1});
+    });
+    tb.engine.load_screen("S");
+    tb.step();
+    ASSERT_TRUE(pair.draw(tb.engine));
+    auto turn = [&](int frames, float degrees) {
+        for (int frame = 0; frame < frames; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame) + " of turns by " + std::to_string(degrees));
+            leaf->rect.rotation.z = std::fmod(leaf->rect.rotation.z + degrees, 360.0f);
+            tb.step();
+            ASSERT_TRUE(pair.draw(tb.engine));
+            ASSERT_EQ(pair.pixels_unlike(), 0);
+        }
+    };
+    turn(40, -47.3f);
+    turn(20, -3.1f);
+    EXPECT_EQ(pair.kept().backdrop().paints(), 1);
+    // The background, the glow and the card; not the leaf nor the label.
+    EXPECT_GE(pair.kept().backdrop().count(), 3u);
+
+    tb.step();
+    EXPECT_FALSE(pair.kept().draw(tb.engine));
+    EXPECT_EQ(pair.kept().backdrop().paints(), 1);
+
+    tb.engine.set_screen_size(150, kSide);
+    pair.set_viewport(SDL_Rect{21, 0, 150, kSide});
+    turn(40, 5.2f);
+    EXPECT_EQ(pair.kept().backdrop().paints(), 2);
+}
+
+TEST_F(RendererTest, PartsTakingTurnsToMoveLeaveTheKeptPictureAlone) {
+    // Two leaves over a background and a glow, the lower one moving now and
+    // then, the upper one at every other frame: what lies under the lower
+    // one is kept once, not painted again each time the lowest change moves.
+    write_leaf_svg(dir / "img" / "leaf.svg");
+    KeptAndFull pair(*resources, kSide, kSide);
+    ASSERT_TRUE(pair.ok());
+    Node *low = nullptr, *high = nullptr;
+    tb.engine.register_screen("S", [&](Node& root) {
+        box(root, "Back", 960, 960, 1920, 1920)->add<Image>(Color::rgb(0x3a2f6b));
+        box(root, "Glow", 960, 960, 1500, 1500)->add<Image>(Color{1, 0.9f, 0.6f, 0.4f}, 700);
+        low = box(root, "Low", 600, 900, 500, 750);
+        low->add<Image>(Sprite::named("img/leaf.svg"));
+        box(root, "Card", 1300, 1200, 600, 400)->add<Image>(Color{0.3f, 0.25f, 0.6f, 0.8f}, 80);
+        high = box(root, "High", 1300, 900, 500, 750);
+        high->add<Image>(Sprite::named("img/leaf.svg"));
+    });
+    tb.engine.load_screen("S");
+    tb.step();
+    ASSERT_TRUE(pair.draw(tb.engine));
+    for (int frame = 0; frame < 90; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        Node* moving = frame % 7 == 0 ? low : high;
+        moving->rect.anchored_position.y += frame % 2 ? 20.0f : -20.0f;
+        tb.step();
+        ASSERT_TRUE(pair.draw(tb.engine));
+        ASSERT_EQ(pair.pixels_unlike(), 0);
+    }
+    EXPECT_GE(pair.kept().backdrop().paints(), 1);
+    EXPECT_LE(pair.kept().backdrop().paints(), 2);
 }

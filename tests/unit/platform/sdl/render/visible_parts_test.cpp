@@ -18,7 +18,7 @@ struct Picture {
 
 class VisibleParts : public ::testing::TestWithParam<Picture> {};
 
-TEST_P(VisibleParts, CoverEveryVisiblePixelAndSkipClearBands) {
+TEST_P(VisibleParts, CoverEveryVisiblePixelAndSkipClearBandsAndGaps) {
     const Picture& p = GetParam();
     const int pitch = p.w + 3;  // rows wider than the picture
     std::vector<Uint32> px(std::size_t(pitch) * std::size_t(p.h), 0x00ffffffu);
@@ -40,7 +40,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // A last band shorter than the others.
                       Picture{"short_end", 20, 21, 8, {{5, 18, 1, 1}}, {{5, 16, 1, 5}}},
                       // Bands of other widths stay apart.
-                      Picture{"widening", 30, 16, 8, {{10, 2, 2, 2}, {0, 9, 30, 1}}, {{10, 0, 2, 8}, {0, 8, 30, 8}}}),
+                      Picture{"widening", 30, 16, 8, {{10, 2, 2, 2}, {0, 9, 30, 1}}, {{10, 0, 2, 8}, {0, 8, 30, 8}}},
+                      // A ring's sides: a clear gap of a band or more between them is left out.
+                      Picture{"ring_sides", 64, 16, 8, {{2, 0, 4, 16}, {50, 3, 6, 13}}, {{2, 0, 4, 16}, {50, 0, 6, 16}}},
+                      // A narrower gap is blended with what lies either side.
+                      Picture{"narrow_gap", 40, 8, 8, {{2, 0, 4, 8}, {13, 4, 4, 1}}, {{2, 0, 15, 8}}},
+                      // Runs go on down, or end, each by itself.
+                      Picture{"runs_part_ways", 40, 24, 8, {{0, 0, 4, 10}, {30, 0, 4, 24}},
+                              {{0, 0, 4, 16}, {30, 0, 4, 24}}}),
     [](const auto& picture) { return std::string(picture.param.name); });
 
 }  // namespace

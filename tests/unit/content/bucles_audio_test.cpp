@@ -13,13 +13,26 @@
 
 namespace {
 
-// The menus' background music, rendered at build time: it loops forever, so
-// its end must run into its start with no fade and no jump.
-class FondoMusicaTest : public ::testing::Test {
+// The clips rendered at build time that loop forever: the menus' music and
+// the timer's ambient sound. Each end must run into its start with no fade
+// and no jump.
+struct Bucle {
+    const char* archivo;
+    double minimo, maximo;  // seconds
+};
+
+class BuclesAudioTest : public ::testing::TestWithParam<Bucle> {
 protected:
-    // Decoded once: the two sides at the output's rate.
-    static void SetUpTestSuite() {
-        std::filesystem::path file = std::filesystem::path(VELUNORA_MEDIA_DIR) / "audio" / "fondo_musica.ogg";
+    // Decoded once per clip: the two sides at the output's rate.
+    void SetUp() override {
+        if (GetParam().archivo != decodificado) Decodificar(GetParam().archivo);
+        if (!problem.empty()) GTEST_SKIP() << problem;
+    }
+    static void Decodificar(const std::string& nombre) {
+        decodificado = nombre;
+        problem.clear();
+        for (auto& x : side) x = {};
+        std::filesystem::path file = std::filesystem::path(VELUNORA_MEDIA_DIR) / "audio" / nombre;
         if (!std::filesystem::exists(file)) {
             problem = file.string() + " is not built";
             return;
@@ -43,9 +56,7 @@ protected:
     }
     static void TearDownTestSuite() {
         for (auto& x : side) x = {};
-    }
-    void SetUp() override {
-        if (!problem.empty()) GTEST_SKIP() << problem;
+        decodificado.clear();
     }
 
     static double rms(const std::vector<Sint16>& x, std::size_t from, std::size_t to) {
@@ -54,15 +65,16 @@ protected:
         return std::sqrt(sum / double(to - from));
     }
 
+    static inline std::string decodificado;
     static inline std::string problem;
     static inline int rate = 0;
     static inline std::vector<Sint16> side[2];
 };
 
-TEST_F(FondoMusicaTest, LastsOneToTwoMinutesAtAComfortableLevel) {
+TEST_P(BuclesAudioTest, LastsAsLongAsItShouldAtAComfortableLevel) {
     double seconds = double(side[0].size()) / rate;
-    EXPECT_GE(seconds, 60.0);
-    EXPECT_LE(seconds, 120.0);
+    EXPECT_GE(seconds, GetParam().minimo);
+    EXPECT_LE(seconds, GetParam().maximo);
     for (const auto& x : side) {
         int peak = 0;
         for (Sint16 v : x) peak = std::max(peak, std::abs(int(v)));
@@ -71,7 +83,7 @@ TEST_F(FondoMusicaTest, LastsOneToTwoMinutesAtAComfortableLevel) {
     }
 }
 
-TEST_F(FondoMusicaTest, EndFlowsIntoTheStart) {
+TEST_P(BuclesAudioTest, EndFlowsIntoTheStart) {
     const std::size_t half_second = rate / 2;
     for (const auto& x : side) {
         std::size_t n = x.size();
@@ -87,5 +99,13 @@ TEST_F(FondoMusicaTest, EndFlowsIntoTheStart) {
         EXPECT_LE(std::abs(x[0] - x[n - 1]), usual);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Contenido, BuclesAudioTest,
+                         ::testing::Values(Bucle{"fondo_musica.ogg", 60, 120},
+                                           Bucle{"ambiente_temporizador.ogg", 30, 120}),
+                         [](const ::testing::TestParamInfo<Bucle>& i) {
+                             std::string n = i.param.archivo;
+                             return n.substr(0, n.find('.'));
+                         });
 
 }  // namespace

@@ -1,0 +1,35 @@
+#include "platform/sdl/render/still_backdrop.h"
+
+namespace platform {
+
+bool StillBackdrop::begin(int w, int h, Uint32 format) {
+    count_ = 0;
+    if (!texture_ || w != w_ || h != h_ || format != format_) {
+        clear();
+        texture_ = SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!texture_) return false;
+        w_ = w;
+        h_ = h;
+        format_ = format;
+        // Copied over what lies under it, never blended.
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    }
+    SDL_SetRenderTarget(sdl_, texture_);
+    return true;
+}
+
+void StillBackdrop::finish(std::size_t count, std::uint64_t hash) {
+    SDL_SetRenderTarget(sdl_, nullptr);
+    count_ = count;
+    hash_ = hash;
+    ++paints_;
+}
+
+void StillBackdrop::clear() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    w_ = h_ = 0;
+    count_ = 0;
+}
+
+}  // namespace platform
