@@ -28,6 +28,7 @@ public:
         platform::Services& s = platform::services();
         s.engine = &engine;
         s.preferences = &preferences_;
+        s.sessions = &preferences_;
         s.credentials = &credentials_;
         s.clock = &clock_;
         s.system = &system_;
@@ -48,6 +49,8 @@ public:
     AppServices& operator=(const AppServices&) = delete;
 
     platform::Resources& resources() { return resources_; }
+    // The throwaway data folder, with preferences.db in it.
+    const std::string& dir() const { return dir_; }
 
     platform::Engine engine;
 

@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
     platform::Services& s = platform::services();
     s.engine = &engine;
     s.preferences = &preferences;
+    s.sessions = &preferences;
     s.credentials = &credentials;
     s.clock = &clock;
     s.system = &system;

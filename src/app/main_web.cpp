@@ -94,6 +94,7 @@ int main() {
     platform::Services& s = platform::services();
     s.engine = &run->engine;
     s.preferences = &run->preferences;
+    s.sessions = &run->preferences;
     s.credentials = &run->credentials;
     s.clock = &run->clock;
     s.system = &run->system;

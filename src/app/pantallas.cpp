@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "screens/account/layout_registro_tutorial.h"
+#include "screens/journal/layout_diario.h"
 #include "screens/levels/layout_niveles.h"
 #include "screens/meditation/layout_menu_meditaciones.h"
 #include "screens/meditation/layout_panel_temas.h"
@@ -17,6 +18,7 @@ void RegistrarPantallas(platform::Engine& engine) {
     engine.register_screen(kPantallaInicial, ConstruirSplash);
     engine.register_screen("RegistroTutorial", ConstruirRegistroTutorial);
     engine.register_screen("MainMenu", ConstruirMainMenu);
+    engine.register_screen("Diario", ConstruirDiario);
     RegistrarPlantillasMeditacion(engine);
     engine.register_screen("MenuMeditaciones", ConstruirMenuMeditaciones);
     engine.register_screen("MensajeAngelical", ConstruirMensajeAngelical);

@@ -85,6 +85,39 @@ void CacheAudio::Borrar(const std::string& nombre) {
     if (!ruta.empty()) ::unlink(ruta.c_str());
 }
 
+namespace {
+
+// The file, its part and the part's validator: everything a name stands for.
+std::vector<std::string> RutasDe(const std::string& ruta) {
+    const std::string parte = ruta + platform::AtomicFile::kPartSuffix;
+    return {ruta, parte, parte + platform::HttpRequest::kResumeSuffix};
+}
+
+}  // namespace
+
+std::int64_t CacheAudio::Tamano(const std::string& nombre) {
+    const std::string ruta = Ruta(nombre);
+    if (ruta.empty()) return 0;
+    std::int64_t total = 0;
+    for (const std::string& r : RutasDe(ruta)) {
+        struct stat st;
+        if (::lstat(r.c_str(), &st) == 0 && S_ISREG(st.st_mode)) total += std::int64_t(st.st_size);
+    }
+    return total;
+}
+
+std::int64_t CacheAudio::BorrarConTemporales(const std::string& nombre) {
+    const std::string ruta = Ruta(nombre);
+    if (ruta.empty()) return 0;
+    std::int64_t liberado = 0;
+    for (const std::string& r : RutasDe(ruta)) {
+        struct stat st;
+        if (::lstat(r.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(r.c_str()) == 0) liberado += std::int64_t(st.st_size);
+    }
+    return liberado;
+}
+
 int CacheAudio::BarrerTemporales() {
     namespace fs = std::filesystem;
     const std::string& carpeta = platform::services().settings.data_dir;

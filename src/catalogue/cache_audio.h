@@ -29,6 +29,13 @@ public:
     // Removes a cached file that cannot be used.
     static void Borrar(const std::string& nombre);
 
+    // Bytes on disk under that name: the file, and what a download of it
+    // has received so far (its part and the part's validator).
+    static std::int64_t Tamano(const std::string& nombre);
+    // Removes the file with its part and validator, freeing what Tamano
+    // counts. Returns the bytes freed.
+    static std::int64_t BorrarConTemporales(const std::string& nombre);
+
     // Removes what interrupted writes and downloads left in the data folder
     // and nothing can use any more: parts without the validator to resume
     // them, parts older than a week, and the temporary files of earlier

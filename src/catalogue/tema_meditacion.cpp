@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "catalogue/cache_audio.h"
 #include "catalogue/conversion_json.h"
 #include "platform/log.h"
 #include "platform/preference_store.h"
@@ -68,6 +69,24 @@ int TemaMeditacion::CargarAudios() {
 
 void TemaMeditacion::LiberarAudios() {
     for (Meditacion& m : meditaciones) m.LiberarAudio();
+}
+
+std::int64_t TemaMeditacion::TamanoDescargado() const {
+    std::int64_t total = 0;
+    for (const Meditacion& m : meditaciones) total += CacheAudio::Tamano(m.nombreAudioFile());
+    return total;
+}
+
+std::int64_t TemaMeditacion::BorrarDescarga() {
+    CancelarDescarga();
+    LiberarAudios();
+    std::int64_t liberado = 0;
+    for (Meditacion& m : meditaciones) {
+        liberado += CacheAudio::BorrarConTemporales(m.nombreAudioFile());
+        m.setUrlAudioAnterior("");
+    }
+    setDescargado(false);
+    return liberado;
 }
 
 void TemaMeditacion::DescargarAudios(std::function<void(int, int)> onProgresoDescargaTotal,

@@ -63,6 +63,13 @@ public:
     // Returns how many cached files could not be opened (and were removed).
     int CargarAudios();
     void LiberarAudios();
+    // Bytes the theme's audio takes in the data folder, downloads under way
+    // included.
+    std::int64_t TamanoDescargado() const;
+    // Frees that space: the tracks are released, every file of the theme
+    // goes with the addresses it came from, and the theme offers its
+    // download again. Returns the bytes freed.
+    std::int64_t BorrarDescarga();
 
     // Downloads, one after another, every file that needs it, keeping the
     // screen awake meanwhile. onProgresoDescargaTotal gets (0, n) as the

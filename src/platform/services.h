@@ -6,6 +6,7 @@ namespace platform {
 
 class Engine;
 class PreferenceStore;
+class SessionLog;
 class CredentialStore;
 class Clock;
 class System;
@@ -33,6 +34,8 @@ struct Settings {
 struct Services {
     Engine* engine = nullptr;
     PreferenceStore* preferences = nullptr;
+    // The practice sessions, kept beside the preferences.
+    SessionLog* sessions = nullptr;
     CredentialStore* credentials = nullptr;
     Clock* clock = nullptr;
     System* system = nullptr;

@@ -36,6 +36,8 @@ void ControladorMainMenu::OnBtnMsjAngelical() { platform::engine().load_screen("
 void ControladorMainMenu::OnBtnNivel() { platform::engine().load_screen("Niveles"); }
 void ControladorMainMenu::OnBtnOpciones() { platform::engine().load_screen("MenuOpciones"); }
 
+void ControladorMainMenu::OnBtnDiario() { platform::engine().load_screen("Diario"); }
+
 void ControladorMainMenu::OnBtnAudio() {
     DatosJuego::setAudioPrendido(!DatosJuego::audioPrendido());
     AudioBackground::setMute(!DatosJuego::audioPrendido());

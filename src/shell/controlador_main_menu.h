@@ -38,6 +38,8 @@ public:
     void OnBtnNivel();
     void OnBtnOpciones();
     void OnBtnAudio();
+    // The practice journal.
+    void OnBtnDiario();
     void OnBtnAngel();
     void OnAnimationComplete(const std::string& type, const platform::AnimationEvent& eventObject);
 

@@ -74,6 +74,10 @@ void ConstruirMainMenu(Node& raiz) {
     c.audioOn = Sprite::named("img/icon_sonido_on.svg");
     c.audioOff = Sprite::named("img/icon_sonido_off.svg");
 
+    // The practice journal, beside the sound.
+    estilo::BotonIcono(raiz, "BtnDiario", "img/icon_diario.svg",
+                       Rect::at({0.5f, 1}, {1, 1}, kMitad - 124 - 28, -64, 124, 124), [&c] { c.OnBtnDiario(); });
+
     // Level and its progress.
     Node* nivel = Tarjeta(raiz, "PanelNivel", Rect::at({0.5f, 1}, {0.5f, 1}, 0, -224, 2 * kMitad, 200), kPanel, 44);
     estilo::Etiqueta(*nivel, "EtiquetaNivel", "Nivel", Rect::at({0, 0.5f}, {0, 0.5f}, 28, 50, 170, 50), 38,

@@ -12,6 +12,7 @@ TestBackend::TestBackend(float dt) : resources(VELUNORA_CONTENT_DIR), frame_time
     Services s;
     s.engine = &engine;
     s.preferences = &preferences;
+    s.sessions = &sessions;
     s.credentials = &credentials;
     s.clock = &clock;
     s.system = &system;

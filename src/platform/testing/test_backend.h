@@ -7,6 +7,7 @@
 #include "platform/engine/engine.h"
 #include "platform/file_resources.h"
 #include "platform/services.h"
+#include "platform/sqlite/session_table.h"
 #include "platform/system.h"
 #include "platform/testing/fake_audio_source.h"
 #include "platform/testing/fake_media_session.h"
@@ -70,6 +71,8 @@ public:
 
     Engine engine;
     MemoryPreferenceStore preferences;
+    // SQLite in memory: the same tables and sums as the real stores.
+    SessionTable sessions{nullptr};
     MemoryCredentialStore credentials;
     FakeClock clock;
     FakeSystem system;

@@ -21,14 +21,16 @@ constexpr const char* kSelectAll = "SELECT key, int_value, text_value FROM prefe
 WebPreferenceStore::WebPreferenceStore(std::string path) : path_(std::move(path)) {
     if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
         sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK || !SessionTable::migrate(db_)) {
         warn("preferences: cannot open " + path_ + (db_ ? std::string(": ") + sqlite3_errmsg(db_) : "") +
              "; kept for this session only");
         sqlite3_close(db_);
         db_ = nullptr;
         failed_ = true;
+        sessions_ = std::make_unique<SessionTable>(nullptr);
         return;
     }
+    sessions_ = std::make_unique<SessionTable>(db_);
     SqliteStatement select(db_, kSelectAll);
     while (select && select.step() == SqliteStatement::Step::Row) {
         std::string key = select.column_text(0);
@@ -41,6 +43,7 @@ WebPreferenceStore::WebPreferenceStore(std::string path) : path_(std::move(path)
 
 WebPreferenceStore::~WebPreferenceStore() {
     flush();
+    sessions_.reset();
     sqlite3_close(db_);
 }
 
@@ -104,6 +107,13 @@ void WebPreferenceStore::flush() {
     if (!dirty_) return;
     dirty_ = false;
     sync_data_folder();
+}
+
+bool WebPreferenceStore::add(const LoggedSession& session) {
+    const bool added = sessions_->add(session);
+    // The next flush hands the file to IndexedDB.
+    if (added && !sessions_->in_memory()) dirty_ = true;
+    return added;
 }
 
 PreferenceStatus WebPreferenceStore::status() { return {false, !failed_}; }

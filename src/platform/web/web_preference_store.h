@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 
 #include "platform/preference_store.h"
+#include "platform/sqlite/session_table.h"
 
 struct sqlite3;
 
@@ -16,7 +18,8 @@ namespace platform {
 // memory (no write-ahead log, which needs shared memory the browser has not),
 // and flush() hands the changes of a frame to IndexedDB. Values are read from
 // a copy loaded at open. Without a file it keeps values for the session.
-class WebPreferenceStore : public PreferenceStore {
+// The practice sessions are a table of the same file (SessionTable).
+class WebPreferenceStore : public PreferenceStore, public SessionLog {
 public:
     explicit WebPreferenceStore(std::string path);
     ~WebPreferenceStore() override;
@@ -32,6 +35,12 @@ public:
     void save() override;
     PreferenceStatus status() override;
 
+    bool add(const LoggedSession& session) override;
+    SessionTotals totals(int today, int week_start) override { return sessions_->totals(today, week_start); }
+    std::vector<DayRun> runs() override { return sessions_->runs(); }
+    std::vector<int> days_between(int first, int last) override { return sessions_->days_between(first, last); }
+    std::vector<LoggedSession> latest(int count) override { return sessions_->latest(count); }
+
     // Writes what changed to IndexedDB, if anything did.
     void flush();
 
@@ -42,6 +51,7 @@ private:
     std::string path_;
     sqlite3* db_ = nullptr;
     std::map<std::string, Value> values_;
+    std::unique_ptr<SessionTable> sessions_;
     bool dirty_ = false;
     bool failed_ = false;
 };

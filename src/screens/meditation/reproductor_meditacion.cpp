@@ -18,6 +18,7 @@
 #include "screens/meditation/controlador_meditaciones.h"
 #include "screens/meditation/menu_meditaciones.h"
 #include "state/datos_juego.h"
+#include "state/diario_practica.h"
 #include "state/experiencia.h"
 #include "ui/util_ui.h"
 
@@ -38,6 +39,7 @@ void ReproductorMeditacion::start() {
 void ReproductorMeditacion::update() {
     if (!tocandoAudio) return;
     const float p = Reproducido();
+    AcumularEscucha(p);
     MostrarTiempo(p);
     PublicarSesion(p);
     if (int s = int(p); s / kCadaSegundos != guardado_ / kCadaSegundos) GuardarPosicion(s);
@@ -70,6 +72,8 @@ void ReproductorMeditacion::Mostrar(TemaMeditacion* pTema, const Meditacion* pMe
 
     audioId = meditacion.audioId;
     if (platform::MusicPlayer* musica = Musica()) musica->seek(audioId, 0);
+    escuchado_ = 0;
+    ultimaPosicion_ = 0;
     duracion = meditacion.audioDuracion;
     if (tiempoTranscurrido) tiempoTranscurrido->content = UtilUI::FormatearTiempo(duracion);
     if (sliderBuscar) sliderBuscar->set_value_without_notify(0);
@@ -107,6 +111,8 @@ void ReproductorMeditacion::OnPlayPauseClick() {
         if (sliderVolumen) musica->set_volume(audioId, sliderVolumen->value(), -1.0f);
     }
     MostrarImagen(tocandoAudio ? spPlay : spPause);
+    if (tocandoAudio) AcumularEscucha(Reproducido());
+    ultimaPosicion_ = Reproducido();
     tocandoAudio = !tocandoAudio;
     if (tocandoAudio && btnContinuar) btnContinuar->set_active(false);
     if (!tocandoAudio) GuardarPosicion(int(Reproducido()));
@@ -129,6 +135,8 @@ void ReproductorMeditacion::AplicarVolumen() {
 void ReproductorMeditacion::OnBtnCerrar() {
     // Kept before the rewind, so the next opening can offer to go on.
     if (tocandoAudio || Reproducido() > 0) GuardarPosicion(int(Reproducido()));
+    if (tocandoAudio) AcumularEscucha(Reproducido());
+    RegistrarEscucha();
     if (platform::MusicPlayer* musica = Musica()) {
         if (musica->is_playing(audioId)) musica->pause(audioId);
         musica->seek(audioId, 0);
@@ -140,6 +148,9 @@ void ReproductorMeditacion::OnBtnCerrar() {
 void ReproductorMeditacion::OnTerminarReproduccion(int val) {
     platform::log("OnTerminarReproduccion");
     platform::log(std::to_string(val));
+    // The last frame's share of the track, up to its end.
+    if (tocandoAudio) AcumularEscucha(duracion);
+    RegistrarEscucha();
 
     int experiencia = Experiencia::kRepeticion;
     // The copy is the selected meditation; its completion is read from the
@@ -214,6 +225,9 @@ void ReproductorMeditacion::OnBuscar(float fraccion) {
     if (duracion <= 0) return;
     const float p = std::clamp(fraccion * duracion, 0.0f, std::max(0.0f, duracion - kMargenFinal));
     if (platform::MusicPlayer* musica = Musica()) musica->seek(audioId, std::int32_t(p * 1000.0f));
+    // What lies between is not heard; counting goes on from the new place.
+    if (tocandoAudio) AcumularEscucha(Reproducido());
+    ultimaPosicion_ = p;
     // Paused, nothing else would show the new place.
     MostrarTiempo(p);
     GuardarPosicion(int(p));
@@ -300,4 +314,36 @@ void ReproductorMeditacion::OnOrdenSesion(const platform::MediaSession::Request&
     }
 }
 
-void ReproductorMeditacion::on_destroy() { CerrarSesion(); }
+void ReproductorMeditacion::on_destroy() {
+    // Left open as the screen goes (the app closes): stopped there.
+    if (abierto_) {
+        if (tocandoAudio) AcumularEscucha(Reproducido());
+        RegistrarEscucha();
+    }
+    CerrarSesion();
+}
+
+// ---- the practice journal ---------------------------------------------------------
+
+namespace {
+
+// A frame's advance beyond its own time (plus what an audio buffer may
+// bring at once) is a jump, not listening.
+constexpr float kHolguraSegundos = 0.5f;
+
+}  // namespace
+
+void ReproductorMeditacion::AcumularEscucha(float p) {
+    const float avance = p - ultimaPosicion_;
+    ultimaPosicion_ = p;
+    if (avance > 0 && avance <= platform::engine().delta_time() + kHolguraSegundos) escuchado_ += avance;
+}
+
+void ReproductorMeditacion::RegistrarEscucha() {
+    const int segundos = int(escuchado_);
+    escuchado_ = 0;
+    if (segundos < DiarioPractica::kSegundosMinimos) return;
+    platform::Clock* reloj = platform::services().clock;
+    DiarioPractica::RegistrarSesion(tema ? tema->titulo : meditacion.nombre, segundos,
+                                    reloj ? reloj->now() : platform::DateTime{});
+}

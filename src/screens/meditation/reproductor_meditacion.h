@@ -120,4 +120,14 @@ private:
     void MostrarTiempo(float p);
     void GuardarPosicion(int segundos);
     int guardado_ = -1;  // the last place written, so a second is written once
+
+    // ---- the practice journal ------------------------------------------------
+    // Adds what was heard since the last frame: the track's own advance,
+    // never a seek's jump (OnBuscar moves `ultimaPosicion_` along).
+    void AcumularEscucha(float p);
+    // Hands what was heard to the journal (at least a minute makes a
+    // session) and starts counting afresh.
+    void RegistrarEscucha();
+    float escuchado_ = 0;
+    float ultimaPosicion_ = 0;
 };

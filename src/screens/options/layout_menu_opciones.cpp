@@ -11,7 +11,9 @@
 #include "screens/options/controlador_opciones.h"
 #include "screens/options/layout_acerca_de.h"
 #include "screens/options/layout_cuenta_opciones.h"
+#include "screens/options/layout_descargas.h"
 #include "screens/options/layout_opciones_instalacion.h"
+#include "screens/options/opcion_rachas.h"
 #include "screens/reminders/layout_recordatorio.h"
 #include "ui/estilo.h"
 #include "ui/layout_mensaje_pop_up.h"
@@ -112,6 +114,8 @@ void ConstruirMenuOpciones(Node& raiz) {
     ConstruirRecordatorio(*recordatorio);
     Node* acercaDe = Ventana(*ventanas, "Acerca de");
     ConstruirAcercaDe(*acercaDe);
+    Node* descargas = Ventana(*ventanas, "Descargas");
+    ConstruirDescargas(*descargas);
 
     Hueco(*lista, "FilaCuenta");
     Node* sonido = FilaOpciones(*lista, "FilaSonido", "Música", "img/icon_musica.svg");
@@ -120,6 +124,12 @@ void ConstruirMenuOpciones(Node& raiz) {
                  [&c, recordatorio] { c.OnMostrarVentanaInformativa(recordatorio); });
     Hueco(*lista, "OpcionCompartir");
     Hueco(*lista, "FilaAmigos");
+    // The practice journal's streaks, and the space the downloads take.
+    Node* rachas = FilaOpciones(*lista, "FilaRachas", "Rachas", "img/icon_racha.svg");
+    rachas->add<OpcionRachas>().slider =
+        &ConstruirSliderOpciones(*rachas, "SliderRachas", Rect::at({1, 0.5f}, {1, 0.5f}, -36, 0, 0, 0));
+    FilaOpciones(*lista, "FilaDescargas", "Descargas", "img/icon_descargas.svg",
+                 [&c, descargas] { c.OnMostrarVentanaInformativa(descargas); });
     FilaOpciones(*lista, "FilaCalificar", "Calificar la app", "img/icon_estrella.svg", [&c] { c.OnBtnCalificar(); });
     Hueco(*lista, "FilaInstalar");
     Hueco(*lista, "FilaEspacio");

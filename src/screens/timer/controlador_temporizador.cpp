@@ -15,6 +15,7 @@
 #include "platform/services.h"
 #include "shell/audio_background.h"
 #include "state/datos_juego.h"
+#include "state/diario_practica.h"
 #include "state/experiencia.h"
 #include "ui/estilo.h"
 #include "ui/mensaje_pop_up.h"
@@ -61,6 +62,11 @@ void ControladorTemporizador::GuardarAjustes(const AjustesTemporizador& a) {
     p.set_int(kClaveAmbiente, a.ambiente ? 1 : 0);
     p.set_int(kClaveIntervalo, a.intervalo);
     p.save();
+}
+
+void ControladorTemporizador::RegistrarEnDiario(const std::string& titulo, int segundos) {
+    platform::Clock* reloj = platform::services().clock;
+    DiarioPractica::RegistrarSesion(titulo, segundos, reloj ? reloj->now() : platform::DateTime{});
 }
 
 std::string ControladorTemporizador::TextoMinutos(int m) {

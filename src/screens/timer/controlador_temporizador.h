@@ -31,10 +31,13 @@ public:
     static constexpr const char* kTitulo = "Temporizador";
     // Under this, a stopped sitting is not kept anywhere.
     static constexpr int kSegundosMinimosSesion = 60;
+    // Records a sitting in the practice journal (DiarioPractica), ended now.
+    static void RegistrarEnDiario(const std::string& titulo, int segundos);
     // Told of every sitting that ends (at its bell, or stopped) after at
     // least kSegundosMinimosSesion, with the seconds actually sat (pauses
-    // left out); also when the screen goes while one runs.
-    static inline std::function<void(const std::string& titulo, int segundos)> alTerminarSesion;
+    // left out); also when the screen goes while one runs. The journal by
+    // default.
+    static inline std::function<void(const std::string& titulo, int segundos)> alTerminarSesion = &RegistrarEnDiario;
 
     // ---- set by the layout ---------------------------------------------------
     platform::Node* panelAjustes = nullptr;

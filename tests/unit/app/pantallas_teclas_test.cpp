@@ -42,7 +42,7 @@ TEST_P(AtrasEnCadaPantalla, LeadsBackToTheMainMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pantallas, AtrasEnCadaPantalla,
-                         ::testing::Values("MenuMeditaciones", "MensajeAngelical", "Niveles", "MenuOpciones"),
+                         ::testing::Values("MenuMeditaciones", "MensajeAngelical", "Niveles", "MenuOpciones", "Diario"),
                          [](const auto& caso) { return std::string(caso.param); });
 
 }  // namespace

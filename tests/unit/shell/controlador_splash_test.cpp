@@ -186,7 +186,8 @@ TEST_F(Arranque, EverySectionIsReachableFromTheMainMenuAndBack) {
     } puertas[] = {{"BtnMeditaciones", "MenuMeditaciones", "MenuMeditaciones/PanelTemas/BtnRegresar"},
                    {"BtnMensajeAngelical", "MensajeAngelical", "MensajeAngelical/BtnRegresar"},
                    {"BtnNiveles", "Niveles", "Niveles/BtnRegresar"},
-                   {"BtnOpciones", "MenuOpciones", "MenuOpciones/Ajustes/BtnRegresar"}};
+                   {"BtnOpciones", "MenuOpciones", "MenuOpciones/Ajustes/BtnRegresar"},
+                   {"BtnDiario", "Diario", "Diario/BtnRegresar"}};
     tb.system.reachable = false;  // no theme sync: nothing waits on a server
     tb.engine.load_screen("MainMenu");
     tb.step();

@@ -158,6 +158,9 @@ bool SqlitePreferenceStore::recover(const std::string& why) {
         values_[key] = value;
         pending_.insert(key);
     }
+    // The journal too, as far as its table can still be read.
+    if (!SessionTable::copy_from(db_, aside))
+        warn("preferences: the practice sessions of " + aside + " cannot be read");
     if (!flush_pending()) report_write_failure("write to");
     reset_ = true;
     warn("preferences: " + path_ + " was damaged (" + why + "); kept as " + aside + ", " +
@@ -273,7 +276,7 @@ bool SqlitePreferenceStore::open() {
     // the default rollback journal with FULL is just as durable.
     if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK || !SessionTable::migrate(db_))
         return fail("set up");
     upsert_ = SqliteStatement(db_, kUpsert);
     if (!upsert_) return fail("prepare statements for");
@@ -292,6 +295,7 @@ bool SqlitePreferenceStore::load() {
 }
 
 void SqlitePreferenceStore::close() {
+    sessions_.reset();  // its statements go before their connection
     upsert_ = SqliteStatement();
     remove_ = SqliteStatement();
     sqlite3_close_v2(db_);  // a null handle is a no-op
@@ -415,6 +419,47 @@ PreferenceStatus SqlitePreferenceStore::status() {
     std::lock_guard lock(mutex_);
     ensure_open();
     return {reset_, db_ != nullptr && pending_.empty(), read_only_};
+}
+
+SessionTable& SqlitePreferenceStore::sessions() {
+    ensure_open();
+    if (!sessions_) {
+        // A file that is only read still shows its journal: a copy in memory
+        // takes this run's sessions.
+        sessions_ = std::make_unique<SessionTable>(read_only_ ? nullptr : db_);
+        if (db_ && !read_only_ && sessions_->in_memory())
+            warn("preferences: the practice sessions cannot be kept in " + path_ + " (" + sqlite3_errmsg(db_) +
+                 "); the journal is kept in memory for this run only");
+        if (read_only_ && sessions_->in_memory() &&
+            !SessionTable::copy_from(sessions_->database(), file_uri(path_) + "?immutable=1"))
+            warn("preferences: the practice sessions of " + path_ + " cannot be read");
+    }
+    return *sessions_;
+}
+
+bool SqlitePreferenceStore::add(const LoggedSession& session) {
+    std::lock_guard lock(mutex_);
+    return sessions().add(session);
+}
+
+SessionTotals SqlitePreferenceStore::totals(int today, int week_start) {
+    std::lock_guard lock(mutex_);
+    return sessions().totals(today, week_start);
+}
+
+std::vector<DayRun> SqlitePreferenceStore::runs() {
+    std::lock_guard lock(mutex_);
+    return sessions().runs();
+}
+
+std::vector<int> SqlitePreferenceStore::days_between(int first, int last) {
+    std::lock_guard lock(mutex_);
+    return sessions().days_between(first, last);
+}
+
+std::vector<LoggedSession> SqlitePreferenceStore::latest(int count) {
+    std::lock_guard lock(mutex_);
+    return sessions().latest(count);
 }
 
 bool SqlitePreferenceStore::persistent() const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -11,6 +12,7 @@
 
 #include "platform/desktop/stores/table_leaf_scanner.h"
 #include "platform/preference_store.h"
+#include "platform/sqlite/session_table.h"
 #include "platform/sqlite/sqlite_statement.h"
 
 struct sqlite3;
@@ -25,7 +27,9 @@ namespace platform {
 // file is moved aside under a dated name and a fresh one starts with what
 // could still be read from it. A file that can be read but not written is
 // read and then left alone: its values show, nothing new is kept.
-class SqlitePreferenceStore : public PreferenceStore {
+// The practice sessions live in the same file, in a table of their own
+// (SessionTable), and follow it: in memory when the file is not written.
+class SqlitePreferenceStore : public PreferenceStore, public SessionLog {
 public:
     explicit SqlitePreferenceStore(std::string path);
     ~SqlitePreferenceStore() override;
@@ -42,6 +46,12 @@ public:
     // earlier (disk full, file locked by another process).
     void save() override;
     PreferenceStatus status() override;
+
+    bool add(const LoggedSession& session) override;
+    SessionTotals totals(int today, int week_start) override;
+    std::vector<DayRun> runs() override;
+    std::vector<int> days_between(int first, int last) override;
+    std::vector<LoggedSession> latest(int count) override;
 
     // False when the file could not be opened: nothing reaches the disk.
     bool persistent() const;
@@ -70,6 +80,8 @@ private:
     void persist(const std::string& key, const char* what);
     bool flush_pending();
     void report_write_failure(const char* what);
+    // The sessions' table, made on first use once the file is open.
+    SessionTable& sessions();
 
     std::string path_;
     bool opened_ = false;
@@ -78,6 +90,7 @@ private:
     SqliteStatement upsert_;
     SqliteStatement remove_;
     std::map<std::string, Value> values_;
+    std::unique_ptr<SessionTable> sessions_;
     std::set<std::string> pending_;  // keys whose last write did not reach the file
     bool failing_ = false;           // a write failure has been logged and not yet resolved
     bool reset_ = false;             // the file was damaged and replaced at open

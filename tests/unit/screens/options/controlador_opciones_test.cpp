@@ -175,7 +175,7 @@ TEST_F(Opciones, TheAccountRowsFillTheirSlotsAndTheRowsStackWithoutGaps) {
     }
     float arriba = 1e9f;
     for (const char* fila : {"FilaCuenta", "FilaSonido", "FilaRecordatorio", "OpcionCompartir", "FilaAmigos",
-                             "FilaCalificar", "FilaAcercaDe"}) {
+                             "FilaRachas", "FilaDescargas", "FilaCalificar", "FilaAcercaDe"}) {
         float y = tb.engine.find(std::string("MenuOpciones/Ajustes/Lista/") + fila)->canvas_position().y;
         EXPECT_NEAR(arriba - y, arriba == 1e9f ? arriba - y : 178, 0.01f) << fila;
         arriba = y;
