@@ -1,5 +1,6 @@
 #include "platform/sdl/render/svg_bands.h"
 
+#include "platform/sdl/render/svg_backdrop.h"
 #include "platform/sdl/render/svg_size.h"
 
 #include <SDL2/SDL.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <regex>
@@ -92,6 +94,41 @@ std::optional<Root> read_root(const std::string& text, bool stretched) {
     return r;
 }
 
+// The backdrop `width` pixels wide in ARGB, or nullptr unless every pixel
+// is opaque (what is laid over it is then drawn whole). The last row may
+// cover only part of its height (the rows are rounded up): the row above
+// stands for it, as a partly covered texel's colour is not the picture's.
+SDL_Surface* opaque_backdrop(const std::string& text, int width) {
+    SDL_Surface* s = rasterise_text(text, width);
+    SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_FreeSurface(s);
+    if (!argb) return nullptr;
+    for (int y = 0; y < argb->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) + std::size_t(y) * argb->pitch);
+        const bool last = y == argb->h - 1 && y > 0;
+        if (!std::all_of(row, row + argb->w, [&](Uint32 p) { return (p >> 24) == 255 || (last && (p >> 24) > 0); })) {
+            SDL_FreeSurface(argb);
+            return nullptr;
+        }
+        if (last && !std::all_of(row, row + argb->w, [](Uint32 p) { return (p >> 24) == 255; }))
+            std::memcpy(row, static_cast<Uint8*>(argb->pixels) + std::size_t(y - 1) * argb->pitch, std::size_t(argb->w) * 4);
+    }
+    return argb;
+}
+
+// An ARGB surface whose pixels are left as the allocator gives them.
+SDL_Surface* uncleared_surface(int width, int height) {
+    void* pixels = SDL_malloc(std::size_t(width) * std::size_t(height) * 4);
+    SDL_Surface* s =
+        pixels ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if (!s) {
+        SDL_free(pixels);
+        return nullptr;
+    }
+    s->flags &= ~Uint32(SDL_PREALLOC);  // SDL_FreeSurface frees the pixels
+    return s;
+}
+
 }  // namespace
 
 SDL_Surface* rasterise_svg_in_bands(const std::string& path, int width, int height) {
@@ -114,9 +151,20 @@ SDL_Surface* rasterise_svg_in_bands(const std::string& path, int width, int heig
 
     // Band i covers rows [first[i], first[i + 1]), put straight into the
     // picture in the textures' format (ARGB), which saves two passes over
-    // it later.
-    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, width, rows, 32, SDL_PIXELFORMAT_ARGB8888);
+    // it later. Every row is written, so the memory is not cleared first:
+    // its pages are then first touched by the bands, side by side.
+    SDL_Surface* whole = uncleared_surface(width, rows);
     if (!whole) return rasterise_text(text, width, height);
+    // Full-picture gradients underneath are made small (on this thread,
+    // while the bands draw the rest) and stretched under each band.
+    // Only where the picture ends on a whole row: the last row of one that
+    // does not is partly clear, which the opaque backdrop is not.
+    std::optional<SvgBackdrop> split;
+    if (std::abs(double(float(root->h) * float(scale)) - rows) < 1e-3)
+        split = split_backdrop(text, root->vx, root->vy, root->vw, root->vh);
+    const std::string& drawn = split ? split->rest : text;
+    std::promise<SDL_Surface*> backdrop_made;
+    std::shared_future<SDL_Surface*> backdrop = backdrop_made.get_future().share();
     std::vector<int> first(bands + 1);
     for (int i = 0; i <= bands; ++i) first[i] = int(long(rows) * i / bands);
     std::vector<char> done(bands, 0);
@@ -126,26 +174,42 @@ SDL_Surface* rasterise_svg_in_bands(const std::string& path, int width, int heig
         char size[256];
         std::snprintf(size, sizeof size, " width=\"%.17g\" height=\"%.17g\" viewBox=\"%.17g %.17g %.17g %.17g\"", root->w,
                       tall, root->vx, root->vy + top * k, root->vw, tall * k);
-        std::string part = text.substr(0, root->at) + "<svg" + size + root->attributes + text.substr(root->at + root->length);
+        std::string part = drawn.substr(0, root->at) + "<svg" + size + root->attributes + drawn.substr(root->at + root->length);
         SDL_Surface* s = rasterise_text(part, width);
-        if (s && s->w == width) {
+        if (s && s->format->format != SDL_PIXELFORMAT_RGBA32 && split) {
+            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(s);
+            s = rgba;
+        }
+        SDL_Surface* under = split ? std::shared_future<SDL_Surface*>(backdrop).get() : nullptr;  // a copy each
+        if (s && s->w == width && (under || !split)) {
             const int n = std::min(first[i + 1] - first[i], s->h);
-            done[i] = SDL_ConvertPixels(width, n, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888,
-                                        static_cast<char*>(whole->pixels) + std::size_t(first[i]) * whole->pitch,
-                                        whole->pitch) == 0 && n == first[i + 1] - first[i];
+            auto* rows_out = static_cast<Uint8*>(whole->pixels) + std::size_t(first[i]) * whole->pitch;
+            if (under)
+                compose_over_backdrop(under, s, width, first[i], first[i] + n, rows_out, whole->pitch);
+            done[i] = (under || SDL_ConvertPixels(width, n, s->format->format, s->pixels, s->pitch,
+                                                  SDL_PIXELFORMAT_ARGB8888, rows_out, whole->pitch) == 0) &&
+                      n == first[i + 1] - first[i];
         }
         SDL_FreeSurface(s);
     };
     std::vector<std::thread> threads;
+    std::vector<int> here;  // no threads for these: one after the other, below
     for (int i = 1; i < bands; ++i) {
         try {
             threads.emplace_back(band, i);
         } catch (const std::system_error&) {
-            band(i);  // no threads here: one after the other
+            here.push_back(i);
         }
     }
+    // Without an opaque backdrop the bands lack what lies under them, and
+    // the picture is made whole.
+    backdrop_made.set_value(split ? opaque_backdrop(split->backdrop, (width + kBackdropScale - 1) / kBackdropScale)
+                                  : nullptr);
     band(0);
+    for (int i : here) band(i);
     for (auto& t : threads) t.join();
+    SDL_FreeSurface(backdrop.get());
     if (std::all_of(done.begin(), done.end(), [](char d) { return d != 0; })) return whole;
     SDL_FreeSurface(whole);
     return rasterise_text(text, width, height);

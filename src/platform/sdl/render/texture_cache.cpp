@@ -94,6 +94,19 @@ Coverage coverage(SDL_Surface* s) {
     return {opaque, padded(x0, y0, x1, y1, s->w, s->h)};
 }
 
+// A raster in the textures' format, with what its pixels showed: made on
+// the thread that rasterised it.
+MadeRaster raster_of(SDL_Surface* surface) {
+    if (surface && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surface);
+        surface = argb;
+    }
+    if (!surface) return {};
+    Coverage c = coverage(surface);
+    return {surface, c.opaque, c.visible};
+}
+
 // Pictures without transparency go without an alpha channel: in the
 // window's own format they are copied row by row. The bytes are the same
 // either way (the alpha byte is ignored), so either reads the same pixels.
@@ -113,8 +126,7 @@ TextureCache::TextureCache(SDL_Renderer* renderer, Resources& resources)
     : renderer_(renderer), resources_(resources), store_until_(kStoreFrames) {}
 
 TextureCache::~TextureCache() {
-    for (auto& [_, job] : pending_)
-        if (SDL_Surface* s = job.get()) SDL_FreeSurface(s);
+    for (auto& [_, job] : pending_) SDL_FreeSurface(job.get().surface);
     for (auto& [_, p] : pictures_) {
         free_ref(p.fixed.tex.ref);
         for (auto& s : p.rasters) free_ref(s.tex.ref);
@@ -309,32 +321,27 @@ SpriteTexture TextureCache::rasterise(Picture& p, RasterSize size) {
     SpriteTexture tex = disk_ ? from_disk(p.path, size) : SpriteTexture{};
     if (!tex) {
         const std::string job = p.path + '\n' + std::to_string(size.width) + 'x' + std::to_string(size.height);
-        SDL_Surface* surface = nullptr;
+        MadeRaster made;
         if (auto it = pending_.find(job); it != pending_.end()) {
-            surface = it->second.get();
+            made = it->second.get();
             pending_.erase(it);
         } else {
             if (prefetching_ && kThreads) {
                 try {
                     pending_.emplace(job, std::async(std::launch::async, [path = p.path, size] {
-                                         return rasterise_svg_in_bands(path, size.width, size.height);
+                                         return raster_of(rasterise_svg_in_bands(path, size.width, size.height));
                                      }));
                     return {};
                 } catch (const std::system_error&) {
                     // No thread to be had: made now, as without prefetching.
                 }
             }
-            surface = rasterise_svg_in_bands(p.path, size.width, size.height);
+            made = raster_of(rasterise_svg_in_bands(p.path, size.width, size.height));
         }
-        if (surface && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-            SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(surface);
-            surface = argb;
-        }
-        if (surface) {
+        if (SDL_Surface* surface = made.surface) {
             // Looked at once, for the texture and the disk's note alike;
             // the disk then takes the pixels as they are, after the upload.
-            Coverage c = coverage(surface);
+            const Coverage c{made.opaque, made.visible};
             tex = make_texture(surface, c.opaque, c.visible);
             if (disk_ && frame_ < store_until_)
                 disk_->keep(p.path, size, surface, {c.opaque ? 1 : 0, c.visible.x0, c.visible.y0, c.visible.x1, c.visible.y1});
@@ -425,8 +432,7 @@ void TextureCache::end_frame() {
 void TextureCache::release_unused() {
     free_unused_since(frame_ - 1);
     // A raster started for the screen's first frame that it did not draw.
-    for (auto& [_, job] : pending_)
-        if (SDL_Surface* s = job.get()) SDL_FreeSurface(s);
+    for (auto& [_, job] : pending_) SDL_FreeSurface(job.get().surface);
     pending_.clear();
     // The next screen's first rasters are worth keeping, as start-up's are.
     store_until_ = frame_ + kStoreFrames;

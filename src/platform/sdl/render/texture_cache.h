@@ -25,6 +25,14 @@ struct TexelBox {
     bool empty() const { return x1 <= x0 || y1 <= y0; }
 };
 
+// An ARGB8888 raster (nullptr when none could be made), whether all its
+// pixels are opaque and the box of those that show.
+struct MadeRaster {
+    SDL_Surface* surface = nullptr;
+    bool opaque = true;
+    TexelBox visible;
+};
+
 // A picture's texture and the part of it worth drawing: every texel that is
 // not fully transparent, with one clear texel around them so filtering at
 // the edges sees the same neighbours. Armature parts are whole-figure
@@ -131,7 +139,7 @@ private:
     std::unordered_map<int, Sized> rounded_;
     bool prefetching_ = false;
     // Rasters under way, by path and size.
-    std::unordered_map<std::string, std::future<SDL_Surface*>> pending_;
+    std::unordered_map<std::string, std::future<MadeRaster>> pending_;
 };
 
 }  // namespace platform

@@ -27,25 +27,34 @@ SDL_Surface* whole(const std::string& path, int width) {
     return argb;
 }
 
-// The largest difference of any channel of any pixel, and the largest
-// mean difference of a row's channels.
+// The largest difference of any channel of any pixel, the largest mean
+// difference of a row's channels, and the share of pixels with a channel
+// more than 3 levels apart.
 struct Difference {
     int most = 0;
     double row = 0;
+    double apart = 0;
 };
 Difference compare(SDL_Surface* a, SDL_Surface* b) {
     SDL_Surface* c = SDL_ConvertSurfaceFormat(b, SDL_PIXELFORMAT_ARGB8888, 0);
     Difference d;
+    long apart = 0;
     for (int y = 0; y < a->h; ++y) {
         long sum = 0;
-        for (int x = 0; x < a->w * 4; ++x) {
-            int p = static_cast<const Uint8*>(a->pixels)[y * a->pitch + x];
-            int q = static_cast<const Uint8*>(c->pixels)[y * c->pitch + x];
-            d.most = std::max(d.most, std::abs(p - q));
-            sum += std::abs(p - q);
+        for (int x = 0; x < a->w; ++x) {
+            int most = 0;
+            for (int k = 0; k < 4; ++k) {
+                int p = static_cast<const Uint8*>(a->pixels)[y * a->pitch + x * 4 + k];
+                int q = static_cast<const Uint8*>(c->pixels)[y * c->pitch + x * 4 + k];
+                most = std::max(most, std::abs(p - q));
+                sum += std::abs(p - q);
+            }
+            d.most = std::max(d.most, most);
+            apart += most > 3;
         }
         d.row = std::max(d.row, double(sum) / (a->w * 4));
     }
+    d.apart = double(apart) / (double(a->w) * a->h);
     SDL_FreeSurface(c);
     return d;
 }
@@ -53,8 +62,10 @@ Difference compare(SDL_Surface* a, SDL_Surface* b) {
 // A band's edge must not show: the picture cut into bands is the picture
 // made whole, at sizes that cut it into bands and one too small to cut. A
 // thin slanted edge may be smoothed a few levels apart (the band moves it
-// by a hair's breadth of a float); a seam or a shifted band would show as
-// a whole row apart.
+// by a hair's breadth of a float), and a background's gradients, made
+// small and stretched, a level or two (the rasteriser's own gradients go
+// in steps of 1/256 that the stretch smooths); a seam or a shifted band
+// would show as a whole row apart.
 TEST(SvgBands, BandsMeetWithoutASeamAndMatchThePictureMadeWhole) {
     const std::string img = std::string(VELUNORA_CONTENT_DIR) + "/img/";
     struct Case {
@@ -70,7 +81,8 @@ TEST(SvgBands, BandsMeetWithoutASeamAndMatchThePictureMadeWhole) {
         ASSERT_EQ(bands->h, one->h);
         Difference d = compare(one, bands);
         EXPECT_LE(d.most, 12);
-        EXPECT_LT(d.row, 1.0);
+        EXPECT_LT(d.row, 2.0);
+        EXPECT_LT(d.apart, 0.02);
         SDL_FreeSurface(bands);
         SDL_FreeSurface(one);
     }
@@ -104,7 +116,8 @@ TEST(SvgBands, AStretchedPictureInBandsMatchesTheStretchedPictureMadeWhole) {
         ASSERT_EQ(one->h, c.height);
         Difference d = compare(one, bands);
         EXPECT_LE(d.most, 12);
-        EXPECT_LT(d.row, 1.0);
+        EXPECT_LT(d.row, 2.0);
+        EXPECT_LT(d.apart, 0.02);
         SDL_FreeSurface(bands);
         SDL_FreeSurface(one);
     }
