@@ -23,8 +23,6 @@ class OnDemandAudio : public MusicPlayer, public AudioSourceFactory {
 public:
     OnDemandAudio(Engine& engine, std::vector<std::string> media_dirs);
 
-    bool is_open() const { return device_->is_open(); }
-
     TrackId load(const std::string& file_name) override;
     bool can_load() override;
     std::int32_t duration_ms(TrackId track) override { return music_.duration_ms(track); }
