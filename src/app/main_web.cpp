@@ -15,11 +15,9 @@
 #include "platform/file_resources.h"
 #include "platform/log.h"
 #include "platform/sdl/app/script_runner.h"
-#include "platform/sdl/audio/sdl_audio_device.h"
-#include "platform/sdl/audio/sdl_audio_source.h"
-#include "platform/sdl/audio/sdl_music_player.h"
 #include "platform/services.h"
 #include "platform/web/fetch_http_client.h"
+#include "platform/web/on_demand_audio.h"
 #include "platform/web/web_app_install.h"
 #include "platform/web/session_credential_store.h"
 #include "platform/web/wake_lock_screen_sleep.h"
@@ -77,9 +75,8 @@ struct WebRun {
     platform::WebAppInstall app_install{engine};
     SelectorHora time_picker;
     platform::WebApp app{engine, resources};
-    std::shared_ptr<platform::SdlAudioDevice> audio_device;
-    std::unique_ptr<platform::SdlMusicPlayer> music;
-    std::unique_ptr<platform::SdlAudioSourceFactory> audio;
+    // Opened on first use, after SDL has started.
+    platform::OnDemandAudio audio{engine, {kMediaDir}};
     platform::ScriptRunner script{std::cout};
 };
 
@@ -117,14 +114,9 @@ int main() {
         std::cerr << "velunora: " << error << "\n";
         return 1;
     }
-    // After SDL has started. The browser lets it sound only after a touch.
-    run->audio_device = std::make_shared<platform::SdlAudioDevice>();
-    run->audio_device->open();
-    run->music = std::make_unique<platform::SdlMusicPlayer>(run->audio_device, run->engine);
-    run->audio =
-        std::make_unique<platform::SdlAudioSourceFactory>(run->audio_device, std::vector<std::string>{kMediaDir});
-    s.music = run->music.get();
-    s.audio = run->audio.get();
+    // The browser lets it sound only after a touch.
+    s.music = &run->audio;
+    s.audio = &run->audio;
 
     std::error_code ec;
     if (std::filesystem::exists(kScriptFile, ec)) {

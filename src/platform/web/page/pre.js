@@ -48,3 +48,26 @@ Module.preRun.push(function() {
     window.addEventListener(type, resume, true);
   });
 })();
+
+// SDL asks WebGL whether the framebuffer is complete each time it draws into
+// a texture; the answer waits for the GPU to finish everything queued before
+// it, which stalls the page for tens of milliseconds at a time. SDL's render
+// targets are a framebuffer with one RGBA texture attached, complete by
+// WebGL's rules whenever the texture exists, so the page answers itself
+// while the context lives.
+(function() {
+  var canvas = Module.canvas;
+  if (!canvas) return;
+  var getContext = canvas.getContext;
+  canvas.getContext = function(type, attributes) {
+    var gl = getContext.call(this, type, attributes);
+    if (gl && gl.checkFramebufferStatus && !gl.velunoraNoStall) {
+      var check = gl.checkFramebufferStatus;
+      gl.checkFramebufferStatus = function(target) {
+        return gl.isContextLost() ? check.call(gl, target) : gl.FRAMEBUFFER_COMPLETE;
+      };
+      gl.velunoraNoStall = true;
+    }
+    return gl;
+  };
+})();
