@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/sdl/render/font_finder.h"
 #include "platform/sdl/render/pixel_rects.h"
@@ -361,6 +362,25 @@ void Renderer::blend_layer(const ScrollLayers::Layer& layer, const Op& op, const
     if (SDL_MUSTLOCK(direct_)) SDL_UnlockSurface(direct_);
 }
 
+bool Renderer::copy_backdrop(const SDL_Rect& area) {
+    const std::vector<Uint32>& px = backdrop_.pixels();
+    const SDL_Rect r = intersection(area, {0, 0, output_w_, output_h_});
+    if (px.empty() || empty(r)) return !px.empty();
+    SDL_RenderFlush(sdl_);
+    if (SDL_MUSTLOCK(direct_) && SDL_LockSurface(direct_) != 0) return false;
+    const int ox = letterboxed_ ? viewport_->x : 0, oy = letterboxed_ ? viewport_->y : 0;
+    const int pitch = direct_->pitch / 4;
+    // Plain row copies: SDL's own copy streams past the cache, and the
+    // layers blended next would read these pixels back from memory.
+    for (int y = r.y; y < r.y + r.h; ++y)
+        std::memcpy(static_cast<Uint32*>(direct_->pixels) + std::size_t(y + oy) * std::size_t(pitch) +
+                        std::size_t(r.x + ox),
+                    px.data() + std::size_t(y) * std::size_t(output_w_) + std::size_t(r.x),
+                    std::size_t(r.w) * 4);
+    if (SDL_MUSTLOCK(direct_)) SDL_UnlockSurface(direct_);
+    return true;
+}
+
 bool Renderer::ensure_canvas() {
     // The software renderer's target is the window's own surface, which
     // keeps its pixels between frames: painted there, changes need no
@@ -427,7 +447,12 @@ std::size_t Renderer::keep_backdrop() {
     // What stayed the same over the last three frames and lately: more than
     // one op, and more than it holds (a fade under the sphere ended), is
     // worth painting anew.
-    const std::size_t still = std::min({still_, last_still_, low_still_});
+    std::size_t still = std::min({still_, last_still_, low_still_});
+    // A scroll layer kept in memory is blended onto the window's pixels,
+    // not into a texture: the backdrop ends below it.
+    if (direct_)
+        for (std::size_t i = 0; i < still; ++i)
+            if (ops_[i].layer) still = i;
     if (still < 2 || still <= kept) return kept;
     // Its turned pictures are made before it switches the target.
     for (std::size_t i = 0; i < still; ++i) {
@@ -442,7 +467,7 @@ std::size_t Renderer::keep_backdrop() {
     }
     if (!backdrop_.begin(output_w_, output_h_, format)) return 0;
     paint({0, 0, output_w_, output_h_}, still, 0);
-    backdrop_.finish(still, first_ops_hash(still));
+    backdrop_.finish(still, first_ops_hash(still), direct_ != nullptr);
     return still;
 }
 
@@ -453,8 +478,10 @@ void Renderer::paint(const SDL_Rect& area, std::size_t end, std::size_t kept) {
     if (kept > 0 && first <= kept) {
         // That op is one the backdrop holds, or none is: the backdrop
         // covers all.
-        SDL_RenderSetClipRect(sdl_, &area);
-        SDL_RenderCopy(sdl_, backdrop_.texture(), &area, &area);
+        if (!(direct_ && copy_backdrop(area))) {
+            SDL_RenderSetClipRect(sdl_, &area);
+            SDL_RenderCopy(sdl_, backdrop_.texture(), &area, &area);
+        }
         first = kept;
     } else if (first == 0) {
         SDL_RenderSetClipRect(sdl_, &area);

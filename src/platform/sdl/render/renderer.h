@@ -203,6 +203,9 @@ private:
     // The hash of this frame's first `n` ops.
     std::uint64_t first_ops_hash(std::size_t n) const;
     void play(const Op& op, const SDL_Rect& area);
+    // The backdrop's `area` copied from its pixels in memory straight onto
+    // the target's; false when it is not kept in memory.
+    bool copy_backdrop(const SDL_Rect& area);
     // A scroll layer kept in memory, blended straight onto the target.
     void blend_layer(const ScrollLayers::Layer& layer, const Op& op, const SDL_Rect& clip);
     // (Re)makes the canvas at the output's size; true when it is new.

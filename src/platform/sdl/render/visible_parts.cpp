@@ -5,9 +5,10 @@
 
 namespace platform {
 
-std::vector<SDL_Rect> visible_parts(const Uint32* px, int w, int h, int pitch, int band) {
+std::vector<SDL_Rect> visible_parts(const Uint32* px, int w, int h, int pitch, int band, int gap) {
     std::vector<SDL_Rect> parts;
     if (w <= 0 || h <= 0 || band <= 0) return parts;
+    const int split = gap > 0 ? gap : band;
     // Whether anything shows in each column of the band.
     std::vector<unsigned char> shown(static_cast<std::size_t>(w));
     // The parts that end where this band starts, which it may extend.
@@ -26,12 +27,12 @@ std::vector<SDL_Rect> visible_parts(const Uint32* px, int w, int h, int pitch, i
             const int x0 = x;
             // On to the last shown column before a clear gap of a band or more.
             int x1 = x0 + 1;
-            for (int gap = 0; x < w && gap < band; ++x) {
+            for (int clear = 0; x < w && clear < split; ++x) {
                 if (shown[std::size_t(x)]) {
                     x1 = x + 1;
-                    gap = 0;
+                    clear = 0;
                 } else {
-                    ++gap;
+                    ++clear;
                 }
             }
             x = x1;
