@@ -1352,6 +1352,7 @@ public:
     }
     bool ok() const { return renderers_[0] && renderers_[1]; }
     Renderer& kept() { return *renderers_[0]; }
+    const SDL_Surface* surface() const { return surfaces_[0]; }
     void set_viewport(std::optional<SDL_Rect> v) {
         for (auto& r : renderers_) r->set_viewport(v);
     }
@@ -1463,6 +1464,44 @@ TEST_F(RendererTest, AListUnderATurningPictureStaysUnderItOnTheTargetsPixels) {
     }
     EXPECT_EQ(pair.kept().backdrop().paints(), 1);
     EXPECT_GE(pair.kept().backdrop().count(), 2u);
+    tb.step();
+    EXPECT_FALSE(pair.kept().draw(tb.engine));
+}
+
+TEST_F(RendererTest, APictureStillTurningIsTurnedPieceByPieceAndLooksTurnedWhole) {
+    // Sparks in a ring over a background, let go and slowing down: each
+    // frame turns them by a few degrees to an angle never drawn before.
+    // They are not turned whole each time (no new kept copy per frame) but
+    // piece by piece, and look just as a renderer that turns them whole
+    // draws them.
+    std::ofstream(dir / "img" / "sparks.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='160' height='160'>"
+           "<path d='M140 80A60 60 0 0 1 80 140' fill='none' stroke='#fff1c2' stroke-width='4' opacity='0.6'/>"
+           "<circle cx='30' cy='60' r='7' fill='#ffffff' fill-opacity='0.9'/>"
+           "<circle cx='70' cy='20' r='5' fill='#f3c969'/>"
+           "<rect x='40' y='110' width='14' height='10' fill='#fff6d8' opacity='0.7'/></svg>";
+    KeptAndFull pair(*resources, kSide, kSide, true);
+    ASSERT_TRUE(pair.ok());
+    Node* sparks = nullptr;
+    tb.engine.register_screen("S", [&](Node& root) {
+        box(root, "Back", 960, 960, 1920, 1920)->add<Image>(Color::rgb(0x3a2f6b));
+        sparks = box(root, "Sparks", 960, 960, 1500, 1500);
+        sparks->add<Image>(Sprite::named("img/sparks.svg"));
+    });
+    tb.engine.load_screen("S");
+    tb.step();
+    ASSERT_TRUE(pair.draw(tb.engine));
+    std::size_t copies = 0;
+    for (int frame = 0; frame < 24; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        sparks->rect.rotation.z = std::fmod(sparks->rect.rotation.z - (10.5f - 0.4f * float(frame)), 360.0f);
+        tb.step();
+        ASSERT_TRUE(pair.draw(tb.engine));
+        if (frame == 2) copies = pair.kept().turned_copies().size();
+        // A renderer that never saw them turn draws them turned whole.
+        EXPECT_EQ(pixels_unlike_a_fresh_repaint(tb.engine, *resources, pair.kept().background, pair.surface(), true), 0);
+    }
+    EXPECT_LE(pair.kept().turned_copies().size(), copies);
     tb.step();
     EXPECT_FALSE(pair.kept().draw(tb.engine));
 }
