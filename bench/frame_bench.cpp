@@ -3,6 +3,9 @@
 // (frame_timing.h), interleaved in one process so a busy machine weighs on
 // both. Scenes:
 //   sphere  the messages screen's energy sphere wound by a finger going round it
+//   spin    the same sphere's sparks turning on after the finger lets go: wound
+//           for a few frames, let go, and only the frames of the after-spin
+//           are counted
 //   themes  the meditations' theme list dragged up and down
 //   ladder  the levels' road dragged up and down
 // Reports the medians and their ratio, against the target.
@@ -39,8 +42,9 @@ struct Scene {
     // Once the screen is up: gets it to where the motion starts; false when
     // it cannot.
     std::function<bool(platform::Engine&)> begin;
-    // Before each frame: the motion's next step.
-    std::function<void(platform::Engine&, int frame)> step;
+    // Before each frame: the motion's next step; false when the frame it
+    // leads to is not one the scene measures.
+    std::function<bool(platform::Engine&, int frame)> step;
 };
 
 // A finger held down on the scroll view and moved 30 px a frame, turning
@@ -71,18 +75,28 @@ Scene drag_scene(const char* screen, const char* title, std::string view) {
                     d->dy = -d->dy;
                 d->at.y += d->dy;
                 e.pointer_move(d->at);
+                return true;
             }};
 }
 
-Scene sphere_scene() {
-    auto angle = std::make_shared<double>(0);
-    auto centre = std::make_shared<Vec2>();
-    constexpr float kRadius = 300;
-    auto finger = [angle, centre] {
-        return Vec2{centre->x + kRadius * float(std::cos(*angle)), centre->y - kRadius * float(std::sin(*angle))};
+// The sphere's scene: wound for as long as the bench runs or, with
+// `let_go`, wound for kWindFrames and then let go for kSpinFrames, over and
+// over, with only the let-go frames measured (the sparks turning on).
+Scene sphere_scene(bool let_go) {
+    struct Finger {
+        double angle = 0;
+        Vec2 centre;
+        bool down = true;
     };
-    return {"MensajeAngelical", "sphere being wound",
-            [centre, finger](platform::Engine& e) {
+    auto f = std::make_shared<Finger>();
+    constexpr float kRadius = 300;
+    // The after-spin slows to a stop in half a second.
+    constexpr int kWindFrames = 10, kSpinFrames = 28;
+    auto finger = [f] {
+        return Vec2{f->centre.x + kRadius * float(std::cos(f->angle)), f->centre.y - kRadius * float(std::sin(f->angle))};
+    };
+    return {"MensajeAngelical", let_go ? "sphere spinning on after the finger lets go" : "sphere being wound",
+            [f, finger](platform::Engine& e) {
                 Node* root = e.find("MensajeAngelical");
                 auto* c = root ? root->get<ControladorMenuMensaje>() : nullptr;
                 Node* area = e.find("MensajeAngelical/Esfera/AreaToque");
@@ -92,15 +106,27 @@ Scene sphere_scene() {
                 c->MostrarEsfera();
                 // Its fade-in takes a second.
                 for (int i = 0; i < 70; ++i) e.frame(1.0f / 60);
-                *centre = centre_px(e, *area);
+                f->centre = centre_px(e, *area);
                 e.pointer_down(finger());
                 return true;
             },
-            [angle, finger](platform::Engine& e, int) {
+            [f, finger, let_go](platform::Engine& e, int frame) {
+                if (let_go) {
+                    int at = frame % (kWindFrames + kSpinFrames);
+                    if (at == kWindFrames) {
+                        e.pointer_up(finger());
+                        f->down = false;
+                    } else if (at == 0 && !f->down) {
+                        e.pointer_down(finger());
+                        f->down = true;
+                    }
+                    if (!f->down) return true;
+                }
                 // As the messages' end-to-end test winds it: a finger going
                 // round at 0.017 turns in half a second.
-                *angle += 2 * 3.14159265358979 * 0.017 / 30;
+                f->angle += 2 * 3.14159265358979 * 0.017 / 30;
                 e.pointer_move(finger());
+                return !let_go;
             }};
 }
 
@@ -118,14 +144,14 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--screenshot") == 0) shot = argv[i + 1];
     }
     Scene scene;
-    if (which == "sphere")
-        scene = sphere_scene();
+    if (which == "sphere" || which == "spin")
+        scene = sphere_scene(which == "spin");
     else if (which == "themes")
         scene = drag_scene("MenuMeditaciones", "theme list scrolling", "MenuMeditaciones/PanelTemas/Scroll");
     else if (which == "ladder")
         scene = drag_scene("Niveles", "levels ladder scrolling", "Niveles/Scroll");
     else {
-        std::fprintf(stderr, "unknown scene %s (sphere, themes, ladder)\n", which.c_str());
+        std::fprintf(stderr, "unknown scene %s (sphere, spin, themes, ladder)\n", which.c_str());
         return 2;
     }
 
@@ -159,16 +185,17 @@ int main(int argc, char** argv) {
         }
 
         std::vector<double> app_ms, ref_ms;
-        int painted = 0;
-        for (int i = 0; i < kWarmUp + frames; ++i) {
-            scene.step(app.engine, i);
+        int painted = 0, counted = 0;
+        for (int i = 0; counted < frames; ++i) {
+            bool measured = scene.step(app.engine, i);
             auto t = bench::Clock::now();
             app.engine.frame(1.0f / 60);
             bool drew = renderer->draw(app.engine);
             if (drew) SDL_RenderPresent(window.sdl());
             double a = bench::ms_since(t);
             double r = reference.reference_frame();
-            if (i < kWarmUp) continue;
+            if (i < kWarmUp || !measured) continue;
+            ++counted;
             app_ms.push_back(a);
             ref_ms.push_back(r);
             painted += drew;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/sdl/render/font_finder.h"
 #include "platform/sdl/render/pixel_rects.h"
@@ -275,7 +276,7 @@ bool Renderer::draw(Engine& engine) {
     for (const Op& op : ops_)
         if (op.turned && std::any_of(areas.begin(), areas.end(),
                                      [&](const SDL_Rect& a) { return SDL_HasIntersection(&a, &op.bounds); }))
-            turned_.make(op.turned, op.texture, op.src, int(op.dst.w), int(op.dst.h), op.angle);
+            make_turned(op);
     const std::size_t kept = keep_backdrop();
 
     if (canvas_) SDL_SetRenderTarget(sdl_, canvas_);
@@ -361,6 +362,25 @@ void Renderer::blend_layer(const ScrollLayers::Layer& layer, const Op& op, const
     if (SDL_MUSTLOCK(direct_)) SDL_UnlockSurface(direct_);
 }
 
+bool Renderer::copy_backdrop(const SDL_Rect& area) {
+    const std::vector<Uint32>& px = backdrop_.pixels();
+    const SDL_Rect r = intersection(area, {0, 0, output_w_, output_h_});
+    if (px.empty() || empty(r)) return !px.empty();
+    SDL_RenderFlush(sdl_);
+    if (SDL_MUSTLOCK(direct_) && SDL_LockSurface(direct_) != 0) return false;
+    const int ox = letterboxed_ ? viewport_->x : 0, oy = letterboxed_ ? viewport_->y : 0;
+    const int pitch = direct_->pitch / 4;
+    // Plain row copies: SDL's own copy streams past the cache, and the
+    // layers blended next would read these pixels back from memory.
+    for (int y = r.y; y < r.y + r.h; ++y)
+        std::memcpy(static_cast<Uint32*>(direct_->pixels) + std::size_t(y + oy) * std::size_t(pitch) +
+                        std::size_t(r.x + ox),
+                    px.data() + std::size_t(y) * std::size_t(output_w_) + std::size_t(r.x),
+                    std::size_t(r.w) * 4);
+    if (SDL_MUSTLOCK(direct_)) SDL_UnlockSurface(direct_);
+    return true;
+}
+
 bool Renderer::ensure_canvas() {
     // The software renderer's target is the window's own surface, which
     // keeps its pixels between frames: painted there, changes need no
@@ -427,12 +447,17 @@ std::size_t Renderer::keep_backdrop() {
     // What stayed the same over the last three frames and lately: more than
     // one op, and more than it holds (a fade under the sphere ended), is
     // worth painting anew.
-    const std::size_t still = std::min({still_, last_still_, low_still_});
+    std::size_t still = std::min({still_, last_still_, low_still_});
+    // A scroll layer kept in memory is blended onto the window's pixels,
+    // not into a texture: the backdrop ends below it.
+    if (direct_)
+        for (std::size_t i = 0; i < still; ++i)
+            if (ops_[i].layer) still = i;
     if (still < 2 || still <= kept) return kept;
     // Its turned pictures are made before it switches the target.
     for (std::size_t i = 0; i < still; ++i) {
         const Op& op = ops_[i];
-        if (op.turned) turned_.make(op.turned, op.texture, op.src, int(op.dst.w), int(op.dst.h), op.angle);
+        if (op.turned) make_turned(op);
     }
     // In the target's own format, so copying it is a plain row copy.
     Uint32 format = SDL_PIXELFORMAT_ARGB8888;
@@ -442,7 +467,7 @@ std::size_t Renderer::keep_backdrop() {
     }
     if (!backdrop_.begin(output_w_, output_h_, format)) return 0;
     paint({0, 0, output_w_, output_h_}, still, 0);
-    backdrop_.finish(still, first_ops_hash(still));
+    backdrop_.finish(still, first_ops_hash(still), direct_ != nullptr);
     return still;
 }
 
@@ -453,8 +478,10 @@ void Renderer::paint(const SDL_Rect& area, std::size_t end, std::size_t kept) {
     if (kept > 0 && first <= kept) {
         // That op is one the backdrop holds, or none is: the backdrop
         // covers all.
-        SDL_RenderSetClipRect(sdl_, &area);
-        SDL_RenderCopy(sdl_, backdrop_.texture(), &area, &area);
+        if (!(direct_ && copy_backdrop(area))) {
+            SDL_RenderSetClipRect(sdl_, &area);
+            SDL_RenderCopy(sdl_, backdrop_.texture(), &area, &area);
+        }
         first = kept;
     } else if (first == 0) {
         SDL_RenderSetClipRect(sdl_, &area);
@@ -485,6 +512,7 @@ void Renderer::play(const Op& op, const SDL_Rect& area) {
         }
         return;
     }
+    if (op.upright && !turned_.find(op.turned) && play_pieces(op, clip)) return;
     if (const TurnedCopies::Turned* t = op.turned ? turned_.find(op.turned) : nullptr) {
         SDL_SetTextureColorMod(t->texture, op.color.r, op.color.g, op.color.b);
         SDL_SetTextureAlphaMod(t->texture, op.color.a);
@@ -514,6 +542,40 @@ void Renderer::play(const Op& op, const SDL_Rect& area) {
         SDL_SetRenderDrawBlendMode(sdl_, mode);
     SDL_RenderGeometry(sdl_, op.texture, vertices_.data() + op.v0, op.v1 - op.v0, indices_.data() + op.i0,
                        op.i1 - op.i0);
+}
+
+void Renderer::make_turned(const Op& op) {
+    // A picture still turning comes to a new angle each frame: turning it
+    // whole each time costs several full-screen copies, its pieces far less.
+    if (op.upright && !turned_.find(op.turned)) {
+        if (turned_.make(op.upright, op.texture, op.src, int(op.dst.w), int(op.dst.h), 0)) return;
+    }
+    turned_.make(op.turned, op.texture, op.src, int(op.dst.w), int(op.dst.h), op.angle);
+}
+
+bool Renderer::play_pieces(const Op& op, const SDL_Rect& clip) {
+    const TurnedCopies::Turned* t = turned_.find(op.upright);
+    if (!t || t->pieces.empty()) return false;
+    SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(t->texture, op.color.r, op.color.g, op.color.b);
+    SDL_SetTextureAlphaMod(t->texture, op.color.a);
+    // Each piece turns about the whole picture's centre.
+    const float cx = op.dst.x + op.dst.w / 2, cy = op.dst.y + op.dst.h / 2;
+    const double rad = op.angle * 3.14159265358979 / 180.0;
+    const float cs = float(std::cos(rad)), sn = float(std::sin(rad));
+    for (const SDL_Rect& p : t->pieces) {
+        SDL_FRect at{op.dst.x - float(t->ox) + float(p.x), op.dst.y - float(t->oy) + float(p.y), float(p.w),
+                     float(p.h)};
+        // Where the turned piece lands, to skip those outside the clip.
+        const float px = at.x + at.w / 2 - cx, py = at.y + at.h / 2 - cy;
+        const float mx = cx + px * cs - py * sn, my = cy + px * sn + py * cs;
+        const float r = std::sqrt(at.w * at.w + at.h * at.h) / 2 + 2;
+        SDL_Rect reach = pixel_box(mx - r, my - r, mx + r, my + r);
+        if (!SDL_HasIntersection(&reach, &clip)) continue;
+        SDL_FPoint centre{cx - at.x, cy - at.y};
+        SDL_RenderCopyExF(sdl_, t->texture, &p, &at, op.angle, &centre, SDL_FLIP_NONE);
+    }
+    return true;
 }
 
 void Renderer::draw_node(const Node& node, const Affine& to_canvas, Vec2 size, float alpha) {
@@ -681,7 +743,7 @@ void Renderer::draw_layer(const Node& content, const Affine& to_canvas, Vec2 siz
 void Renderer::build_layers() {
     for (LayerBuild& b : layer_builds_) {
         for (const Op& op : b.ops)
-            if (op.turned) turned_.make(op.turned, op.texture, op.src, int(op.dst.w), int(op.dst.h), op.angle);
+            if (op.turned) make_turned(op);
         SDL_Rect extent{};
         for (const Op& op : b.ops) extent = bounding(extent, op.bounds);
         ScrollLayers::Layer& layer = layers_.at(b.key);
@@ -1004,10 +1066,20 @@ bool Renderer::copy_rotated(const Affine& m, float x0, float y0, float x1, float
     op.src = {sx0, sy0, sx1 - sx0, sy1 - sy0};
     op.dst = dst;
     op.angle = turn_step(double(angle) * 180.0 / 3.14159265358979, op.src, dst);
+    const bool turning = turning_;
     op.color = c;
     float hx = (cs * dst.w + sn * dst.h) / 2, hy = (sn * dst.w + cs * dst.h) / 2;
     float mx = dst.x + dst.w / 2, my = dst.y + dst.h / 2;
     op.bounds = pixel_box(mx - hx - 1, my - hy - 1, mx + hx + 1, my + hy + 1);
+    if (turning) {
+        FnvHash upright;
+        upright.add(batch_id_);
+        upright.add(op.src);
+        upright.add(op.dst.w);
+        upright.add(op.dst.h);
+        upright.add(0.0);
+        op.upright = upright.h;
+    }
     add_copy(op);
     return true;
 }
@@ -1027,12 +1099,15 @@ double Renderer::turn_step(double degrees, const SDL_Rect& src, const SDL_FRect&
     // few copies serve every frame, and one more frame is asked for, which
     // draws the exact angle if the turn stopped here.
     double step = TurnedCopies::kAngleStep;
+    turning_ = false;
     auto last = last_turns_.find(key);
     if (last != last_turns_.end()) {
         double d = std::remainder(degrees - last->second, 360.0);
         if (std::fabs(d) >= TurnedCopies::kFastTurn) {
             step = TurnedCopies::kFastStep;
             coarse_turn_ = true;
+        } else {
+            turning_ = std::fabs(d) >= step / 2;
         }
     }
     // One name for each angle (not -90 and 270, nor -0 and 0), so each copy is kept once.

@@ -181,6 +181,9 @@ private:
         bool whole = false;
         std::uint64_t hash = 0;
         std::uint64_t turned = 0;  // a rotated copy's key in turned_, or 0
+        // Still turning since the last frame: unless its turned copy is
+        // kept, it is turned piece by piece from its upright copy, this key.
+        std::uint64_t upright = 0;
         std::uint64_t layer = 0;   // a scroll layer's key in layers_, or 0
     };
 
@@ -203,6 +206,14 @@ private:
     // The hash of this frame's first `n` ops.
     std::uint64_t first_ops_hash(std::size_t n) const;
     void play(const Op& op, const SDL_Rect& area);
+    // Makes the kept copy a rotated op is drawn from.
+    void make_turned(const Op& op);
+    // A turning op's picture turned piece by piece from its upright copy;
+    // false when that copy is not kept.
+    bool play_pieces(const Op& op, const SDL_Rect& clip);
+    // The backdrop's `area` copied from its pixels in memory straight onto
+    // the target's; false when it is not kept in memory.
+    bool copy_backdrop(const SDL_Rect& area);
     // A scroll layer kept in memory, blended straight onto the target.
     void blend_layer(const ScrollLayers::Layer& layer, const Op& op, const SDL_Rect& clip);
     // (Re)makes the canvas at the output's size; true when it is new.
@@ -252,6 +263,7 @@ private:
     // Each rotated picture's exact angle this frame and the last (turn_step).
     std::unordered_map<std::uint64_t, double> turns_, last_turns_;
     bool coarse_turn_ = false;  // a picture was drawn at a coarse angle this frame
+    bool turning_ = false;      // the last turn_step() turned its picture at the fine step
     SDL_Texture* canvas_ = nullptr;
     int canvas_w_ = 0, canvas_h_ = 0;
     bool targets_ = false;  // the SDL renderer can draw into textures

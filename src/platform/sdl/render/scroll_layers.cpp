@@ -43,7 +43,10 @@ bool ScrollLayers::finish(Layer& layer, std::uint64_t hash, bool in_memory) {
     layer.pixels.clear();
     if (!ok) return false;
     if (in_memory) {
-        layer.parts = visible_parts(px.data(), layer.w, layer.h, layer.w);
+        // Whole rows: the blend passes clear pixels at the cost of a load,
+        // and one long run of rows streams from memory far faster than
+        // columns of them (the cards stand in two).
+        layer.parts = visible_parts(px.data(), layer.w, layer.h, layer.w, 16, layer.w);
         layer.pixels = std::move(px);
         layer.hash = hash;
         // Painted again from nothing when the contents change.

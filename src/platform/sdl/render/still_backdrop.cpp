@@ -4,6 +4,7 @@ namespace platform {
 
 bool StillBackdrop::begin(int w, int h, Uint32 format) {
     count_ = 0;
+    pixels_.clear();
     if (!texture_ || w != w_ || h != h_ || format != format_) {
         clear();
         texture_ = SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -18,7 +19,12 @@ bool StillBackdrop::begin(int w, int h, Uint32 format) {
     return true;
 }
 
-void StillBackdrop::finish(std::size_t count, std::uint64_t hash) {
+void StillBackdrop::finish(std::size_t count, std::uint64_t hash, bool in_memory) {
+    pixels_.clear();
+    if (in_memory) {
+        pixels_.resize(std::size_t(w_) * std::size_t(h_));
+        if (SDL_RenderReadPixels(sdl_, nullptr, format_, pixels_.data(), w_ * 4) != 0) pixels_.clear();
+    }
     SDL_SetRenderTarget(sdl_, nullptr);
     count_ = count;
     hash_ = hash;
@@ -30,6 +36,8 @@ void StillBackdrop::clear() {
     texture_ = nullptr;
     w_ = h_ = 0;
     count_ = 0;
+    pixels_.clear();
+    pixels_.shrink_to_fit();
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -34,8 +35,11 @@ public:
     // cannot be made.
     bool begin(int w, int h, Uint32 format);
     // It now shows the first `count` operations, of hash `hash`; leaves the
-    // render target unset.
-    void finish(std::size_t count, std::uint64_t hash);
+    // render target unset. With `in_memory` its pixels are read back too,
+    // for a renderer that copies them onto the target's pixels itself.
+    void finish(std::size_t count, std::uint64_t hash, bool in_memory = false);
+    // Its pixels, w x h in the texture's format, when read back; else empty.
+    const std::vector<Uint32>& pixels() const { return pixels_; }
     void clear();
     // How many times it was painted.
     int paints() const { return paints_; }
@@ -48,6 +52,7 @@ private:
     std::size_t count_ = 0;
     std::uint64_t hash_ = 0;
     int paints_ = 0;
+    std::vector<Uint32> pixels_;
 };
 
 }  // namespace platform

@@ -74,13 +74,17 @@ const TurnedCopies::Turned* TurnedCopies::make(std::uint64_t key, SDL_Texture* s
     SDL_RenderCopyExF(sdl_, source, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
     SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
     std::vector<Uint32> px(std::size_t(t.w) * std::size_t(t.h));
-    if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), t.w * 4) == 0)
+    if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), t.w * 4) == 0) {
         t.parts = visible_parts(px.data(), t.w, t.h, t.w);
-    else
+        if (angle == 0) t.pieces = separate_pieces(px.data(), t.w, t.h, t.w);
+    } else {
         t.parts = {SDL_Rect{0, 0, t.w, t.h}};
+    }
     SDL_SetRenderTarget(sdl_, target);
     SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
+    // Copied at its own size it takes whole texels either way; an upright
+    // one's pieces are turned filtered.
+    SDL_SetTextureScaleMode(t.texture, angle == 0 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     t.last_used = frame_;
     bytes_ += bytes;
     return &kept_.emplace(key, t).first->second;

@@ -24,6 +24,9 @@ public:
         // Where it shows anything (visible_parts.h): a turned picture's
         // corners are clear, and only these are blended.
         std::vector<SDL_Rect> parts;
+        // An upright copy's pieces apart (visible_parts.h), which a picture
+        // still turning is turned from one by one; empty when turned.
+        std::vector<SDL_Rect> pieces;
     };
 
     explicit TurnedCopies(SDL_Renderer* sdl, std::size_t budget_bytes = kDefaultBudget);

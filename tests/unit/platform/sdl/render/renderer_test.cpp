@@ -1329,16 +1329,18 @@ INSTANTIATE_TEST_SUITE_P(Where, ScrollLayerKept, ::testing::Values(false, true),
 namespace {
 
 // Two renderers of one scene on targets alike: the kept one paints only what
-// changed, the other everything at every frame.
+// changed, the other everything at every frame; `on_surface`, both blend
+// their layers onto the target's pixels themselves.
 class KeptAndFull {
 public:
-    KeptAndFull(Resources& pictures, int w, int h) {
+    KeptAndFull(Resources& pictures, int w, int h, bool on_surface = false) {
         for (int i = 0; i < 2; ++i) {
             surfaces_[i] = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
             sdl_[i] = SDL_CreateSoftwareRenderer(surfaces_[i]);
             std::string error;
             renderers_[i] = Renderer::create(sdl_[i], pictures, error);
             if (renderers_[i]) renderers_[i]->background = Color::rgb(0x281e50);
+            if (renderers_[i] && on_surface) renderers_[i]->set_target_surface(surfaces_[i]);
         }
     }
     ~KeptAndFull() {
@@ -1350,6 +1352,7 @@ public:
     }
     bool ok() const { return renderers_[0] && renderers_[1]; }
     Renderer& kept() { return *renderers_[0]; }
+    const SDL_Surface* surface() const { return surfaces_[0]; }
     void set_viewport(std::optional<SDL_Rect> v) {
         for (auto& r : renderers_) r->set_viewport(v);
     }
@@ -1425,6 +1428,82 @@ TEST_F(RendererTest, WhatLiesStillUnderATurningPictureIsPaintedOnceAndCopied) {
     pair.set_viewport(SDL_Rect{21, 0, 150, kSide});
     turn(40, 5.2f);
     EXPECT_EQ(pair.kept().backdrop().paints(), 2);
+}
+
+TEST_F(RendererTest, AListUnderATurningPictureStaysUnderItOnTheTargetsPixels) {
+    // A still list of translucent cards, its layer blended onto the target's
+    // pixels, over a background and under a leaf that turns: the kept still
+    // picture holds the background, not the list (which is not painted into
+    // a texture), and every frame equals a full repaint.
+    write_leaf_svg(dir / "img" / "leaf.svg");
+    KeptAndFull pair(*resources, kSide, kSide, true);
+    ASSERT_TRUE(pair.ok());
+    Node* leaf = nullptr;
+    tb.engine.register_screen("S", [&](Node& root) {
+        box(root, "Back", 960, 960, 1920, 1920)->add<Image>(Sprite::named("img/leaf.svg"));
+        box(root, "Glow", 960, 960, 1500, 1500)->add<Image>(Color{1, 0.9f, 0.6f, 0.4f}, 700);
+        Node* view = box(root, "View", 960, 960, 1400, 1400);
+        Node* content = view->add_child("Content");
+        content->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, 0, 1400, 3000);
+        for (int i = 0; i < 8; ++i)
+            box(*content, ("Card" + std::to_string(i)).c_str(), 700, 2850 - 360 * i, 1200, 300)
+                ->add<Image>(Color{0.9f, 0.8f, 0.95f, 0.6f + 0.04f * i}, 60);
+        view->add<ScrollView>().content = content;
+        leaf = box(root, "Leaf", 960, 960, 700, 1050);
+        leaf->add<Image>(Sprite::named("img/leaf.svg"));
+    });
+    tb.engine.load_screen("S");
+    tb.step();
+    ASSERT_TRUE(pair.draw(tb.engine));
+    for (int frame = 0; frame < 80; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        leaf->rect.rotation.z = std::fmod(leaf->rect.rotation.z - 3.1f, 360.0f);
+        tb.step();
+        ASSERT_TRUE(pair.draw(tb.engine));
+        ASSERT_EQ(pair.pixels_unlike(), 0);
+    }
+    EXPECT_EQ(pair.kept().backdrop().paints(), 1);
+    EXPECT_GE(pair.kept().backdrop().count(), 2u);
+    tb.step();
+    EXPECT_FALSE(pair.kept().draw(tb.engine));
+}
+
+TEST_F(RendererTest, APictureStillTurningIsTurnedPieceByPieceAndLooksTurnedWhole) {
+    // Sparks in a ring over a background, let go and slowing down: each
+    // frame turns them by a few degrees to an angle never drawn before.
+    // They are not turned whole each time (no new kept copy per frame) but
+    // piece by piece, and look just as a renderer that turns them whole
+    // draws them.
+    std::ofstream(dir / "img" / "sparks.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='160' height='160'>"
+           "<path d='M140 80A60 60 0 0 1 80 140' fill='none' stroke='#fff1c2' stroke-width='4' opacity='0.6'/>"
+           "<circle cx='30' cy='60' r='7' fill='#ffffff' fill-opacity='0.9'/>"
+           "<circle cx='70' cy='20' r='5' fill='#f3c969'/>"
+           "<rect x='40' y='110' width='14' height='10' fill='#fff6d8' opacity='0.7'/></svg>";
+    KeptAndFull pair(*resources, kSide, kSide, true);
+    ASSERT_TRUE(pair.ok());
+    Node* sparks = nullptr;
+    tb.engine.register_screen("S", [&](Node& root) {
+        box(root, "Back", 960, 960, 1920, 1920)->add<Image>(Color::rgb(0x3a2f6b));
+        sparks = box(root, "Sparks", 960, 960, 1500, 1500);
+        sparks->add<Image>(Sprite::named("img/sparks.svg"));
+    });
+    tb.engine.load_screen("S");
+    tb.step();
+    ASSERT_TRUE(pair.draw(tb.engine));
+    std::size_t copies = 0;
+    for (int frame = 0; frame < 24; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        sparks->rect.rotation.z = std::fmod(sparks->rect.rotation.z - (10.5f - 0.4f * float(frame)), 360.0f);
+        tb.step();
+        ASSERT_TRUE(pair.draw(tb.engine));
+        if (frame == 2) copies = pair.kept().turned_copies().size();
+        // A renderer that never saw them turn draws them turned whole.
+        EXPECT_EQ(pixels_unlike_a_fresh_repaint(tb.engine, *resources, pair.kept().background, pair.surface(), true), 0);
+    }
+    EXPECT_LE(pair.kept().turned_copies().size(), copies);
+    tb.step();
+    EXPECT_FALSE(pair.kept().draw(tb.engine));
 }
 
 TEST_F(RendererTest, PartsTakingTurnsToMoveLeaveTheKeptPictureAlone) {

@@ -14,6 +14,7 @@ struct Picture {
     int w, h, band;
     std::vector<Box> shown;     // rectangles of visible pixels painted in
     std::vector<Box> expected;  // the parts
+    int gap = 0;                // the clear width that splits a run; 0: a band's height
 };
 
 class VisibleParts : public ::testing::TestWithParam<Picture> {};
@@ -27,7 +28,7 @@ TEST_P(VisibleParts, CoverEveryVisiblePixelAndSkipClearBandsAndGaps) {
             for (int x = b[0]; x < b[0] + b[2]; ++x) px[std::size_t(y * pitch + x)] = 0x20102030u;
     px[std::size_t(pitch - 1)] = 0xff000000u;  // past the row's end: not the picture's
     std::vector<Box> got;
-    for (const SDL_Rect& r : platform::visible_parts(px.data(), p.w, p.h, pitch, p.band)) got.push_back({r.x, r.y, r.w, r.h});
+    for (const SDL_Rect& r : platform::visible_parts(px.data(), p.w, p.h, pitch, p.band, p.gap)) got.push_back({r.x, r.y, r.w, r.h});
     EXPECT_EQ(got, p.expected);
 }
 
@@ -47,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Picture{"narrow_gap", 40, 8, 8, {{2, 0, 4, 8}, {13, 4, 4, 1}}, {{2, 0, 15, 8}}},
                       // Runs go on down, or end, each by itself.
                       Picture{"runs_part_ways", 40, 24, 8, {{0, 0, 4, 10}, {30, 0, 4, 24}},
-                              {{0, 0, 4, 16}, {30, 0, 4, 24}}}),
+                              {{0, 0, 4, 16}, {30, 0, 4, 24}}},
+                      // With a gap as wide as the picture, two columns of cards are one run a band.
+                      Picture{"whole_rows", 64, 16, 8, {{2, 0, 20, 16}, {40, 0, 20, 10}}, {{2, 0, 58, 16}}, 64}),
     [](const auto& picture) { return std::string(picture.param.name); });
 
 }  // namespace
