@@ -8,11 +8,13 @@ set -euo pipefail
 build=$(realpath "$1")
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$(mktemp -d)
-pid= app=
+server="$build/velunora-server"
+source "$repo/tests/e2e/lib/servidor.sh"
+source "$repo/tests/e2e/lib/tema_descargado.sh"
+app=
+stop_on_exit app
 cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  wait 2>/dev/null || true
+  _stop_all
   rm -rf "$out"
 }
 trap cleanup EXIT
@@ -22,29 +24,13 @@ mkdir -p "$out/contenido/server"
 cp "$repo/content/server/level.json" "$repo/content/server/message.json" "$out/contenido/server/"
 sed -E 's#\{servidor\}/media/[0-9]+/[0-9]+\.mp3#{servidor}/media/test_corta_1.mp3#g' \
   "$repo/content/server/theme.json" > "$out/contenido/server/theme.json"
-"$build/velunora-server" --port 0 --content "$out/contenido" > "$out/server.out" 2> "$out/server.log" &
-pid=$!
-for _ in $(seq 100); do
-  [ -s "$out/server.out" ] && break
-  sleep 0.1
-done
-port=$(sed -n '1s/^listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$out/server.out")
-[ -n "$port" ] || { echo "road: the server did not start" >&2; exit 1; }
+start_server --content "$out/contenido"
 
-temas=MenuMeditaciones/PanelTemas
 panel=MenuMeditaciones/PanelMeditaciones
 cat > "$out/road.script" <<S
 set-pref RegistroTutorial 1
 wait-for MainMenu/BtnMeditaciones 4
-tap MainMenu/BtnMeditaciones
-wait-for $temas/Scroll/Contenedor/Tema0 2
-wait 1.5
-tap $temas/Scroll/Contenedor/Tema0
-wait 0.5
-tap $panel/BtnAccion
-wait-for $panel/MenuDescarga/BtnAceptar 20
-tap $panel/MenuDescarga/BtnAceptar
-wait 0.3
+$(tema_descargado)
 tap $panel/BtnAccion
 wait 0.5
 tap MenuMeditaciones/Reproductor/BtnPlay
@@ -60,7 +46,7 @@ wait 4
 quit
 S
 (cd "$out" && XDG_CACHE_HOME="$out/cache" "$build/velunora" --headless --size "${ROAD_SIZE:-540x960}" \
-  --data-dir "$out/data" --server "http://127.0.0.1:$port" --script "$out/road.script" >/dev/null 2>&1) &
+  --data-dir "$out/data" --server "$base" --script "$out/road.script" >/dev/null 2>&1) &
 app=$!
 for _ in $(seq 600); do
   [ -s "$out/done.png" ] && break

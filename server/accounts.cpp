@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string_view>
 #include <stdexcept>
-#include <chrono>
-#include <thread>
 
 #include <sqlite3.h>
 
@@ -15,6 +13,7 @@
 
 #include "platform/sqlite/sqlite_statement.h"
 #include "platform/sqlite/sqlite_transaction.h"
+#include "sqlite_store_file.h"
 
 using json = nlohmann::ordered_json;
 using platform::SqliteStatement;
@@ -49,34 +48,11 @@ SqliteStatement prepare(sqlite3* db, const char* sql) {
 Accounts::Accounts(const std::filesystem::path& database, size_t max_rows) : max_rows_(std::max<size_t>(1, max_rows)) {
     std::error_code ec;
     std::filesystem::create_directories(database.parent_path(), ec);
-    if (sqlite3_open(database.c_str(), &db_) != SQLITE_OK) {
-        const std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw std::runtime_error("cannot open the registrations store " + database.string() + ": " + reason);
-    }
-    sqlite3_busy_timeout(db_, 5000);
-    try {
-        // A server setting up the same new store at the same moment can make
-        // SQLite refuse at once rather than wait (turning a fresh file to WAL,
-        // a lock that could deadlock): try again shortly.
-        for (int attempt = 1;; ++attempt) {
-            try {
-                migrate();
-                break;
-            } catch (const std::runtime_error& e) {
-                // The failed step's own code is gone with its rollback: its text says it.
-                const std::string_view reason = e.what();
-                const bool busy = reason.find("locked") != reason.npos || reason.find("busy") != reason.npos;
-                if (!busy || attempt == 50) throw;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
-            }
-        }
-    } catch (const std::runtime_error& e) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw std::runtime_error("cannot set up the registrations store " + database.string() + ": " + e.what());
-    }
+    // migrate() works on db_; a constructor that throws leaves no object behind.
+    db_ = open_store_file(database, "registrations store", [this](sqlite3* db) {
+        db_ = db;
+        migrate();
+    });
 }
 
 void Accounts::migrate() {

@@ -35,6 +35,7 @@ rm -rf "$out" && mkdir -p "$out"
 data="$out/data"
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/servidor.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tema_descargado.sh"
 start_server
 
 temas=MenuMeditaciones/PanelTemas
@@ -48,17 +49,7 @@ cat > "$out/medios.script" <<S
 set-pref RegistroTutorial 1
 wait-for MainMenu/BtnMeditaciones 4
 dump
-tap MainMenu/BtnMeditaciones
-wait-for $temas/Scroll/Contenedor/Tema0 2
-wait 1.5
-dump
-tap $temas/Scroll/Contenedor/Tema0
-wait 0.5
-tap $panel/BtnAccion
-wait-for $panel/MenuDescarga/BtnAceptar 30
-tap $panel/MenuDescarga/BtnAceptar
-wait 0.3
-dump
+$(tema_descargado dump)
 tap $panel/BtnAccion
 wait 0.6
 expect-text $player/Titulo "$titulo"

@@ -13,6 +13,7 @@ rm -rf "$out" && mkdir -p "$out"
 data="$out/data"
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/servidor.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tema_descargado.sh"
 start_server
 
 temas=MenuMeditaciones/PanelTemas
@@ -31,16 +32,7 @@ expect-text Diario/Ultimas/SinSesiones "Aún no hay sesiones. Cada meditación d
 screenshot 1_vacio.png
 tap Diario/BtnRegresar
 wait 0.3
-tap MainMenu/BtnMeditaciones
-wait-for $temas/Scroll/Contenedor/Tema0 2
-wait 1.5
-tap $temas/Scroll/Contenedor/Tema0
-wait 0.5
-tap $panel/BtnAccion
-wait-for $panel/MenuDescarga/BtnAceptar 30
-tap $panel/MenuDescarga/BtnAceptar
-wait 0.3
-expect-text $panel/BtnAccion/Texto Empezar
+$(tema_descargado)
 tap $panel/BtnAccion
 wait 0.5
 tap $player/BtnPlay

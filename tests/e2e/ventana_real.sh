@@ -23,18 +23,11 @@ export XDG_STATE_HOME="$out/state"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/procesos.sh"
 require_tools Xvfb xdotool xwd
 
-server_pid= xvfb_pid= app_pid=
-stop_on_exit app_pid server_pid xvfb_pid
-
-"$server" --port 0 --data "$out/server-data" > "$out/server.out" 2> "$out/server.log" &
-server_pid=$!
-for _ in $(seq 100); do
-  [ -s "$out/server.out" ] && break
-  sleep 0.1
-done
-port=$(sed -n '1s/^listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$out/server.out")
-[ -n "$port" ] || { echo "the server did not start" >&2; cat "$out/server.log" >&2; exit 1; }
-base="http://127.0.0.1:$port"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/servidor.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tema_descargado.sh"
+xvfb_pid= app_pid=
+stop_on_exit app_pid xvfb_pid
+start_server
 
 # ---- the places of the controls, from a headless run on the same size ------
 temas=MenuMeditaciones/PanelTemas
@@ -44,18 +37,7 @@ cat > "$out/preparar.script" <<S
 set-pref RegistroTutorial 1
 wait-for MainMenu/BtnMeditaciones 4
 dump
-tap MainMenu/BtnMeditaciones
-wait-for $temas/Scroll/Contenedor/Tema0 2
-wait 1
-dump
-tap $temas/Scroll/Contenedor/Tema0
-wait 0.5
-tap $panel/BtnAccion
-wait-for $panel/MenuDescarga/BtnAceptar 30
-tap $panel/MenuDescarga/BtnAceptar
-wait 0.3
-expect-text $panel/BtnAccion/Texto Empezar
-dump
+$(tema_descargado dump)
 tap $panel/BtnAccion
 wait 0.5
 dump

@@ -1,7 +1,36 @@
-// The app in a Chromium page, seen through its own node dump: the console's
-// lines (kept across the page's navigations), the live nodes with their
-// rectangles in CSS pixels, and a finger that taps at their centres.
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// What the browser tests share: their checks, the system's Chromium, and the
+// app in a page seen through its own node dump: the console's lines (kept
+// across the page's navigations), the live nodes with their rectangles in CSS
+// pixels, and a finger that taps at their centres.
+import puppeteer from 'puppeteer-core';
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+let failed = 0;
+// One line per check; the test's exit status counts the failed ones.
+export function check(name, ok, detail = '') {
+  if (!ok) failed++;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail !== '' ? ` (${detail})` : ''}`);
+  return ok;
+}
+export const failures = () => failed;
+
+// Headless, drawing in software; `extra` adds to the flags (the autoplay policy).
+export function launchChromium(extra = []) {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', ...extra],
+  });
+}
+
+// A new page of `browser` (or of a browser context) with a phone's touch
+// screen, and the app's view of it.
+export async function phonePage(browser, { width = 390, height = 844, ratio = 3 } = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
+  return { page, ...appPage(page, ratio) };
+}
 
 export function appPage(page, ratio) {
   const lines = [];
@@ -35,15 +64,16 @@ export function appPage(page, ratio) {
     }
     return map;
   };
+  const node = async (p) => (await nodes()).get(p);
   const shown = (n) => !!n && n.active && n.w > 0 && n.h > 0;
   const waitNode = async (p, ms) => {
     for (const until = Date.now() + ms; Date.now() < until; await sleep(150)) {
-      const n = (await nodes()).get(p);
+      const n = await node(p);
       if (shown(n)) return n;
     }
     return null;
   };
-  const text = async (p) => (await nodes()).get(p)?.text ?? null;
+  const text = async (p) => (await node(p))?.text ?? null;
   // A finger that stays down for a moment, as a real tap does.
   const tapAt = async (x, y) => {
     await page.touchscreen.touchStart(x, y);
@@ -51,12 +81,13 @@ export function appPage(page, ratio) {
     await page.touchscreen.touchEnd();
     await sleep(250);
   };
+  // False when the node is not shown.
   const tap = async (p, ms = 5000) => {
     const n = await waitNode(p, ms);
     if (n) await tapAt(n.x + n.w / 2, n.y + n.h / 2);
     return !!n;
   };
-  return { lines, waitLine, screen, nodes, shown, waitNode, text, tap, tapAt };
+  return { lines, waitLine, screen, nodes, node, shown, waitNode, text, tap, tapAt };
 }
 
 // The centre of the first button of a web page (the network's) whose text

@@ -12,21 +12,13 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
-import puppeteer from 'puppeteer-core';
-import { phonePage, sleep } from './phone.mjs';
+import { check, failures, launchChromium, phonePage, sleep } from './app_page.mjs';
 
 const url = process.argv[2];
 const dir = path.resolve(process.argv[3]);
 const out = path.resolve(process.argv[4] ?? '.');
 const stamp = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../cmake/web/stamp-service-worker');
 fs.mkdirSync(out, { recursive: true });
-
-let failed = 0;
-function check(name, ok, detail = '') {
-  if (!ok) failed++;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail !== '' ? ` (${detail})` : ''}`);
-  return ok;
-}
 
 // The page as the server has it, with a mark a test can read, and its gzip
 // copy to match; `stamped` also writes the service worker's new version.
@@ -40,11 +32,7 @@ function publish(mark, stamped) {
 }
 const version = () => fs.readFileSync(path.join(dir, 'sw.js'), 'utf8').match(/^const VERSION = '(\w+)'/m)[1];
 
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required'],
-});
+const browser = await launchChromium(['--autoplay-policy=user-gesture-required']);
 const lines = [];
 let shots = 0;
 const shot = async (page, name) => {
@@ -196,5 +184,5 @@ try {
   fs.writeFileSync(path.join(out, 'console.txt'), lines.join('\n') + '\n');
   await browser.close();
 }
-console.log(`web offline and updates: ${failed ? `${failed} failed` : 'passed'}`);
-process.exit(failed ? 1 : 0);
+console.log(`web offline and updates: ${failures() ? `${failures()} failed` : 'passed'}`);
+process.exit(failures() ? 1 : 0);

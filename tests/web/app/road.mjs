@@ -10,87 +10,25 @@
 //   node road.mjs APP_URL OUT_DIR [WIDTHxHEIGHTxRATIO]
 import fs from 'node:fs';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { check, failures, launchChromium, phonePage, sleep } from './app_page.mjs';
 
 const url = process.argv[2];
 const out = path.resolve(process.argv[3] ?? '.');
 const [width, height, ratio] = (process.argv[4] ?? '390x844x3').split('x').map(Number);
-const chromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
 fs.mkdirSync(out, { recursive: true });
 
-let failed = 0;
-function check(name, ok, detail = '') {
-  if (!ok) failed++;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail !== '' ? ` (${detail})` : ''}`);
-  return ok;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-const browser = await puppeteer.launch({
-  executablePath: chromium,
-  headless: true,
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required'],
-});
-const lines = [];
+const browser = await launchChromium(['--autoplay-policy=user-gesture-required']);
+let lines = [];
 try {
   // A phone's user who said yes to the reminders' notifications.
   await browser.defaultBrowserContext().overridePermissions(new URL(url).origin, ['notifications']);
-  const page = await browser.newPage();
-  await page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
-  page.on('console', (msg) => {
-    lines.push(msg.text());
-    if (process.env.VERBOSE) console.log(`  console: ${msg.text()}`);
-  });
-  page.on('pageerror', (err) => {
-    lines.push(`pageerror: ${err.message}`);
-    console.log(`  pageerror: ${err.message}`);
-  });
-  const waitLine = async (pred, ms, from = 0) => {
-    const until = Date.now() + ms;
-    while (Date.now() < until) {
-      const l = lines.slice(from).find(pred);
-      if (l) return l;
-      await sleep(100);
-    }
-    return null;
-  };
-  const screen = () => lines.filter((l) => / screen \w+$|^screen \w+$/.test(l)).map((l) => l.replace(/.*screen /, '')).at(-1);
-
-  // The live nodes, from the app's own dump: path -> state, rectangle in
-  // CSS pixels and text.
-  const nodes = async () => {
-    const start = lines.length;
-    await page.evaluate(() => Module._velunora_web_dump());
-    await sleep(30);
-    const map = new Map();
-    for (const l of lines.slice(start)) {
-      const m = l.match(/^(\S+) (active|inactive) @(-?\d+),(-?\d+) (\d+)x(\d+)(?: "((?:[^"\\]|\\.)*)")?$/);
-      if (!m) continue;
-      const text = m[7] === undefined ? null : m[7].replace(/\\n/g, '\n').replace(/\\(["\\])/g, '$1');
-      map.set(m[1], { active: m[2] === 'active', x: +m[3] / ratio, y: +m[4] / ratio, w: +m[5] / ratio, h: +m[6] / ratio, text });
-    }
-    return map;
-  };
-  const node = async (p) => (await nodes()).get(p);
-  const waitNode = async (p, ms) => {
-    const until = Date.now() + ms;
-    while (Date.now() < until) {
-      const n = await node(p);
-      if (n && n.active && n.w > 0 && n.h > 0) return n;
-      await sleep(150);
-    }
-    return null;
-  };
-  const text = async (p) => (await node(p))?.text ?? null;
+  const app = await phonePage(browser, { width, height, ratio });
+  const { page, waitLine, screen, nodes, node, waitNode, text } = app;
+  lines = app.lines;
   const tap = async (p, ms = 5000) => {
-    const n = await waitNode(p, ms);
-    if (!check(`tap ${p}`, !!n, n ? '' : 'not shown')) return false;
-    // A finger stays down for a moment, as a real tap does.
-    await page.touchscreen.touchStart(n.x + n.w / 2, n.y + n.h / 2);
-    await sleep(80);
-    await page.touchscreen.touchEnd();
-    await sleep(250);
-    return true;
+    const ok = await app.tap(p, ms);
+    check(`tap ${p}`, ok, ok ? '' : 'not shown');
+    return ok;
   };
   // A finger that winds around the node's centre, counter-clockwise on screen.
   const circle = async (p, radius, turns, ms) => {
@@ -283,5 +221,5 @@ try {
   fs.writeFileSync(path.join(out, 'console.txt'), lines.join('\n') + '\n');
   await browser.close();
 }
-console.log(`web road ${width}x${height}: ${failed ? `${failed} failed` : 'passed'}`);
-process.exit(failed ? 1 : 0);
+console.log(`web road ${width}x${height}: ${failures() ? `${failures()} failed` : 'passed'}`);
+process.exit(failures() ? 1 : 0);

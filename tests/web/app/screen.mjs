@@ -6,31 +6,17 @@
 //   node screen.mjs APP_URL OUT_DIR
 import fs from 'node:fs';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { check, failures, launchChromium, phonePage, sleep } from './app_page.mjs';
 
 const url = process.argv[2];
 const out = path.resolve(process.argv[3] ?? '.');
-const chromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
 fs.mkdirSync(out, { recursive: true });
 const ratio = 3, top = 47, bottom = 34;
 
-let failed = 0;
-function check(name, ok, detail = '') {
-  if (!ok) failed++;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail !== '' ? ` (${detail})` : ''}`);
-  return ok;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-const browser = await puppeteer.launch({
-  executablePath: chromium,
-  headless: true,
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-});
+const browser = await launchChromium();
 try {
-  const page = await browser.newPage();
-  const lines = [];
-  page.on('console', (msg) => lines.push(msg.text()));
+  const app = await phonePage(browser, { ratio });
+  const { page } = app;
   // What env(safe-area-inset-*) gives on a notched phone held upright.
   await page.evaluateOnNewDocument((t, b) => {
     document.addEventListener('DOMContentLoaded', () => {
@@ -39,18 +25,15 @@ try {
       document.head.appendChild(style);
     });
   }, top, bottom);
-  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
   await page.goto(url, { waitUntil: 'load' });
 
-  // The screen's root node, in CSS pixels, from the app's own dump.
+  // The screen's root node, in CSS pixels, from the app's own dump (its code
+  // loads once the page's splash shows, maybe after 'load').
   const root = async () => {
-    const start = lines.length;
-    // The code loads once the page's splash shows, maybe after 'load'.
-    await page.evaluate(() => Module._velunora_web_dump?.());
-    await sleep(50);
-    for (const l of lines.slice(start)) {
-      const m = l.match(/^(RegistroTutorial|MainMenu) active @(-?\d+),(-?\d+) (\d+)x(\d+)/);
-      if (m) return { name: m[1], x: +m[2] / ratio, y: +m[3] / ratio, w: +m[4] / ratio, h: +m[5] / ratio };
+    const all = await app.nodes();
+    for (const name of ['RegistroTutorial', 'MainMenu']) {
+      const n = all.get(name);
+      if (n?.active) return { name, ...n };
     }
     return null;
   };
@@ -81,5 +64,5 @@ try {
 } finally {
   await browser.close();
 }
-console.log(`web screen: ${failed === 0 ? 'all passed' : `${failed} failed`}`);
-process.exit(failed === 0 ? 0 : 1);
+console.log(`web screen: ${failures() === 0 ? 'all passed' : `${failures()} failed`}`);
+process.exit(failures() === 0 ? 0 : 1);

@@ -10,30 +10,16 @@
 //   node social.mjs APP_URL OUT_DIR
 import fs from 'node:fs';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
-import { appPage, pageButton } from './app_page.mjs';
+import { check, failures, launchChromium, pageButton, phonePage, sleep } from './app_page.mjs';
 
 const url = process.argv[2];
 const out = path.resolve(process.argv[3] ?? '.');
-const [width, height, ratio] = [390, 844, 3];
 fs.mkdirSync(out, { recursive: true });
 
-let failed = 0;
-function check(name, ok, detail = '') {
-  if (!ok) failed++;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail !== '' ? ` (${detail})` : ''}`);
-  return ok;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-});
+const browser = await launchChromium();
 const context = await browser.createBrowserContext();
-const page = await context.newPage();
-const app = appPage(page, ratio);
+const app = await phonePage(context);
+const { page } = app;
 let shots = 0;
 const shot = async (name, p = page) => {
   await sleep(400);
@@ -51,7 +37,6 @@ try {
         ? Promise.reject(new DOMException('Share canceled', 'AbortError')) : Promise.resolve();
     };
   });
-  await page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
 
   const lista = 'MenuOpciones/Ajustes/Lista';
   const account = async () => {
@@ -210,5 +195,5 @@ try {
   fs.writeFileSync(path.join(out, 'console.txt'), app.lines.join('\n') + '\n');
   await browser.close();
 }
-console.log(`web social: ${failed ? `${failed} failed` : 'passed'}`);
-process.exit(failed ? 1 : 0);
+console.log(`web social: ${failures() ? `${failures()} failed` : 'passed'}`);
+process.exit(failures() ? 1 : 0);
