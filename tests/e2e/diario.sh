@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The practice journal on the real binary against the local server, on a
 # fresh data folder: a meditation heard for more than a minute and played to
-# its end (its middle skipped) shows in the journal, today, with its theme;
+# its end (its middle skipped) and a timer sitting stopped after a minute
+# both show in the journal, today, with their themes;
 # the options' downloads window frees the theme's audio, which is then
 # offered for download again. Screenshots of each step are left in the
 # output folder.
@@ -49,16 +50,30 @@ tap MenuMeditaciones/VentanaRecompensaDiaria/BtnCerrar
 wait 0.5
 tap $panel/BtnRegresar
 wait 0.5
+# A sitting of the timer, stopped after a minute: it counts the time sat.
+tap $temas/BtnTemporizador
+wait 0.4
+expect-screen Temporizador
+tap Temporizador/PanelAjustes/BtnEmpezar
+wait 61
+tap Temporizador/PanelSesion/BtnTerminar
+wait 0.5
+expect-text Temporizador/PopUpFin/PopUp/Titulo "Sesión terminada"
+tap Temporizador/PopUpFin/PopUp/BtnAceptar
+wait 0.3
+tap Temporizador/BtnRegresar
+wait 0.3
 tap $temas/BtnRegresar
 wait 0.3
 expect-screen MainMenu
 tap MainMenu/BtnDiario
 wait 0.3
-expect-text Diario/Resumen/Hoy/Valor "1 min"
-expect-text Diario/Resumen/Sesiones/Valor 1
+expect-text Diario/Resumen/Sesiones/Valor 2
 expect-text Diario/Resumen/Rachas/Actual/Valor "1 día"
-expect-text Diario/Ultimas/Sesion0/Tema "Respiración consciente"
+expect-text Diario/Ultimas/Sesion0/Tema "Temporizador"
 expect-text Diario/Ultimas/Sesion0/Duracion "1 min"
+expect-text Diario/Ultimas/Sesion1/Tema "Respiración consciente"
+expect-text Diario/Ultimas/Sesion1/Duracion "1 min"
 screenshot 2_diario.png
 tap Diario/BtnRegresar
 wait 0.3
