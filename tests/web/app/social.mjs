@@ -53,7 +53,7 @@ try {
   });
   await page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
 
-  const lista = 'MenuOpciones/Ajustes/Lista';
+  const lista = 'MenuOpciones/Ajustes/Scroll/Lista';
   const account = async () => {
     const all = await app.nodes();
     return [...all.entries()].filter(([k, v]) => k.startsWith(`${lista}/FilaCuenta/`) && v.active && v.text)
