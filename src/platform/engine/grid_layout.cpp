@@ -40,7 +40,10 @@ void GridLayout::arrange() {
     // Rows that fit are drawn and touched as if there were no view at all.
     const bool scrolls = height > p->size().y + 0.5f;
     if (view->enabled() != scrolls) view->set_enabled(scrolls);
-    if (changed || !scrolls) view->clamp();
+    // Rows that shrank to fit from a scrolled list start at the top again.
+    if (!changed) return;
+    if (scrolls) view->clamp();
+    else view->show_start();
 }
 
 }  // namespace platform

@@ -52,14 +52,14 @@ void ScrollView::set_normalized_position(Vec2 p) {
 void ScrollView::clamp() {
     Vec2 p = normalized_position();
     set_normalized_position({std::clamp(p.x, 0.0f, 1.0f), std::clamp(p.y, 0.0f, 1.0f)});
-    // A content that fits has nowhere to go: it shows its top (left) edge,
-    // even when it has shrunk from a scrolled length.
+}
+
+void ScrollView::show_start() {
     if (!content) return;
     Box b = content_box(node(), *content);
     Vec2 vm = view_min(node());
-    Vec2 room = scrollable();
-    if (horizontal && room.x <= 0) content->rect.anchored_position.x += vm.x - b.min.x;
-    if (vertical && room.y <= 0) content->rect.anchored_position.y += vm.y + node().size().y - (b.min.y + b.size.y);
+    if (horizontal) content->rect.anchored_position.x += vm.x - b.min.x;
+    if (vertical) content->rect.anchored_position.y += vm.y + node().size().y - (b.min.y + b.size.y);
 }
 
 void ScrollView::on_begin_drag(const PointerEvent& e) {
