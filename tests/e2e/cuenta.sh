@@ -89,19 +89,19 @@ cat > "$out/segunda.script" <<'S'
 wait-for MainMenu/BtnOpciones 5
 expect-text MainMenu/Plumas/CantPlumas 20
 tap MainMenu/BtnOpciones
-wait-for MenuOpciones/Ajustes/Lista/FilaCuenta 3
+wait-for MenuOpciones/Ajustes/Scroll/Lista/FilaCuenta 3
 wait 1.5
-expect-text MenuOpciones/Ajustes/Lista/FilaCuenta/Nombre "Lucía Ferrer"
-expect-text MenuOpciones/Ajustes/Lista/FilaCuenta/TxtBtnFb "Desconectarse de Facebook"
+expect-text MenuOpciones/Ajustes/Scroll/Lista/FilaCuenta/Nombre "Lucía Ferrer"
+expect-text MenuOpciones/Ajustes/Scroll/Lista/FilaCuenta/TxtBtnFb "Desconectarse de Facebook"
 screenshot opciones.png
-tap MenuOpciones/Ajustes/Lista/OpcionCompartir
+tap MenuOpciones/Ajustes/Scroll/Lista/OpcionCompartir
 wait-for MenuOpciones/MensajePopUp/PopUp/BtnAceptar 20
 wait 0.5
 screenshot compartir.png
 expect-pref NumeroPlumas 30
 tap MenuOpciones/MensajePopUp/PopUp/BtnAceptar
 wait 0.1
-tap MenuOpciones/Ajustes/Lista/OpcionCompartir
+tap MenuOpciones/Ajustes/Scroll/Lista/OpcionCompartir
 wait-for MenuOpciones/MensajePopUp/PopUp/BtnAceptar 20
 expect-text MenuOpciones/MensajePopUp/PopUp/Titulo "¡Gracias por compartir!"
 expect-pref NumeroPlumas 30
@@ -109,7 +109,7 @@ expect-pref NumeroPlumas 30
 expect-text MenuOpciones/MensajePopUp/PopUp/Descripcion "Hoy ya recibiste tus plumas. Regresa mañana por más."
 tap MenuOpciones/MensajePopUp/PopUp/BtnAceptar
 wait 0.1
-tap MenuOpciones/Ajustes/Lista/FilaAmigos
+tap MenuOpciones/Ajustes/Scroll/Lista/FilaAmigos
 wait 0.5
 expect-text MenuOpciones/VentanasInformativas/Titulo Amigos
 screenshot amigos.png
@@ -120,10 +120,10 @@ tap MenuOpciones/MensajePopUp/PopUp/BtnAceptar
 wait 0.1
 tap MenuOpciones/VentanasInformativas/BtnRegresar
 wait 0.5
-tap MenuOpciones/Ajustes/Lista/FilaCuenta
+tap MenuOpciones/Ajustes/Scroll/Lista/FilaCuenta
 wait 0.5
-expect-text MenuOpciones/Ajustes/Lista/FilaCuenta/TxtBtnFb "Conectarse con Facebook"
-expect-text MenuOpciones/Ajustes/Lista/FilaCuenta/Nombre ""
+expect-text MenuOpciones/Ajustes/Scroll/Lista/FilaCuenta/TxtBtnFb "Conectarse con Facebook"
+expect-text MenuOpciones/Ajustes/Scroll/Lista/FilaCuenta/Nombre ""
 expect-pref NumeroPlumas 30
 screenshot desconectado.png
 quit

@@ -79,7 +79,7 @@ tap Diario/BtnRegresar
 wait 0.3
 tap MainMenu/BtnOpciones
 wait 0.3
-tap MenuOpciones/Ajustes/Lista/FilaDescargas
+tap MenuOpciones/Ajustes/Scroll/Lista/FilaDescargas
 wait 0.5
 expect-text $descargas/Fila0/Tema "Respiración consciente"
 screenshot 3_descargas.png

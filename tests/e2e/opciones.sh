@@ -16,17 +16,17 @@ set-pref RecordatorioActivo 0
 set-pref DiasSemana "1000001"
 wait-for MainMenu/BtnOpciones 4
 tap MainMenu/BtnOpciones
-wait-for MenuOpciones/Ajustes/Lista/FilaSonido 2
+wait-for MenuOpciones/Ajustes/Scroll/Lista/FilaSonido 2
 wait 0.3
 screenshot opciones.png
-expect-text MenuOpciones/Ajustes/Lista/FilaSonido/SliderSonido/Texto on
-tap MenuOpciones/Ajustes/Lista/FilaSonido/SliderSonido
+expect-text MenuOpciones/Ajustes/Scroll/Lista/FilaSonido/SliderSonido/Texto on
+tap MenuOpciones/Ajustes/Scroll/Lista/FilaSonido/SliderSonido
 wait 0.5
 expect-pref Audio 0
-expect-text MenuOpciones/Ajustes/Lista/FilaSonido/SliderSonido/Texto off
+expect-text MenuOpciones/Ajustes/Scroll/Lista/FilaSonido/SliderSonido/Texto off
 screenshot sin_musica.png
 
-tap MenuOpciones/Ajustes/Lista/FilaRecordatorio
+tap MenuOpciones/Ajustes/Scroll/Lista/FilaRecordatorio
 wait 0.4
 expect-text MenuOpciones/VentanasInformativas/Titulo Recordatorio
 screenshot recordatorio_apagado.png

@@ -13,9 +13,9 @@ cat > "$out/pantalla.script" <<'S'
 set-pref RegistroTutorial 1
 wait-for MainMenu/BtnOpciones 4
 tap MainMenu/BtnOpciones
-wait-for MenuOpciones/Ajustes/Lista/FilaAmigos 2
+wait-for MenuOpciones/Ajustes/Scroll/Lista/FilaAmigos 2
 wait 0.3
-tap MenuOpciones/Ajustes/Lista/FilaAmigos
+tap MenuOpciones/Ajustes/Scroll/Lista/FilaAmigos
 wait 0.5
 expect-text MenuOpciones/VentanasInformativas/Titulo "Conectar con Facebook"
 screenshot conectar.png
@@ -23,7 +23,7 @@ dump
 tap MenuOpciones/VentanasInformativas/BtnRegresar
 wait 0.5
 # Offline, the account button answers with the error pop-up.
-tap MenuOpciones/Ajustes/Lista/FilaCuenta
+tap MenuOpciones/Ajustes/Scroll/Lista/FilaCuenta
 wait-for MenuOpciones/MensajeError/PopUp/BtnAceptar 1
 wait 0.5
 screenshot error.png

@@ -29,7 +29,7 @@ dump
 tap MainMenu/BtnOpciones
 wait 0.5
 dump
-tap MenuOpciones/Ajustes/Lista/FilaRecordatorio
+tap MenuOpciones/Ajustes/Scroll/Lista/FilaRecordatorio
 wait 0.5
 tap $panel/HoraRecordatorio/BtnHora
 wait 0.5
@@ -50,13 +50,13 @@ centre() {
   echo "$((x + w / 2)) $((y + h / 2))"
 }
 read -r opciones_x opciones_y <<<"$(centre MainMenu/BtnOpciones)"
-read -r fila_x fila_y <<<"$(centre MenuOpciones/Ajustes/Lista/FilaRecordatorio)"
+read -r fila_x fila_y <<<"$(centre MenuOpciones/Ajustes/Scroll/Lista/FilaRecordatorio)"
 read -r hora_x hora_y <<<"$(centre "$panel/HoraRecordatorio/BtnHora")"
 read -r horas_x horas_y <<<"$(centre SelectorHora/Tarjeta/Horas)"
 # The hours wheel's own box: what the two runs must show alike.
 read -r rueda_x rueda_y rueda_w rueda_h <<<"$(sed -n 's#^SelectorHora/Tarjeta/Horas active @\([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\).*#\1 \2 \3 \4#p' "$out/nodos.txt" | head -n 1)"
 # The music switch's golden fill, which only the options screen shows there.
-read -r oro_x oro_y <<<"$(centre MenuOpciones/Ajustes/Lista/FilaSonido/SliderSonido/AreaRelleno/Relleno)"
+read -r oro_x oro_y <<<"$(centre MenuOpciones/Ajustes/Scroll/Lista/FilaSonido/SliderSonido/AreaRelleno/Relleno)"
 
 # ---- the real window -------------------------------------------------------
 source "$(dirname "${BASH_SOURCE[0]}")/lib/pantalla.sh"

@@ -22,13 +22,13 @@ tap RegistroTutorial/BtnSaltar
 wait-for MainMenu/BtnOpciones 4
 expect-text MainMenu/Plumas/CantPlumas 10
 tap MainMenu/BtnOpciones
-wait-for MenuOpciones/Ajustes/Lista/FilaCuenta 3
-tap MenuOpciones/Ajustes/Lista/FilaCuenta
+wait-for MenuOpciones/Ajustes/Scroll/Lista/FilaCuenta 3
+tap MenuOpciones/Ajustes/Scroll/Lista/FilaCuenta
 wait-for MenuOpciones/MensajeNavegador/PopUp/BtnAceptar 20
 expect-text MenuOpciones/MensajeNavegador/PopUp/Titulo "No se pudo abrir el navegador"
 tap MenuOpciones/MensajeNavegador/PopUp/BtnAceptar
-expect-text MenuOpciones/Ajustes/Lista/FilaCuenta/TxtBtnFb "Conectarse con Facebook"
-tap MenuOpciones/Ajustes/Lista/FilaCalificar
+expect-text MenuOpciones/Ajustes/Scroll/Lista/FilaCuenta/TxtBtnFb "Conectarse con Facebook"
+tap MenuOpciones/Ajustes/Scroll/Lista/FilaCalificar
 wait-for MenuOpciones/MensajeNavegador/PopUp/BtnAceptar 20
 wait 0.5
 screenshot calificar_sin_navegador.png

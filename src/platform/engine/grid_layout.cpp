@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/node.h"
+#include "platform/engine/scroll_view.h"
 
 namespace platform {
 
@@ -28,6 +29,21 @@ void GridLayout::arrange() {
         r.anchored_position = {left + col * (cell_size.x + spacing.x) + cell_size.x * 0.5f,
                                -(padding_top + row * (cell_size.y + spacing.y) + cell_size.y * 0.5f)};
     }
+    if (!fit_height) return;
+    const int rows = (count + cols - 1) / cols;
+    const float height = padding_top + float(rows) * cell_size.y + float(std::max(0, rows - 1)) * spacing.y;
+    const bool changed = n.rect.size_delta.y != height;
+    n.rect.size_delta.y = height;
+    Node* p = n.parent();
+    auto* view = p ? p->get<ScrollView>() : nullptr;
+    if (!view || view->content != &n) return;
+    // Rows that fit are drawn and touched as if there were no view at all.
+    const bool scrolls = height > p->size().y + 0.5f;
+    if (view->enabled() != scrolls) view->set_enabled(scrolls);
+    // Rows that shrank to fit from a scrolled list start at the top again.
+    if (!changed) return;
+    if (scrolls) view->clamp();
+    else view->show_start();
 }
 
 }  // namespace platform

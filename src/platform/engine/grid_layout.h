@@ -14,6 +14,11 @@ public:
     int columns = 0;  // 0: as many as fit the width
     bool center_rows = true;
     float padding_top = 0;
+    // The node takes the height of its rows (its anchors must share a y).
+    // As the content of a scroll view it scrolls exactly as far as its rows
+    // reach, stays in range when rows come or go, and while they fit the
+    // view is switched off: no clip, no drag, drawn as without it.
+    bool fit_height = false;
 
     void arrange();
     void update() override { arrange(); }

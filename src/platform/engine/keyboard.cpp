@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/image.h"
 #include "platform/engine/node.h"
 #include "platform/engine/pointer.h"
+#include "platform/engine/scroll_view.h"
 
 namespace platform {
 namespace {
@@ -28,7 +30,59 @@ void collect(Node& n, std::vector<Node*>& out) {
     for (auto& k : n.children()) collect(*k, out);
 }
 
+// The vertical list that holds n in its content, if any: the focus may
+// scroll n into its view.
+ScrollView* list_around(const Node& n) {
+    for (Node* p = n.parent(); p; p = p->parent()) {
+        auto* view = p->get<ScrollView>();
+        if (!view || !view->enabled() || !view->content) continue;
+        if (view->vertical && !view->horizontal && is_inside(*view->content, &n)) return view;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// The lowest and highest canvas y of a node's rectangle.
+std::pair<float, float> span_y(const Node& n) {
+    Vec2 s = n.size();
+    Affine m = n.local_to_canvas();
+    float lo = INFINITY, hi = -INFINITY;
+    for (float f : {0.0f, 1.0f})
+        for (float g : {0.0f, 1.0f}) {
+            float y = m.apply({(g - n.rect.pivot.x) * s.x, (f - n.rect.pivot.y) * s.y}).y;
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+        }
+    return {lo, hi};
+}
+
 }  // namespace
+
+// A control scrolled out of its list's view is still in reach while the
+// list itself is: focusing it scrolls it in.
+bool Keyboard::scrolls_to(Node& n) const {
+    ScrollView* view = list_around(n);
+    if (!view || !reaches(view->node())) return false;
+    auto [lo, hi] = span_y(view->node());
+    float y = centre_canvas(n).y;
+    return y < lo || y > hi;
+}
+
+void Keyboard::scroll_into_view(Node& n) {
+    ScrollView* view = list_around(n);
+    if (!view) return;
+    auto [view_lo, view_hi] = span_y(view->node());
+    auto [lo, hi] = span_y(n);
+    // Room for the ring around it, too.
+    const float pad = kGap + kStroke;
+    float by = 0;
+    if (hi + pad > view_hi) by = view_hi - hi - pad;
+    else if (lo - pad < view_lo) by = view_lo - lo + pad;
+    if (by == 0) return;
+    view->content->rect.anchored_position.y += by;
+    view->clamp();
+    engine_.request_redraw();
+}
 
 bool Keyboard::reaches(Node& n) const {
     Vec2 px = engine_.canvas_to_pixel(centre_canvas(n));
@@ -47,7 +101,7 @@ std::vector<Keyboard::Control> Keyboard::reachable() const {
         for (auto& c : n->components()) {
             auto* h = dynamic_cast<PointerHandler*>(c.get());
             if (!h || !(h->pointer_kinds() & PointerHandler::kClick) || !c->enabled() || !h->interactable()) continue;
-            if (reaches(*n)) out.push_back({n, h, c.get()});
+            if (reaches(*n) || scrolls_to(*n)) out.push_back({n, h, c.get()});
             break;
         }
     }
@@ -134,6 +188,7 @@ void Keyboard::move_focus(int step) {
     long i = at == controls.end() ? (step > 0 ? 0 : n - 1) : ((at - controls.begin()) + step + n) % n;
     focus_ = controls[std::size_t(i)].node;
     focus_watch_ = focus_->watch();
+    scroll_into_view(*focus_);
     if (!ring_watch_.alive()) make_ring();
     place_ring();
     engine_.request_redraw();

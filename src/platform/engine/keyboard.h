@@ -17,7 +17,9 @@ class PointerHandler;
 // could reach now; Tab and Shift+Tab move a focus ring over the controls a
 // tap could reach, in tree order, and Return clicks the one it surrounds.
 // "Reach" is what a press at the control's centre would hit, so a control
-// under a pop-up, behind a disabled group or slid off screen takes no key.
+// under a pop-up, behind a disabled group or slid off screen takes no key;
+// one scrolled out of a vertical list's view is reached by scrolling the
+// list, which the ring does as it moves there.
 class Keyboard {
 public:
     explicit Keyboard(Engine& engine) : engine_(engine) {}
@@ -57,6 +59,8 @@ private:
     // Clickable controls a tap could reach now, in tree order.
     std::vector<Control> reachable() const;
     bool reaches(Node& n) const;
+    bool scrolls_to(Node& n) const;
+    void scroll_into_view(Node& n);
     // Gives the key to the topmost control that takes it now.
     bool deliver(Key key);
     // Some active control lists the key among its shortcuts.

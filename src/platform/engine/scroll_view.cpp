@@ -54,6 +54,14 @@ void ScrollView::clamp() {
     set_normalized_position({std::clamp(p.x, 0.0f, 1.0f), std::clamp(p.y, 0.0f, 1.0f)});
 }
 
+void ScrollView::show_start() {
+    if (!content) return;
+    Box b = content_box(node(), *content);
+    Vec2 vm = view_min(node());
+    if (horizontal) content->rect.anchored_position.x += vm.x - b.min.x;
+    if (vertical) content->rect.anchored_position.y += vm.y + node().size().y - (b.min.y + b.size.y);
+}
+
 void ScrollView::on_begin_drag(const PointerEvent& e) {
     dragging_ = true;
     if (on_begin_drag_listener) on_begin_drag_listener(e);

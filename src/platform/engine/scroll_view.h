@@ -35,6 +35,8 @@ public:
     bool dragging() const { return dragging_; }
     // Keeps the content inside the viewport after the layout changed.
     void clamp();
+    // Puts the content's top (left) edge at the view's, as it opens.
+    void show_start();
 
     void on_begin_drag(const PointerEvent&) override;
     void on_drag(const PointerEvent&) override;

@@ -97,7 +97,7 @@ Node* Ventana(Node& ventanas, const std::string& titulo, const std::string& icon
 }  // namespace
 
 void ConstruirCuentaOpciones(Node& raiz, ControladorOpciones& c) {
-    Node* lista = raiz.find("Ajustes/Lista");
+    Node* lista = raiz.find("Ajustes/Scroll/Lista");
     Node* ventanas = raiz.find("VentanasInformativas/Ventanas");
 
     FilaCuenta(*lista->find("FilaCuenta"), c);

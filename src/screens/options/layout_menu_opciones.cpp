@@ -7,6 +7,7 @@
 #include "platform/engine/grid_layout.h"
 #include "platform/engine/image.h"
 #include "platform/engine/node.h"
+#include "platform/engine/scroll_view.h"
 #include "platform/engine/text.h"
 #include "screens/options/controlador_opciones.h"
 #include "screens/options/layout_acerca_de.h"
@@ -16,6 +17,7 @@
 #include "screens/options/opcion_rachas.h"
 #include "screens/reminders/layout_recordatorio.h"
 #include "ui/estilo.h"
+#include "ui/indicador_scroll.h"
 #include "ui/layout_mensaje_pop_up.h"
 #include "ui/layout_navegador.h"
 #include "ui/layout_slider_opciones.h"
@@ -58,6 +60,22 @@ Node* Hueco(Node& lista, const std::string& nombre) {
     return n;
 }
 
+// Arrows at the view's edges while more rows lie beyond them, each on a
+// dark disc so it reads over the row it sits on.
+void Flechas(Node& scroll, ScrollView& vista) {
+    auto& indicador = scroll.add_child("Indicador")->add<IndicadorScroll>();
+    indicador.scroll = &vista;
+    for (bool abajo : {true, false}) {
+        Node* f = scroll.add_child(abajo ? "FlechaAbajo" : "FlechaArriba");
+        f->rect = Rect::at({0.5f, abajo ? 0.0f : 1.0f}, {0.5f, abajo ? 0.0f : 1.0f}, 0, abajo ? 24.0f : -24.0f, 96, 96);
+        f->add<Image>(Color::rgb(0x151233, 0.85f), 48).raycast_target = false;
+        Node* c = estilo::Dibujo(*f, "Chevron", "img/icon_chevron.svg", Rect::centered(0, 0, 72, 72));
+        c->rect.rotation.z = abajo ? -90.0f : 90.0f;
+        f->set_active(false);
+        (abajo ? indicador.abajo : indicador.arriba) = f;
+    }
+}
+
 // A back button and a title at the top of a page.
 Text* Cabecera(Node& page, const std::string& titulo, std::function<void()> al_volver) {
     estilo::BotonRegresar(page, std::move(al_volver), true);
@@ -92,12 +110,23 @@ void ConstruirMenuOpciones(Node& raiz) {
     c.ajustes = ajustes;
     Cabecera(*ajustes, "Opciones", [&c] { c.OnBtnRegresar(); });
 
-    Node* lista = ajustes->add_child("Lista");
-    lista->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, -kAltoCabecera, kAncho, 1920 - kAltoCabecera);
+    // The rows scroll under the header once more of them show than fit (in
+    // a browser, signed in); the transparent viewport takes the drags that
+    // start between them.
+    Node* scroll = ajustes->add_child("Scroll");
+    scroll->rect = Rect::stretch();
+    scroll->rect.anchored_position = {0, -kAltoCabecera * 0.5f};
+    scroll->rect.size_delta = {0, -kAltoCabecera};
+    scroll->add<Image>(Color{0, 0, 0, 0});
+    auto& vista = scroll->add<ScrollView>();
+    Node* lista = scroll->add_child("Lista");
+    lista->rect = Rect::at({0.5f, 1}, {0.5f, 1}, 0, 0, kAncho, 0);
+    vista.content = lista;
     auto& grid = lista->add<GridLayout>();
     grid.columns = 1;
     grid.cell_size = {kAncho, kAltoFila};
     grid.spacing = {0, 28};
+    grid.fit_height = true;
 
     // The windows, built before the rows that open them; drawn over the
     // settings, which they cover once in.
@@ -138,6 +167,7 @@ void ConstruirMenuOpciones(Node& raiz) {
     ConstruirCuentaOpciones(raiz, c);
     ConstruirOpcionesInstalacion(raiz, *lista);
     grid.arrange();
+    Flechas(*scroll, vista);
 
     // Pop-ups over everything.
     Node* mensaje = ConstruirMensajePopUp(raiz, "MensajePopUp", true);

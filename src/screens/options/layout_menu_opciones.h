@@ -6,10 +6,11 @@ class Node;
 
 // The options screen "MenuOpciones".
 //
-// "Ajustes/Lista" stacks its active rows from the top, in order:
+// "Ajustes/Scroll/Lista" stacks its active rows from the top, in order:
 // "FilaCuenta", "FilaSonido", "FilaRecordatorio", "OpcionCompartir",
-// "FilaAmigos", "FilaCalificar", "FilaInstalar", "FilaEspacio",
-// "FilaAcercaDe". The account rows
+// "FilaAmigos", "FilaRachas", "FilaDescargas", "FilaCalificar",
+// "FilaInstalar", "FilaEspacio", "FilaAcercaDe"; it is as tall as they are
+// and scrolls in "Ajustes/Scroll" when they do not fit. The account rows
 // ("FilaCuenta": name, picture and the connect button; "OpcionCompartir";
 // "FilaAmigos") are empty and inactive slots of the list's row size: the
 // account layout fills them (FilaOpciones in this file's source is the row

@@ -104,7 +104,7 @@ try {
     await sleep(800);
   }
   await p.tap('MainMenu/BtnOpciones');
-  const lista = 'MenuOpciones/Ajustes/Lista';
+  const lista = 'MenuOpciones/Ajustes/Scroll/Lista';
   await p.waitNode(`${lista}/FilaAcercaDe`, 5000);
   await sleep(1000);
   const offered = await page.evaluate(() => !!window.velunoraInstallPrompt);

@@ -151,7 +151,7 @@ try {
   await shot('niveles');
   await tap('Niveles/BtnRegresar');
   await tap('MainMenu/BtnOpciones');
-  const lista = 'MenuOpciones/Ajustes/Lista';
+  const lista = 'MenuOpciones/Ajustes/Scroll/Lista';
   check('options', !!(await waitNode(`${lista}/FilaRecordatorio`, 5000)));
   await sleep(800);
   await shot('opciones');

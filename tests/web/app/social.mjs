@@ -38,7 +38,7 @@ try {
     };
   });
 
-  const lista = 'MenuOpciones/Ajustes/Lista';
+  const lista = 'MenuOpciones/Ajustes/Scroll/Lista';
   const account = async () => {
     const all = await app.nodes();
     return [...all.entries()].filter(([k, v]) => k.startsWith(`${lista}/FilaCuenta/`) && v.active && v.text)

@@ -59,12 +59,12 @@ TEST_F(Opciones, TheSoundSwitchStoresTheSettingAndMutesTheMusicAtOnce) {
     Abrir();
     auto& musica = *tb.audio.sources().at(0);
     ASSERT_FALSE(musica.mute());
-    Tocar("Ajustes/Lista/FilaSonido/SliderSonido");
+    Tocar("Ajustes/Scroll/Lista/FilaSonido/SliderSonido");
     tb.step(6);
     EXPECT_EQ(tb.preferences.get_int("Audio", -1), 0);
     EXPECT_TRUE(musica.mute());
     EXPECT_TRUE(musica.is_playing());
-    Tocar("Ajustes/Lista/FilaSonido/SliderSonido");
+    Tocar("Ajustes/Scroll/Lista/FilaSonido/SliderSonido");
     tb.step(6);
     EXPECT_EQ(tb.preferences.get_int("Audio", -1), 1);
     EXPECT_FALSE(musica.mute());
@@ -75,7 +75,7 @@ TEST_F(Opciones, TheSoundSwitchStoresTheSettingAndMutesTheMusicAtOnce) {
 TEST_F(Opciones, AWindowSlidesInFromTheRightEdgeAndOutAgain) {
     Abrir();
     const float ancho = 1080;
-    Tocar("Ajustes/Lista/FilaRecordatorio");
+    Tocar("Ajustes/Scroll/Lista/FilaRecordatorio");
     ASSERT_TRUE(contenedor().active_self());
     EXPECT_TRUE(ventana("Recordatorio").active_self());
     EXPECT_EQ(c->tituloVentanaInformativa->content, "Recordatorio");
@@ -106,7 +106,7 @@ TEST_F(Opciones, AWindowSlidesInFromTheRightEdgeAndOutAgain) {
 
 TEST_F(Opciones, BackDuringTheSlideInEndsOnTheSettingsWithNoWindowLeftOpen) {
     Abrir();
-    Tocar("Ajustes/Lista/FilaAcercaDe");
+    Tocar("Ajustes/Scroll/Lista/FilaAcercaDe");
     tb.step();
     Tocar("VentanasInformativas/BtnRegresar");
     tb.step(10);
@@ -115,7 +115,7 @@ TEST_F(Opciones, BackDuringTheSlideInEndsOnTheSettingsWithNoWindowLeftOpen) {
     EXPECT_FALSE(ventana("Acerca de").active_self());
 
     // Opening another window while the last one slides out shows that one only.
-    Tocar("Ajustes/Lista/FilaAcercaDe");
+    Tocar("Ajustes/Scroll/Lista/FilaAcercaDe");
     tb.step(10);
     Tocar("VentanasInformativas/BtnRegresar");
     tb.step();
@@ -130,7 +130,7 @@ TEST_F(Opciones, BackDuringTheSlideInEndsOnTheSettingsWithNoWindowLeftOpen) {
 
 TEST_F(Opciones, LeavingMidSlideIsSafe) {
     Abrir();
-    Tocar("Ajustes/Lista/FilaRecordatorio");
+    Tocar("Ajustes/Scroll/Lista/FilaRecordatorio");
     Tocar("Ajustes/BtnRegresar");
     tb.step(10);
     EXPECT_EQ(tb.engine.current_screen(), "MainMenu");
@@ -139,7 +139,7 @@ TEST_F(Opciones, LeavingMidSlideIsSafe) {
 TEST_F(Opciones, AboutShowsTheVersionTheDeviceReports) {
     tb.system.version = "2.3.4";
     Abrir();
-    Tocar("Ajustes/Lista/FilaAcercaDe");
+    Tocar("Ajustes/Scroll/Lista/FilaAcercaDe");
     tb.step(6);
     EXPECT_EQ(c->tituloVentanaInformativa->content, "Acerca de");
     auto* v = tb.engine.find("MenuOpciones/VentanasInformativas/Ventanas/Acerca de/Vista/Contenido/Version");
@@ -150,7 +150,7 @@ TEST_F(Opciones, AboutShowsTheVersionTheDeviceReports) {
 // A computer has no phone store to rate the app in: the project's page.
 TEST_F(Opciones, RateOpensTheProjectsPageAndBackGoesToTheMainMenu) {
     Abrir();
-    Tocar("Ajustes/Lista/FilaCalificar");
+    Tocar("Ajustes/Scroll/Lista/FilaCalificar");
     EXPECT_EQ(tb.system.opened_urls, std::vector<std::string>{ControladorOpciones::urlProyecto});
     EXPECT_TRUE(ControladorOpciones::urlProyecto.starts_with("https://"));
     EXPECT_NE(ControladorOpciones::urlProyecto, ControladorOpciones::urlTiendaAndroid);
@@ -168,7 +168,7 @@ TEST_F(Opciones, RateOpensTheProjectsPageAndBackGoesToTheMainMenu) {
 TEST_F(Opciones, TheAccountRowsFillTheirSlotsAndTheRowsStackWithoutGaps) {
     Abrir();
     for (const char* hueco : {"FilaCuenta", "OpcionCompartir", "FilaAmigos"}) {
-        Node* n = tb.engine.find(std::string("MenuOpciones/Ajustes/Lista/") + hueco);
+        Node* n = tb.engine.find(std::string("MenuOpciones/Ajustes/Scroll/Lista/") + hueco);
         ASSERT_NE(n, nullptr) << hueco;
         EXPECT_TRUE(n->active_self()) << hueco;
         EXPECT_FALSE(n->children().empty()) << hueco;
@@ -176,7 +176,7 @@ TEST_F(Opciones, TheAccountRowsFillTheirSlotsAndTheRowsStackWithoutGaps) {
     float arriba = 1e9f;
     for (const char* fila : {"FilaCuenta", "FilaSonido", "FilaRecordatorio", "OpcionCompartir", "FilaAmigos",
                              "FilaRachas", "FilaDescargas", "FilaCalificar", "FilaAcercaDe"}) {
-        float y = tb.engine.find(std::string("MenuOpciones/Ajustes/Lista/") + fila)->canvas_position().y;
+        float y = tb.engine.find(std::string("MenuOpciones/Ajustes/Scroll/Lista/") + fila)->canvas_position().y;
         EXPECT_NEAR(arriba - y, arriba == 1e9f ? arriba - y : 178, 0.01f) << fila;
         arriba = y;
     }

@@ -60,7 +60,7 @@ TEST_F(CuentaOpciones, AlAbrirMuestraLaCuentaSegunElSdk) {
 
 TEST_F(CuentaOpciones, ElPrimerLoginPagaUnaVezYUnoTrasSalirNoPaga) {
     Abrir();
-    Tocar("Ajustes/Lista/FilaCuenta");
+    Tocar("Ajustes/Scroll/Lista/FilaCuenta");
     EXPECT_EQ(tb.social.calls.back(), "log_in public_profile,email");
     ASSERT_TRUE(Login());
     EXPECT_EQ(Boton(), "Desconectarse de Facebook");
@@ -73,14 +73,14 @@ TEST_F(CuentaOpciones, ElPrimerLoginPagaUnaVezYUnoTrasSalirNoPaga) {
     EXPECT_EQ(Nombre(), "Lucía Ferrer");
 
     c->mensaje->Ocultar();
-    Tocar("Ajustes/Lista/FilaCuenta");  // disconnects
+    Tocar("Ajustes/Scroll/Lista/FilaCuenta");  // disconnects
     EXPECT_EQ(tb.social.calls.back(), "log_out");
     EXPECT_EQ(Boton(), "Conectarse con Facebook");
     EXPECT_EQ(Nombre(), "");
     EXPECT_FALSE(tb.preferences.has_key("Nombre"));
     EXPECT_FALSE(tb.credentials.get("FB_TOKEN"));
 
-    Tocar("Ajustes/Lista/FilaCuenta");
+    Tocar("Ajustes/Scroll/Lista/FilaCuenta");
     ASSERT_TRUE(Login());
     EXPECT_FALSE(Visible("MensajePopUp"));
     EXPECT_EQ(DatosJuego::numPlumas(), 20);
@@ -158,7 +158,7 @@ TEST_F(CuentaOpciones, ElBonoDeCompartirComparaAnioMesYDiaUnoTrasOtro) {
         DatosJuego::setFechaUltimaShare(k.ultima);
         tb.clock.current = k.ahora;
         Abrir();
-        Tocar("Ajustes/Lista/OpcionCompartir");
+        Tocar("Ajustes/Scroll/Lista/OpcionCompartir");
         EXPECT_EQ(tb.social.last_share.title, "Velunora");
         ASSERT_TRUE(tb.social.answer_share({"", false}));
         EXPECT_EQ(DatosJuego::numPlumas(), k.paga ? 20 : 10);
@@ -199,7 +199,7 @@ TEST_F(CuentaOpciones, CompartirSinCuentaPideConectarseYSinConexionAvisa) {
 
 TEST_F(CuentaOpciones, AmigosSinCuentaMuestraConectarYElLoginLosTraeSinOtroDeslizamiento) {
     Abrir();
-    Tocar("Ajustes/Lista/FilaAmigos");
+    Tocar("Ajustes/Scroll/Lista/FilaAmigos");
     tb.step(6);
     Node* amigos = Ventana("Amigos");
     EXPECT_EQ(c->ventanaEnReserva, amigos);
@@ -231,7 +231,7 @@ TEST_F(CuentaOpciones, CompartirDesdeUnaVentanaNoPagaYLaCierra) {
     EXPECT_EQ(DatosJuego::numPlumas(), 10);
     tb.step(6);
     EXPECT_FALSE(c->ventanasInformativas->active_self());
-    Tocar("Ajustes/Lista/FilaAmigos");
+    Tocar("Ajustes/Scroll/Lista/FilaAmigos");
     tb.step(6);
     Tocar("VentanasInformativas/Ventanas/Amigos/BtnInvitar");
     EXPECT_EQ(tb.social.calls.back(), "app_request");
@@ -287,15 +287,15 @@ TEST_F(CuentaOpciones, SinNavegadorCadaAccionLoDiceYNoPaga) {
         std::function<void()> tocar;
     };
     const Caso casos[] = {
-        {"conectarse", false, [this] { Tocar("Ajustes/Lista/FilaCuenta"); }},
-        {"compartir", true, [this] { Tocar("Ajustes/Lista/OpcionCompartir"); }},
+        {"conectarse", false, [this] { Tocar("Ajustes/Scroll/Lista/FilaCuenta"); }},
+        {"compartir", true, [this] { Tocar("Ajustes/Scroll/Lista/OpcionCompartir"); }},
         {"invitar", true,
          [this] {
-             Tocar("Ajustes/Lista/FilaAmigos");
+             Tocar("Ajustes/Scroll/Lista/FilaAmigos");
              tb.step(6);
              Tocar("VentanasInformativas/Ventanas/Amigos/BtnInvitar");
          }},
-        {"calificar", false, [this] { Tocar("Ajustes/Lista/FilaCalificar"); }},
+        {"calificar", false, [this] { Tocar("Ajustes/Scroll/Lista/FilaCalificar"); }},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.accion);
@@ -322,13 +322,13 @@ TEST_F(CuentaOpciones, SinNavegadorCadaAccionLoDiceYNoPaga) {
 
 TEST_F(CuentaOpciones, ElLoginEsperaAlNavegadorYCancelarLoTerminaSinPagar) {
     Abrir();
-    Tocar("Ajustes/Lista/FilaCuenta");
+    Tocar("Ajustes/Scroll/Lista/FilaCuenta");
     ASSERT_TRUE(Visible("EsperaNavegador"));
     EXPECT_EQ(tb.engine.find("MenuOpciones/EsperaNavegador/PopUp/Titulo")->get<Text>()->content,
               "Esperando al navegador…");
     EXPECT_TRUE(Visible("EsperaNavegador/PopUp/Anillo"));
     // The veil keeps the screen beneath from taking a second tap.
-    Tocar("Ajustes/Lista/FilaCuenta");
+    Tocar("Ajustes/Scroll/Lista/FilaCuenta");
     EXPECT_EQ(std::count(tb.social.calls.begin(), tb.social.calls.end(), "log_in public_profile,email"), 1);
 
     Tocar("EsperaNavegador/PopUp/BtnCancelar");
@@ -343,16 +343,16 @@ TEST_F(CuentaOpciones, ElLoginEsperaAlNavegadorYCancelarLoTerminaSinPagar) {
 
     // The back key cancels too; a sign-in that fails ends the wait quietly,
     // one that succeeds ends it before the reward shows.
-    Tocar("Ajustes/Lista/FilaCuenta");
+    Tocar("Ajustes/Scroll/Lista/FilaCuenta");
     tb.engine.key(Key::Back);
     tb.step();
     EXPECT_FALSE(Visible("EsperaNavegador"));
     EXPECT_EQ(tb.social.calls.back(), "cancel_dialog");
-    Tocar("Ajustes/Lista/FilaCuenta");
+    Tocar("Ajustes/Scroll/Lista/FilaCuenta");
     ASSERT_TRUE(tb.social.answer_login({"the page timed out", false, "", ""}));
     EXPECT_FALSE(Visible("EsperaNavegador"));
     EXPECT_FALSE(Visible("MensajeNavegador"));
-    Tocar("Ajustes/Lista/FilaCuenta");
+    Tocar("Ajustes/Scroll/Lista/FilaCuenta");
     ASSERT_TRUE(Login());
     EXPECT_FALSE(Visible("EsperaNavegador"));
     EXPECT_TRUE(Visible("MensajePopUp"));
@@ -387,7 +387,7 @@ TEST_F(CuentaOpciones, UnLoginDeVueltaTerminaAlAbrirYUnaRespuestaRechazadaLoDice
 
     // A plain failure or a cancel stays quiet, as before.
     Tocar("MensajeLogInRechazado/PopUp/BtnAceptar");
-    Tocar("Ajustes/Lista/FilaCuenta");
+    Tocar("Ajustes/Scroll/Lista/FilaCuenta");
     ASSERT_TRUE(tb.social.answer_login({"", true, "", ""}));
     EXPECT_FALSE(Visible("MensajeLogInRechazado"));
 

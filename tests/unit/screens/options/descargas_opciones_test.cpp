@@ -58,7 +58,7 @@ TEST_F(DescargasOpciones, ListsTheDownloadedThemesWithTheirSizesAndFreesOneOnASe
     Descargar(Tema(2), 300 * 1024);
     const std::size_t n0 = Tema(0).meditaciones.size(), n2 = Tema(2).meditaciones.size();
     abrir();
-    tap("Ajustes/Lista/FilaDescargas");
+    tap("Ajustes/Scroll/Lista/FilaDescargas");
     tb.step(6);
     EXPECT_EQ(texto("VentanasInformativas/Titulo"), "Descargas");
     EXPECT_EQ(texto(ventana("Total/Valor")),
@@ -91,7 +91,7 @@ TEST_F(DescargasOpciones, AQuestionGoesAwayWhenAnotherRowIsAsked) {
     Descargar(Tema(0), 2000);
     Descargar(Tema(1), 2000);
     abrir();
-    tap("Ajustes/Lista/FilaDescargas");
+    tap("Ajustes/Scroll/Lista/FilaDescargas");
     tb.step(6);
     tap(ventana("Fila0/BtnBorrar"));
     tap(ventana("Fila1/BtnBorrar"));
@@ -114,13 +114,13 @@ TEST(TextoTamano, ReadsInKilobytesMegabytesAndGigabytesWithADecimalComma) {
 TEST_F(DescargasOpciones, TheStreakSwitchStandsAsStoredAndStoresEachChange) {
     DiarioPractica::setMostrarRachas(false);
     abrir();
-    auto* slider = tb.engine.find("MenuOpciones/Ajustes/Lista/FilaRachas/SliderRachas")->get<SliderOpciones>();
+    auto* slider = tb.engine.find("MenuOpciones/Ajustes/Scroll/Lista/FilaRachas/SliderRachas")->get<SliderOpciones>();
     ASSERT_NE(slider, nullptr);
     EXPECT_FALSE(slider->estado());
-    tap("Ajustes/Lista/FilaRachas/SliderRachas");
+    tap("Ajustes/Scroll/Lista/FilaRachas/SliderRachas");
     tb.step(8);
     EXPECT_TRUE(DiarioPractica::mostrarRachas());
-    tap("Ajustes/Lista/FilaRachas/SliderRachas");
+    tap("Ajustes/Scroll/Lista/FilaRachas/SliderRachas");
     tb.step(8);
     EXPECT_FALSE(DiarioPractica::mostrarRachas());
 }

@@ -21,7 +21,7 @@ using platform::testing::TestBackend;
 
 namespace {
 
-const std::string kLista = "MenuOpciones/Ajustes/Lista/";
+const std::string kLista = "MenuOpciones/Ajustes/Scroll/Lista/";
 
 class OpcionesNavegador : public ::testing::Test {
 protected:

@@ -27,7 +27,7 @@ protected:
     PanelRecordatorio() : PantallaPrueba("MenuOpciones", 0.05f) {}
     void AbrirPanel() {
         Abrir();
-        Tocar("Ajustes/Lista/FilaRecordatorio");
+        Tocar("Ajustes/Scroll/Lista/FilaRecordatorio");
         tb.step(6);
         r = N(kPanel)->get<Recordatorio>();
         ASSERT_NE(r, nullptr);
