@@ -26,22 +26,7 @@ constexpr size_t kMaxVersion = 64;
 constexpr size_t kMaxDevice = 512;
 constexpr size_t kMaxToken = 4096;
 
-// A transaction open around it is rolled back by its guard.
-void exec(sqlite3* db, const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string reason = message ? message : sqlite3_errmsg(db);
-        sqlite3_free(message);
-        throw std::runtime_error(reason);
-    }
-}
-
-// The client sees the reason (not the statement).
-SqliteStatement prepare(sqlite3* db, const char* sql) {
-    SqliteStatement statement(db, sql);
-    if (!statement) throw std::runtime_error(std::string("registrations store: ") + sqlite3_errmsg(db));
-    return statement;
-}
+SqliteStatement prepare(sqlite3* db, const char* sql) { return prepare_store_sql(db, sql, "registrations store"); }
 
 }  // namespace
 
@@ -58,7 +43,7 @@ Accounts::Accounts(const std::filesystem::path& database, size_t max_rows) : max
 void Accounts::migrate() {
     // The write-ahead log is checkpointed and cut back often, so that a flood
     // of registrations never leaves a large file behind the rows.
-    exec(db_,
+    exec_store_sql(db_,
          "PRAGMA journal_mode=WAL;"
          "PRAGMA wal_autocheckpoint=256;"
          "PRAGMA journal_size_limit=1048576;"
@@ -80,13 +65,13 @@ void Accounts::migrate() {
         if (!has_seen) {
             // Stores of earlier versions kept a row per registration: the
             // latest of each device stays.
-            exec(db_,
+            exec_store_sql(db_,
                  "ALTER TABLE registrations ADD COLUMN seen INTEGER NOT NULL DEFAULT 0;"
                  "UPDATE registrations SET seen = user_id;"
                  "DELETE FROM registrations WHERE user_id NOT IN"
                  " (SELECT MAX(user_id) FROM registrations GROUP BY tokendevice)");
         }
-        exec(db_,
+        exec_store_sql(db_,
              "CREATE UNIQUE INDEX IF NOT EXISTS registrations_device ON registrations (tokendevice);"
              "CREATE INDEX IF NOT EXISTS registrations_seen ON registrations (seen)");
         if (!transaction.commit()) throw std::runtime_error(transaction.error());

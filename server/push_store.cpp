@@ -14,21 +14,7 @@ using platform::SqliteTransaction;
 
 namespace {
 
-// A transaction open around it is rolled back by its guard.
-void exec(sqlite3* db, const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string reason = message ? message : sqlite3_errmsg(db);
-        sqlite3_free(message);
-        throw std::runtime_error(reason);
-    }
-}
-
-SqliteStatement prepare(sqlite3* db, const char* sql) {
-    SqliteStatement statement(db, sql);
-    if (!statement) throw std::runtime_error(std::string("push store: ") + sqlite3_errmsg(db));
-    return statement;
-}
+SqliteStatement prepare(sqlite3* db, const char* sql) { return prepare_store_sql(db, sql, "push store"); }
 
 }  // namespace
 
@@ -47,7 +33,7 @@ void PushStore::migrate() {
     // The file's journal mode (WAL) and its checkpoints are the registrations'.
     SqliteTransaction transaction(db_);
     if (!transaction) throw std::runtime_error(transaction.error());
-    exec(db_,
+    exec_store_sql(db_,
          "CREATE TABLE IF NOT EXISTS push_subscriptions ("
          " endpoint TEXT PRIMARY KEY, p256dh TEXT NOT NULL, auth TEXT NOT NULL,"
          " days INTEGER NOT NULL, hour INTEGER NOT NULL, minute INTEGER NOT NULL,"

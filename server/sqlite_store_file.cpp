@@ -36,3 +36,18 @@ sqlite3* open_store_file(const std::filesystem::path& database, std::string_view
     }
     return db;
 }
+
+void exec_store_sql(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string reason = message ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        throw std::runtime_error(reason);
+    }
+}
+
+platform::SqliteStatement prepare_store_sql(sqlite3* db, const char* sql, std::string_view store) {
+    platform::SqliteStatement statement(db, sql);
+    if (!statement) throw std::runtime_error(std::string(store) + ": " + sqlite3_errmsg(db));
+    return statement;
+}

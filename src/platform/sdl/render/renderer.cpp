@@ -136,6 +136,34 @@ SDL_Rect pixel_box(float x0, float y0, float x1, float y1) {
     return {l, t, int(std::ceil(x1)) + 1 - l, int(std::ceil(y1)) + 1 - t};
 }
 
+// What one node draws: its first enabled picture and text, its scroll view,
+// whether a button on it is held; `alpha` takes in its groups'.
+struct NodeLook {
+    const Image* image = nullptr;
+    const Text* text = nullptr;
+    const ScrollView* scroll = nullptr;
+    bool pressed = false;
+};
+
+NodeLook look_of(const Node& node, float& alpha) {
+    NodeLook look;
+    for (const auto& c : node.components()) {
+        Component* comp = c.get();
+        if (auto* g = dynamic_cast<Group*>(comp)) {
+            if (g->enabled()) alpha *= g->alpha;
+        } else if (auto* i = dynamic_cast<Image*>(comp)) {
+            if (!look.image && i->enabled()) look.image = i;
+        } else if (auto* t = dynamic_cast<Text*>(comp)) {
+            if (!look.text && t->enabled()) look.text = t;
+        } else if (auto* b = dynamic_cast<Button*>(comp)) {
+            look.pressed = look.pressed || b->pressed;
+        } else if (auto* sv = dynamic_cast<ScrollView*>(comp)) {
+            if (sv->enabled()) look.scroll = sv;
+        }
+    }
+    return look;
+}
+
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::create(SDL_Renderer* sdl, Resources& resources, std::string& error) {
@@ -580,24 +608,7 @@ bool Renderer::play_pieces(const Op& op, const SDL_Rect& clip) {
 
 void Renderer::draw_node(const Node& node, const Affine& to_canvas, Vec2 size, float alpha) {
     if (!node.active_self() || node.destroying()) return;
-    const Image* image = nullptr;
-    const Text* text = nullptr;
-    const ScrollView* scroll = nullptr;
-    bool pressed = false;
-    for (const auto& c : node.components()) {
-        Component* comp = c.get();
-        if (auto* g = dynamic_cast<Group*>(comp)) {
-            if (g->enabled()) alpha *= g->alpha;
-        } else if (auto* i = dynamic_cast<Image*>(comp)) {
-            if (!image && i->enabled()) image = i;
-        } else if (auto* t = dynamic_cast<Text*>(comp)) {
-            if (!text && t->enabled()) text = t;
-        } else if (auto* b = dynamic_cast<Button*>(comp)) {
-            pressed = pressed || b->pressed;
-        } else if (auto* s = dynamic_cast<ScrollView*>(comp)) {
-            if (s->enabled()) scroll = s;
-        }
-    }
+    const auto [image, text, scroll, pressed] = look_of(node, alpha);
     // Nothing under a fully transparent group can show.
     if (alpha <= 0.0f) return;
 
@@ -623,18 +634,9 @@ void Renderer::draw_node(const Node& node, const Affine& to_canvas, Vec2 size, f
 void Renderer::prefetch(const Node& node, const Affine& to_canvas, Vec2 size, float alpha) {
     // The walk of draw_node(), asking for what it would draw and no more.
     if (!node.active_self() || node.destroying()) return;
-    const Image* image = nullptr;
-    const Text* text = nullptr;
-    for (const auto& c : node.components()) {
-        Component* comp = c.get();
-        if (auto* g = dynamic_cast<Group*>(comp)) {
-            if (g->enabled()) alpha *= g->alpha;
-        } else if (auto* i = dynamic_cast<Image*>(comp)) {
-            if (!image && i->enabled()) image = i;
-        } else if (auto* t = dynamic_cast<Text*>(comp)) {
-            if (!text && t->enabled()) text = t;
-        }
-    }
+    const NodeLook look = look_of(node, alpha);
+    const Image* image = look.image;
+    const Text* text = look.text;
     if (alpha <= 0.0f) return;
     Affine m = to_pixels_ * to_canvas;
     if (image && !image->sprite.empty() && image->fill_amount > 0.0f && image->color.a * alpha > 0.0f &&
