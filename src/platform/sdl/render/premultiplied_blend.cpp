@@ -1,5 +1,7 @@
 #include "platform/sdl/render/premultiplied_blend.h"
 
+#include <cmath>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -53,6 +55,30 @@ void blend_premultiplied(const Uint32* src, int src_pitch, Uint32* dst, int dst_
             dst[x] = s >> 24 == 255 ? s : blend_premultiplied_pixel(s, dst[x]);
         }
     }
+}
+
+Modulation::Modulation(SDL_Color m) : plain_(m.r == 255 && m.g == 255 && m.b == 255 && m.a == 255) {
+    const double a = m.a / 255.0;
+    const Uint8 channel[4] = {m.b, m.g, m.r, 255};
+    for (int i = 0; i < 4; ++i) factor_[i] = int(std::lround(channel[i] / 255.0 * a * 65536));
+}
+
+Uint32 Modulation::operator()(Uint32 p) const {
+    if (plain_) return p;
+    Uint32 out = 0;
+    for (int i = 0; i < 4; ++i) out |= Uint32((int(p >> (8 * i) & 255) * factor_[i] + 32768) >> 16) << (8 * i);
+    return out;
+}
+
+void blend_premultiplied(const Uint32* src, int src_pitch, Uint32* dst, int dst_pitch, int w, int h,
+                         const Modulation& mod) {
+    if (mod.plain()) {
+        blend_premultiplied(src, src_pitch, dst, dst_pitch, w, h);
+        return;
+    }
+    for (int y = 0; y < h; ++y, src += src_pitch, dst += dst_pitch)
+        for (int x = 0; x < w; ++x)
+            if (const Uint32 p = mod(src[x])) dst[x] = blend_premultiplied_pixel(p, dst[x]);
 }
 
 }  // namespace platform

@@ -14,4 +14,21 @@ void blend_premultiplied(const Uint32* src, int src_pitch, Uint32* dst, int dst_
 // One pixel of the same, exactly as the blend above gives it.
 Uint32 blend_premultiplied_pixel(Uint32 src, Uint32 dst);
 
+// SDL's colour and alpha modulation on premultiplied pixels: colours by
+// colour and alpha, alpha by alpha.
+class Modulation {
+public:
+    explicit Modulation(SDL_Color mod);
+    bool plain() const { return plain_; }
+    Uint32 operator()(Uint32 premultiplied) const;
+
+private:
+    int factor_[4];  // per channel, in 1/65536
+    bool plain_;
+};
+
+// The blend above of a picture modulated first.
+void blend_premultiplied(const Uint32* src, int src_pitch, Uint32* dst, int dst_pitch, int w, int h,
+                         const Modulation& mod);
+
 }  // namespace platform

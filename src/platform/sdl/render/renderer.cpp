@@ -14,6 +14,7 @@
 #include "platform/sdl/render/font_finder.h"
 #include "platform/sdl/render/pixel_rects.h"
 #include "platform/sdl/render/premultiplied_blend.h"
+#include "platform/sdl/render/turned_blend.h"
 #include "platform/engine/button.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/group.h"
@@ -370,22 +371,23 @@ SDL_Surface* Renderer::direct_surface(int target_w, int target_h) const {
     return s;
 }
 
-void Renderer::blend_layer(const ScrollLayers::Layer& layer, const Op& op, const SDL_Rect& clip) {
+void Renderer::blend_onto_target(const std::vector<Uint32>& pixels, int w, const std::vector<SDL_Rect>& parts,
+                                 int x0, int y0, SDL_Color color, const SDL_Rect& clip) {
     // What SDL queued goes first, then the pixels are ours.
     SDL_RenderFlush(sdl_);
     if (SDL_MUSTLOCK(direct_) && SDL_LockSurface(direct_) != 0) return;
     // Ops are in the screen's pixels; the screen may sit inside the target.
     const int ox = letterboxed_ ? viewport_->x : 0, oy = letterboxed_ ? viewport_->y : 0;
     const SDL_Rect screen = intersection(clip, {0, 0, output_w_, output_h_});
-    const int x0 = int(op.dst.x), y0 = int(op.dst.y);
     const int pitch = direct_->pitch / 4;
-    for (const SDL_Rect& part : layer.parts) {
+    const Modulation mod(color);
+    for (const SDL_Rect& part : parts) {
         SDL_Rect r = intersection({x0 + part.x, y0 + part.y, part.w, part.h}, screen);
         if (empty(r)) continue;
-        const Uint32* src = layer.pixels.data() + std::size_t(r.y - y0) * std::size_t(layer.w) + std::size_t(r.x - x0);
+        const Uint32* src = pixels.data() + std::size_t(r.y - y0) * std::size_t(w) + std::size_t(r.x - x0);
         Uint32* dst = static_cast<Uint32*>(direct_->pixels) + std::size_t(r.y + oy) * std::size_t(pitch) +
                       std::size_t(r.x + ox);
-        blend_premultiplied(src, layer.w, dst, pitch, r.w, r.h);
+        blend_premultiplied(src, w, dst, pitch, r.w, r.h, mod);
     }
     if (SDL_MUSTLOCK(direct_)) SDL_UnlockSurface(direct_);
 }
@@ -476,11 +478,11 @@ std::size_t Renderer::keep_backdrop() {
     // one op, and more than it holds (a fade under the sphere ended), is
     // worth painting anew.
     std::size_t still = std::min({still_, last_still_, low_still_});
-    // A scroll layer kept in memory is blended onto the window's pixels,
-    // not into a texture: the backdrop ends below it.
+    // Scroll layers and turned pictures kept in memory are blended onto the
+    // window's pixels, not into a texture: the backdrop ends below them.
     if (direct_)
         for (std::size_t i = 0; i < still; ++i)
-            if (ops_[i].layer) still = i;
+            if (ops_[i].layer || ops_[i].turned) still = i;
     if (still < 2 || still <= kept) return kept;
     // Its turned pictures are made before it switches the target.
     for (std::size_t i = 0; i < still; ++i) {
@@ -531,7 +533,7 @@ void Renderer::play(const Op& op, const SDL_Rect& area) {
     if (op.layer) {
         const ScrollLayers::Layer* l = layers_.find(op.layer);
         if (l && direct_ && !l->pixels.empty()) {
-            blend_layer(*l, op, clip);
+            blend_onto_target(l->pixels, l->w, l->parts, int(op.dst.x), int(op.dst.y), {255, 255, 255, 255}, clip);
         } else if (l && l->texture) {
             for (const SDL_Rect& part : l->parts) {
                 SDL_Rect at{int(op.dst.x) + part.x, int(op.dst.y) + part.y, part.w, part.h};
@@ -541,7 +543,12 @@ void Renderer::play(const Op& op, const SDL_Rect& area) {
         return;
     }
     if (op.upright && !turned_.find(op.turned) && play_pieces(op, clip)) return;
-    if (const TurnedCopies::Turned* t = op.turned ? turned_.find(op.turned) : nullptr) {
+    const TurnedCopies::Turned* t = op.turned ? turned_.find(op.turned) : nullptr;
+    if (t && !t->texture && direct_) {
+        blend_onto_target(t->pixels, t->w, t->parts, int(op.dst.x) - t->ox, int(op.dst.y) - t->oy, op.color, clip);
+        return;
+    }
+    if (t && t->texture) {
         SDL_SetTextureColorMod(t->texture, op.color.r, op.color.g, op.color.b);
         SDL_SetTextureAlphaMod(t->texture, op.color.a);
         for (const SDL_Rect& part : t->parts) {
@@ -576,14 +583,15 @@ void Renderer::make_turned(const Op& op) {
     // A picture still turning comes to a new angle each frame: turning it
     // whole each time costs several full-screen copies, its pieces far less.
     if (op.upright && !turned_.find(op.turned)) {
-        if (turned_.make(op.upright, op.texture, op.src, int(op.dst.w), int(op.dst.h), 0)) return;
+        if (turned_.make(op.upright, op.texture, op.src, int(op.dst.w), int(op.dst.h), 0, direct_ != nullptr)) return;
     }
-    turned_.make(op.turned, op.texture, op.src, int(op.dst.w), int(op.dst.h), op.angle);
+    turned_.make(op.turned, op.texture, op.src, int(op.dst.w), int(op.dst.h), op.angle, direct_ != nullptr);
 }
 
 bool Renderer::play_pieces(const Op& op, const SDL_Rect& clip) {
     const TurnedCopies::Turned* t = turned_.find(op.upright);
     if (!t || t->pieces.empty()) return false;
+    if (!t->texture) return direct_ && turn_onto_target(*t, op, clip);
     SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(t->texture, op.color.r, op.color.g, op.color.b);
     SDL_SetTextureAlphaMod(t->texture, op.color.a);
@@ -603,6 +611,21 @@ bool Renderer::play_pieces(const Op& op, const SDL_Rect& clip) {
         SDL_FPoint centre{cx - at.x, cy - at.y};
         SDL_RenderCopyExF(sdl_, t->texture, &p, &at, op.angle, &centre, SDL_FLIP_NONE);
     }
+    return true;
+}
+
+bool Renderer::turn_onto_target(const TurnedCopies::Turned& t, const Op& op, const SDL_Rect& clip) {
+    SDL_RenderFlush(sdl_);
+    if (SDL_MUSTLOCK(direct_) && SDL_LockSurface(direct_) != 0) return false;
+    const int ox = letterboxed_ ? viewport_->x : 0, oy = letterboxed_ ? viewport_->y : 0;
+    const int pitch = direct_->pitch / 4;
+    Uint32* screen_pixels = static_cast<Uint32*>(direct_->pixels) + std::ptrdiff_t(oy) * pitch + ox;
+    const Turn turn{op.dst.x - float(t.ox), op.dst.y - float(t.oy), op.dst.x + op.dst.w / 2,
+                    op.dst.y + op.dst.h / 2, op.angle};
+    const SDL_Rect shown = intersection(clip, {0, 0, output_w_, output_h_});
+    for (const SDL_Rect& piece : t.pieces)
+        blend_turned(t.pixels.data(), t.w, piece, turn, op.color, screen_pixels, pitch, shown);
+    if (SDL_MUSTLOCK(direct_)) SDL_UnlockSurface(direct_);
     return true;
 }
 

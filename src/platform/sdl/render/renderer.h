@@ -211,11 +211,17 @@ private:
     // A turning op's picture turned piece by piece from its upright copy;
     // false when that copy is not kept.
     bool play_pieces(const Op& op, const SDL_Rect& clip);
+    // The same, turned and blended by the renderer straight onto the
+    // target's pixels from the upright copy's own.
+    bool turn_onto_target(const TurnedCopies::Turned& t, const Op& op, const SDL_Rect& clip);
     // The backdrop's `area` copied from its pixels in memory straight onto
     // the target's; false when it is not kept in memory.
     bool copy_backdrop(const SDL_Rect& area);
-    // A scroll layer kept in memory, blended straight onto the target.
-    void blend_layer(const ScrollLayers::Layer& layer, const Op& op, const SDL_Rect& clip);
+    // A premultiplied picture kept in memory (a scroll layer, a turned
+    // copy), `w` pixels wide with its corner at (x0, y0), blended straight
+    // onto the target where its `parts` show.
+    void blend_onto_target(const std::vector<Uint32>& pixels, int w, const std::vector<SDL_Rect>& parts, int x0,
+                           int y0, SDL_Color color, const SDL_Rect& clip);
     // (Re)makes the canvas at the output's size; true when it is new.
     bool ensure_canvas();
 

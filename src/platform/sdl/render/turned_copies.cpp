@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/sdl/render/turned_blend.h"
 #include "platform/sdl/render/visible_parts.h"
 
 namespace platform {
@@ -18,14 +19,15 @@ TurnedCopies::TurnedCopies(SDL_Renderer* sdl, std::size_t budget_bytes) : sdl_(s
 TurnedCopies::~TurnedCopies() { clear(); }
 
 void TurnedCopies::clear() {
-    for (auto& [_, t] : kept_) SDL_DestroyTexture(t.texture);
+    for (auto& [_, t] : kept_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
     kept_.clear();
     bytes_ = 0;
 }
 
 void TurnedCopies::drop(std::unordered_map<std::uint64_t, Turned>::iterator it) {
     bytes_ -= std::size_t(it->second.w) * std::size_t(it->second.h) * 4;
-    SDL_DestroyTexture(it->second.texture);
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
     kept_.erase(it);
 }
 
@@ -36,9 +38,33 @@ const TurnedCopies::Turned* TurnedCopies::find(std::uint64_t key) {
     return &it->second;
 }
 
+std::vector<Uint32> TurnedCopies::draw_into(SDL_Texture* target, SDL_Texture* source, const SDL_Rect& src,
+                                             const SDL_FRect& dst, double angle) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+    SDL_Texture* was = SDL_GetRenderTarget(sdl_);
+    SDL_SetRenderTarget(sdl_, target);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
+    SDL_RenderClear(sdl_);
+    // Copied as it is, alpha and all: blended onto the clear texture, its
+    // edges would be darkened once here and again when it is drawn.
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(source, 255, 255, 255);
+    SDL_SetTextureAlphaMod(source, 255);
+    SDL_RenderCopyExF(sdl_, source, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+    std::vector<Uint32> px(std::size_t(w) * std::size_t(h));
+    if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) px.clear();
+    SDL_SetRenderTarget(sdl_, was);
+    return px;
+}
+
 const TurnedCopies::Turned* TurnedCopies::make(std::uint64_t key, SDL_Texture* source, const SDL_Rect& src, int w,
-                                               int h, double angle) {
-    if (const Turned* kept = find(key)) return kept;
+                                               int h, double angle, bool in_memory) {
+    if (const Turned* kept = find(key); kept && kept->pixels.empty() != in_memory) return kept;
+    if (auto it = kept_.find(key); it != kept_.end()) drop(it);
     if (!source || w <= 0 || h <= 0) return nullptr;
     // The turned picture's bounding box, with a pixel to spare all round and
     // the picture on whole pixels in the middle of it.
@@ -57,37 +83,48 @@ const TurnedCopies::Turned* TurnedCopies::make(std::uint64_t key, SDL_Texture* s
         drop(std::min_element(kept_.begin(), kept_.end(),
                               [](const auto& a, const auto& b) { return a.second.last_used < b.second.last_used; }));
 
-    t.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, t.w, t.h);
-    if (!t.texture) return nullptr;
-    SDL_Texture* target = SDL_GetRenderTarget(sdl_);
-    SDL_SetRenderTarget(sdl_, t.texture);
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
-    SDL_RenderClear(sdl_);
-    // Copied as it is, alpha and all: blended onto the clear texture, its
-    // edges would be darkened once here and again when it is drawn.
-    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(source, 255, 255, 255);
-    SDL_SetTextureAlphaMod(source, 255);
-    SDL_FRect dst{float(ox), float(oy), float(w), float(h)};
-    SDL_RenderCopyExF(sdl_, source, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
-    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
-    std::vector<Uint32> px(std::size_t(t.w) * std::size_t(t.h));
-    if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), t.w * 4) == 0) {
-        t.parts = visible_parts(px.data(), t.w, t.h, t.w);
-        if (angle == 0) t.pieces = separate_pieces(px.data(), t.w, t.h, t.w);
+    if (in_memory) {
+        // Drawn upright by SDL at its size, then turned here, filtered
+        // between premultiplied texels as the renderer turns the pieces.
+        SDL_Texture* upright = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w + 2, h + 2);
+        if (!upright) return nullptr;
+        std::vector<Uint32> up = draw_into(upright, source, src, {1, 1, float(w), float(h)}, 0);
+        SDL_DestroyTexture(upright);
+        if (up.empty()) return nullptr;
+        for (Uint32& p : up) {
+            const Uint32 a = p >> 24;
+            Uint32 out = a << 24;
+            for (int shift = 0; shift < 24; shift += 8) out |= ((p >> shift & 255) * a + 127) / 255 << shift;
+            p = out;
+        }
+        if (angle == 0) {
+            t.pixels = std::move(up);
+        } else {
+            t.pixels.assign(std::size_t(t.w) * std::size_t(t.h), 0);
+            const Turn turn{float(ox - 1), float(oy - 1), float(ox) + float(w) / 2, float(oy) + float(h) / 2, angle};
+            blend_turned(up.data(), w + 2, {0, 0, w + 2, h + 2}, turn, {255, 255, 255, 255}, t.pixels.data(), t.w,
+                         {0, 0, t.w, t.h});
+        }
+        t.parts = visible_parts(t.pixels.data(), t.w, t.h, t.w);
+        if (angle == 0) t.pieces = separate_pieces(t.pixels.data(), t.w, t.h, t.w);
     } else {
-        t.parts = {SDL_Rect{0, 0, t.w, t.h}};
+        t.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, t.w, t.h);
+        if (!t.texture) return nullptr;
+        std::vector<Uint32> px = draw_into(t.texture, source, src, {float(ox), float(oy), float(w), float(h)}, angle);
+        if (!px.empty()) {
+            t.parts = visible_parts(px.data(), t.w, t.h, t.w);
+            if (angle == 0) t.pieces = separate_pieces(px.data(), t.w, t.h, t.w);
+        } else {
+            t.parts = {SDL_Rect{0, 0, t.w, t.h}};
+        }
+        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        // Copied at its own size it takes whole texels either way; an
+        // upright one's pieces are turned filtered.
+        SDL_SetTextureScaleMode(t.texture, angle == 0 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
-    SDL_SetRenderTarget(sdl_, target);
-    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-    // Copied at its own size it takes whole texels either way; an upright
-    // one's pieces are turned filtered.
-    SDL_SetTextureScaleMode(t.texture, angle == 0 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     t.last_used = frame_;
     bytes_ += bytes;
-    return &kept_.emplace(key, t).first->second;
+    return &kept_.emplace(key, std::move(t)).first->second;
 }
 
 void TurnedCopies::end_frame() {

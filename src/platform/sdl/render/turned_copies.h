@@ -27,6 +27,9 @@ public:
         // An upright copy's pieces apart (visible_parts.h), which a picture
         // still turning is turned from one by one; empty when turned.
         std::vector<SDL_Rect> pieces;
+        // Kept in memory instead of the texture: the copy premultiplied,
+        // which the renderer blends itself (an upright one's pieces it turns).
+        std::vector<Uint32> pixels;
     };
 
     explicit TurnedCopies(SDL_Renderer* sdl, std::size_t budget_bytes = kDefaultBudget);
@@ -36,8 +39,11 @@ public:
 
     // `src` texels of `source` drawn w x h and turned by `angle` degrees about
     // their centre, as SDL_RenderCopyEx draws them, under `key`; made now if
-    // it is not kept. Changes the render target: call it outside painting.
-    const Turned* make(std::uint64_t key, SDL_Texture* source, const SDL_Rect& src, int w, int h, double angle);
+    // it is not kept in the form asked for: a texture, or `in_memory` its
+    // pixels (turned_blend.h turns it, not SDL). Changes the render target:
+    // call it outside painting.
+    const Turned* make(std::uint64_t key, SDL_Texture* source, const SDL_Rect& src, int w, int h, double angle,
+                       bool in_memory = false);
     // The copy kept under `key`, or nullptr.
     const Turned* find(std::uint64_t key);
 
@@ -63,6 +69,10 @@ public:
     static constexpr std::size_t kDefaultBudget = 80u << 20;
 
 private:
+    // `src` of `source` copied into `dst` of the cleared `target` as it is,
+    // turned by `angle`, and read back (empty when it cannot be).
+    std::vector<Uint32> draw_into(SDL_Texture* target, SDL_Texture* source, const SDL_Rect& src, const SDL_FRect& dst,
+                                  double angle);
     void drop(std::unordered_map<std::uint64_t, Turned>::iterator it);
 
     SDL_Renderer* sdl_;
