@@ -1012,7 +1012,11 @@ TEST_F(RendererTest, TheFirstFrameComesFromTheLastRunsPictureOnlyWhenItWouldBeTh
     EXPECT_NE(changed.pixels, cold.pixels);
 }
 
-TEST_F(RendererTest, ATurnedPictureIsCopiedFromItsKeptTurnAsSdlWouldDrawIt) {
+// Where a turned copy is kept: in a texture SDL turned, or in memory, turned
+// and blended onto the target's surface by the renderer itself.
+class TurnedCopyKept : public RendererTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TurnedCopyKept, ATurnedPictureIsCopiedFromItsKeptTurnAsSdlWouldDrawIt) {
     // Soft edges all round, so any darkening or shift of the copy shows.
     std::ofstream(dir / "img" / "leaf.svg")
         << "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='90'>"
@@ -1021,6 +1025,7 @@ TEST_F(RendererTest, ATurnedPictureIsCopiedFromItsKeptTurnAsSdlWouldDrawIt) {
     auto frame = [&](float x, std::size_t budget) {
         open(kSide, kSide, *resources);
         renderer->turned_copies().set_budget(budget);
+        if (GetParam()) renderer->set_target_surface(surface);
         draw([x](Node& root) {
             Node* leaf = box(root, "Leaf", x, 960, 700, 1050);
             leaf->rect.rotation.z = 17.3f;
@@ -1036,17 +1041,30 @@ TEST_F(RendererTest, ATurnedPictureIsCopiedFromItsKeptTurnAsSdlWouldDrawIt) {
     EXPECT_EQ(renderer->turned_copies().size(), 0u);
     std::vector<Uint32> kept = frame(960, TurnedCopies::kDefaultBudget);
     EXPECT_EQ(renderer->turned_copies().size(), 1u);
-    int worst = 0, differing = 0, painted = 0;
+    int worst = 0, differing = 0, painted = 0, darker = 0;
     for (std::size_t i = 0; i < direct.size(); ++i) {
-        int d = 0;
-        for (int shift : {0, 8, 16}) d = std::max(d, std::abs(int((direct[i] >> shift) & 0xff) - int((kept[i] >> shift) & 0xff)));
+        int d = 0, below = 0;
+        for (int shift : {0, 8, 16}) {
+            int sdl_drew = int((direct[i] >> shift) & 0xff), copied = int((kept[i] >> shift) & 0xff);
+            d = std::max(d, std::abs(sdl_drew - copied));
+            below = std::max(below, sdl_drew - copied);
+        }
         worst = std::max(worst, d);
         differing += d > 2;
+        darker = std::max(darker, below);
         painted += (direct[i] & 0xffffff) != 0;
     }
     EXPECT_GT(painted, 1000);
-    EXPECT_LE(worst, 12);
-    EXPECT_LE(differing, painted / 50);
+    if (GetParam()) {
+        // Filtered between premultiplied texels, its soft edges are not
+        // darkened as SDL's straight colours darken them: never darker, and
+        // unlike SDL's only along the edges.
+        EXPECT_LE(darker, 3);
+        EXPECT_LE(differing, painted / 10);
+    } else {
+        EXPECT_LE(worst, 12);
+        EXPECT_LE(differing, painted / 50);
+    }
 
     // The same turn elsewhere on screen reuses the copy.
     tb.engine.find("R/Leaf")->rect.anchored_position.x -= 100;
@@ -1054,6 +1072,11 @@ TEST_F(RendererTest, ATurnedPictureIsCopiedFromItsKeptTurnAsSdlWouldDrawIt) {
     renderer->draw(tb.engine);
     EXPECT_EQ(renderer->turned_copies().size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kept, TurnedCopyKept, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "in_memory" : "in_a_texture");
+                         });
 
 namespace {
 
