@@ -624,7 +624,7 @@ bool Renderer::turn_onto_target(const TurnedCopies::Turned& t, const Op& op, con
                     op.dst.y + op.dst.h / 2, op.angle};
     const SDL_Rect shown = intersection(clip, {0, 0, output_w_, output_h_});
     for (const SDL_Rect& piece : t.pieces)
-        blend_turned(t.pixels.data(), t.w, piece, turn, op.color, screen_pixels, pitch, shown);
+        blend_turned(t.pixels.data(), t.w, t.blocks, piece, turn, op.color, screen_pixels, pitch, shown);
     if (SDL_MUSTLOCK(direct_)) SDL_UnlockSurface(direct_);
     return true;
 }

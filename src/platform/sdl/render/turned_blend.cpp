@@ -79,9 +79,23 @@ void narrow(double k, double c, double lo, double hi, double& a, double& b) {
 
 }  // namespace
 
-void blend_turned(const Uint32* src, int src_pitch, const SDL_Rect& piece, const Turn& turn, SDL_Color mod,
-                  Uint32* dst, int dst_pitch, const SDL_Rect& clip) {
-    if (piece.w < 3 || piece.h < 3 || clip.w <= 0 || clip.h <= 0 || mod.a == 0) return;
+ShownBlocks::ShownBlocks(const Uint32* px, int w, int h) : cols_((w + 7) / 8) {
+    const int rows = (h + 7) / 8;
+    shown_.assign(std::size_t(cols_) * std::size_t(rows), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (px[std::size_t(y) * std::size_t(w) + std::size_t(x)] == 0) continue;
+            // A texel is read for the blocks it lies in and those just
+            // before it, whose last taps reach one texel on.
+            for (int by = (y - 1) >> 3; by <= y >> 3; ++by)
+                for (int bx = (x - 1) >> 3; bx <= x >> 3; ++bx)
+                    if (bx >= 0 && by >= 0) shown_[std::size_t(by * cols_ + bx)] = 1;
+        }
+}
+
+void blend_turned(const Uint32* src, int src_pitch, const ShownBlocks& blocks, const SDL_Rect& piece, const Turn& turn,
+                  SDL_Color mod, Uint32* dst, int dst_pitch, const SDL_Rect& clip) {
+    if (piece.w < 3 || piece.h < 3 || clip.w <= 0 || clip.h <= 0 || mod.a == 0 || blocks.empty()) return;
     const double rad = turn.degrees * 3.14159265358979323846 / 180.0;
     const double cs = std::cos(rad), sn = std::sin(rad);
     // Pixels are counted from the whole pixel at the turn's centre, and the
@@ -130,6 +144,7 @@ void blend_turned(const Uint32* src, int src_pitch, const SDL_Rect& piece, const
         Uint32* out = dst + std::ptrdiff_t(y) * dst_pitch + bx;
         for (int k = k0; k <= k1; ++k, u += du, v += dv) {
             const Tap tu = tap(u, first_u, last_u), tv = tap(v, first_v, last_v);
+            if (!blocks.shows(tu.at, tv.at)) continue;
             const Uint32* r0 = src + std::ptrdiff_t(tv.at) * src_pitch + tu.at;
             const Uint32* r1 = r0 + src_pitch;
             const Uint32 p00 = r0[0], p01 = r0[1], p10 = r1[0], p11 = r1[1];

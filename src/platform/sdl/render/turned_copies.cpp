@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sdl/render/turned_blend.h"
 #include "platform/sdl/render/visible_parts.h"
 
 namespace platform {
@@ -97,13 +96,15 @@ const TurnedCopies::Turned* TurnedCopies::make(std::uint64_t key, SDL_Texture* s
             for (int shift = 0; shift < 24; shift += 8) out |= ((p >> shift & 255) * a + 127) / 255 << shift;
             p = out;
         }
+        ShownBlocks blocks(up.data(), w + 2, h + 2);
         if (angle == 0) {
             t.pixels = std::move(up);
+            t.blocks = std::move(blocks);
         } else {
             t.pixels.assign(std::size_t(t.w) * std::size_t(t.h), 0);
             const Turn turn{float(ox - 1), float(oy - 1), float(ox) + float(w) / 2, float(oy) + float(h) / 2, angle};
-            blend_turned(up.data(), w + 2, {0, 0, w + 2, h + 2}, turn, {255, 255, 255, 255}, t.pixels.data(), t.w,
-                         {0, 0, t.w, t.h});
+            blend_turned(up.data(), w + 2, blocks, {0, 0, w + 2, h + 2}, turn, {255, 255, 255, 255}, t.pixels.data(),
+                         t.w, {0, 0, t.w, t.h});
         }
         t.parts = visible_parts(t.pixels.data(), t.w, t.h, t.w);
         if (angle == 0) t.pieces = separate_pieces(t.pixels.data(), t.w, t.h, t.w);

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/sdl/render/turned_blend.h"
+
 namespace platform {
 
 // Rotated copies of pictures for the software renderer. SDL rotates the
@@ -30,6 +32,7 @@ public:
         // Kept in memory instead of the texture: the copy premultiplied,
         // which the renderer blends itself (an upright one's pieces it turns).
         std::vector<Uint32> pixels;
+        ShownBlocks blocks;  // of an upright one's pixels
     };
 
     explicit TurnedCopies(SDL_Renderer* sdl, std::size_t budget_bytes = kDefaultBudget);

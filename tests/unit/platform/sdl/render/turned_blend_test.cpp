@@ -93,7 +93,8 @@ TEST_P(TurnedBlend, BlendsThePictureFilteredWhereItLandsAndNothingElse) {
     const Turn turn{c.cx - kW / 2.0f, c.cy - kH / 2.0f, c.cx, c.cy, c.degrees};
     const std::vector<Uint32> before = background();
     std::vector<Uint32> dst = before;
-    platform::blend_turned(src.data(), kW, {0, 0, kW, kH}, turn, c.mod, dst.data(), kSide, c.clip);
+    platform::blend_turned(src.data(), kW, platform::ShownBlocks(src.data(), kW, kH), {0, 0, kW, kH}, turn, c.mod,
+                           dst.data(), kSide, c.clip);
     int shown = 0;
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
@@ -130,15 +131,16 @@ TEST(TurnedBlendPieces, APictureBlendedPieceByPieceLooksBlendedWhole) {
     // stopped from a kept copy: the two must not differ by a level.
     const std::vector<Uint32> src = picture();
     const std::vector<SDL_Rect> pieces = platform::separate_pieces(src.data(), kW, kH, kW);
+    const platform::ShownBlocks blocks(src.data(), kW, kH);
     ASSERT_GE(pieces.size(), 3u);
     for (double degrees : {0.0, 17.0, 45.0, 128.6, -93.2}) {
         SCOPED_TRACE(degrees);
         const Turn turn{11, 13.5f, 24, 24, degrees};
         std::vector<Uint32> whole = background(), apart = whole;
-        platform::blend_turned(src.data(), kW, {0, 0, kW, kH}, turn, kPlain, whole.data(), kSide,
+        platform::blend_turned(src.data(), kW, blocks, {0, 0, kW, kH}, turn, kPlain, whole.data(), kSide,
                                {0, 0, kSide, kSide});
         for (const SDL_Rect& p : pieces)
-            platform::blend_turned(src.data(), kW, p, turn, kPlain, apart.data(), kSide, {0, 0, kSide, kSide});
+            platform::blend_turned(src.data(), kW, blocks, p, turn, kPlain, apart.data(), kSide, {0, 0, kSide, kSide});
         EXPECT_EQ(whole, apart);
     }
 }
