@@ -26,10 +26,11 @@ std::vector<Uint32> picture() {
         for (int shift : {0, 8, 16}) p |= ((rgb >> shift & 255) * a + 127) / 255 << shift;
         px[std::size_t(y * kW + x)] = p;
     };
-    for (int y = 2; y < 9; ++y)
-        for (int x = 2; x < 10; ++x) put(x, y, 0xf3c969, 255);
-    for (int y = 3; y < 18; ++y)
-        for (int x = 14; x < 24; ++x) put(x, y, 0x80a0ff + Uint32(x * 3), Uint32(40 + 12 * (y - 3)));
+    for (int y = 2; y < 8; ++y)
+        for (int x = 2; x < 8; ++x) put(x, y, 0xf3c969, 255);
+    // Starting where 8 x 8 blocks do, after clear ones.
+    for (int y = 8; y < 18; ++y)
+        for (int x = 16; x < 24; ++x) put(x, y, 0x80a0ff + Uint32(x * 3), Uint32(40 + 20 * (y - 8)));
     for (int y = 13; y < 19; ++y)
         for (int x = 2; x < 8; ++x) put(x, y, 0xffffff, (x + y) % 2 ? 230 : 90);
     return px;
