@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/desktop/app/sdl_picture_memory.h"
 #include "platform/sdl/app/node_dump.h"
 #include "platform/sdl/app/phone_shape.h"
 #include "platform/sdl/render/renderer.h"
@@ -108,6 +109,8 @@ bool DesktopApp::init(std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Follow the desktop's screen saver setting; only downloads hold it off.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Before SDL makes the window's pixels.
+    use_populated_memory_for_sdl_pictures();
     if (config_.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");

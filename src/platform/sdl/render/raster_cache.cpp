@@ -261,6 +261,12 @@ SDL_Surface* RasterCache::load_named(const std::string& identity) const {
     return nullptr;
 }
 
+bool RasterCache::load_named_into(const std::string& identity, const Destination& into) const {
+    if (dir_.empty()) return false;
+    int w = 0, h = 0;
+    return read_into(identity, w, h, &into, nullptr) && w > 0 && h > 0;
+}
+
 void RasterCache::store_named(const std::string& identity, SDL_Surface* surface, const Note& note) {
     if (dir_.empty() || !surface) return;
     SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888

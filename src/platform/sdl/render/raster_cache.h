@@ -72,6 +72,9 @@ public:
     // Rasters named by a text that tells everything they depend on (it
     // must change whenever the picture would), such as rendered texts.
     SDL_Surface* load_named(const std::string& identity) const;
+    // The same read straight into the caller's memory (a texture's), as
+    // load_into(); false on a miss.
+    bool load_named_into(const std::string& identity, const Destination& into) const;
     void store_named(const std::string& identity, SDL_Surface* surface, const Note& note = {});
 
     static constexpr std::uintmax_t kDefaultMaxBytes = 256u << 20;

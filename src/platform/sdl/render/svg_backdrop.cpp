@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <regex>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -149,32 +150,68 @@ void compose_over_backdrop(const SDL_Surface* small, const SDL_Surface* over, in
         col1[x] = std::min(i + 1, sw - 1);
         colw[x] = int(std::lround((u - i) * 256));
     }
-    std::vector<int> mixed(std::size_t(sw) * 3);
+    // A backdrop row stretched across the width, each channel apart, before
+    // rows are mixed: the same integer sums as mixing rows first, so the
+    // same pixels, but one stretch serves every row between two texel rows.
+    struct Stretched {
+        int row = -1;
+        std::vector<int> c[3];
+    };
+    Stretched upper, lower;
+    for (auto* s : {&upper, &lower})
+        for (auto& c : s->c) c.resize(std::size_t(width));
+    auto stretch = [&](Stretched& s, int j) {
+        s.row = j;
+        auto* t = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(small->pixels) + std::size_t(j) * small->pitch);
+        for (int c = 0; c < 3; ++c) {
+            const int shift = 16 - 8 * c;  // red, green, blue of ARGB
+            int* o = s.c[c].data();
+            for (int x = 0; x < width; ++x)
+                o[x] = int((t[col0[x]] >> shift) & 255) * (256 - colw[x]) + int((t[col1[x]] >> shift) & 255) * colw[x];
+        }
+    };
     for (int y = y0; y < y1; ++y) {
         double v = std::clamp((y + 0.5) * f - 0.5, 0.0, double(sh - 1));
         int j = int(v), j1 = std::min(j + 1, sh - 1), wy = int(std::lround((v - j) * 256));
-        auto* a = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(small->pixels) + std::size_t(j) * small->pitch);
-        auto* b = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(small->pixels) + std::size_t(j1) * small->pitch);
-        for (int i = 0; i < sw; ++i)
-            for (int c = 0; c < 3; ++c) {
-                int shift = 16 - 8 * c;  // red, green, blue of ARGB
-                mixed[std::size_t(i) * 3 + c] = int((a[i] >> shift) & 255) * (256 - wy) + int((b[i] >> shift) & 255) * wy;
-            }
-        const Uint8* src = over ? static_cast<const Uint8*>(over->pixels) + std::size_t(y - y0) * over->pitch : nullptr;
+        if (upper.row != j) {
+            if (lower.row == j)
+                std::swap(upper, lower);
+            else
+                stretch(upper, j);
+        }
+        if (lower.row != j1) stretch(lower, j1);
         auto* dst = reinterpret_cast<Uint32*>(out + std::size_t(y - y0) * out_pitch);
+        {
+            const int iw = 256 - wy;
+            const int* __restrict ar = upper.c[0].data();
+            const int* __restrict ag = upper.c[1].data();
+            const int* __restrict ab = upper.c[2].data();
+            const int* __restrict br = lower.c[0].data();
+            const int* __restrict bg = lower.c[1].data();
+            const int* __restrict bb = lower.c[2].data();
+            Uint32* __restrict d = dst;
+            for (int x = 0; x < width; ++x)
+                d[x] = 0xff000000u | Uint32((ar[x] * iw + br[x] * wy + (1 << 15)) >> 16) << 16 |
+                       Uint32((ag[x] * iw + bg[x] * wy + (1 << 15)) >> 16) << 8 |
+                       Uint32((ab[x] * iw + bb[x] * wy + (1 << 15)) >> 16);
+        }
+        if (!over) continue;
+        // As the rasteriser lays a shape on what is below it; most of the
+        // picture is clear of shapes, and a solid one hides the backdrop.
+        const Uint8* src = static_cast<const Uint8*>(over->pixels) + std::size_t(y - y0) * over->pitch;
         for (int x = 0; x < width; ++x) {
-            const int* p = &mixed[std::size_t(col0[x]) * 3];
-            const int* q = &mixed[std::size_t(col1[x]) * 3];
-            int wx = colw[x];
-            int rgb[3];
-            for (int c = 0; c < 3; ++c) rgb[c] = (p[c] * (256 - wx) + q[c] * wx + (1 << 15)) >> 16;
-            if (src) {
-                // As the rasteriser lays a shape on what is below it.
-                const Uint8* s = src + std::size_t(x) * 4;
-                int alpha = s[3], rest = 255 - alpha;
-                for (int c = 0; c < 3; ++c) rgb[c] = std::min(255, div255(s[c] * alpha) + div255(rgb[c] * rest));
+            const Uint8* s = src + std::size_t(x) * 4;
+            const int alpha = s[3];
+            if (alpha == 0) continue;
+            if (alpha == 255) {
+                dst[x] = 0xff000000u | Uint32(s[0]) << 16 | Uint32(s[1]) << 8 | Uint32(s[2]);
+                continue;
             }
-            dst[x] = 0xff000000u | Uint32(rgb[0]) << 16 | Uint32(rgb[1]) << 8 | Uint32(rgb[2]);
+            const int rest = 255 - alpha;
+            const int rgb[3] = {int(dst[x] >> 16 & 255), int(dst[x] >> 8 & 255), int(dst[x] & 255)};
+            int o[3];
+            for (int c = 0; c < 3; ++c) o[c] = std::min(255, div255(s[c] * alpha) + div255(rgb[c] * rest));
+            dst[x] = 0xff000000u | Uint32(o[0]) << 16 | Uint32(o[1]) << 8 | Uint32(o[2]);
         }
     }
 }

@@ -211,26 +211,48 @@ TextureRef TextRenderer::text(std::string_view content, const TextStyle& style) 
         return it->second.ref;
     }
     std::string identity;
-    SDL_Surface* s = nullptr;
+    TextureRef ref;
     if (disk_) {
         identity = identity_ + '\n' + std::to_string(style.size_px) + ' ' + std::to_string(style.bold) + ' ' +
                    std::to_string(style.wrap_px) + ' ' + std::to_string(int(style.halign)) + ' ' +
                    std::to_string(style.line_px) + '\n' + std::string(content);
-        s = disk_->load_named(identity);
+        ref = from_disk(identity);
     }
-    if (!s) {
-        s = render(content, style);
+    if (!ref) {
+        SDL_Surface* s = render(content, style);
         if (!s) return {};
         if (disk_ && frame_ < kStoreFrames) disk_->store_named(identity, s);
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+        ref = {t, s->w, s->h, false, next_texture_id()};
+        SDL_FreeSurface(s);
+        if (!t) return {};
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
-    TextureRef ref{t, s->w, s->h, false, next_texture_id()};
-    SDL_FreeSurface(s);
-    if (!t) return {};
+    SDL_Texture* t = ref.texture;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     texts_.emplace(Key{std::string(content), style}, Entry{ref, frame_});
     return ref;
+}
+
+TextureRef TextRenderer::from_disk(const std::string& identity) {
+    // Read straight into the texture's memory: no surface between them.
+    SDL_Texture* t = nullptr;
+    int w = 0, h = 0;
+    auto into = [&](int rw, int rh, int& pitch) -> void* {
+        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, rw, rh);
+        void* pixels = nullptr;
+        if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return nullptr;
+        w = rw;
+        h = rh;
+        return pixels;
+    };
+    bool hit = disk_->load_named_into(identity, into);
+    if (t && w > 0) SDL_UnlockTexture(t);
+    if (!hit) {
+        if (t) SDL_DestroyTexture(t);
+        return {};
+    }
+    return {t, w, h, false, next_texture_id()};
 }
 
 void TextRenderer::release_unused() { free_texts_unused_since(frame_ - 1); }

@@ -69,6 +69,8 @@ private:
     bool load_fonts();
     TTF_Font* font(int size_px, bool bold);
     SDL_Surface* render(std::string_view content, const TextStyle& style);
+    // A text kept on disk by an earlier run, as a texture; empty on a miss.
+    TextureRef from_disk(const std::string& identity);
 
     struct Key {
         std::string content;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "platform/sdl/render/svg_bands.h"
 #include "platform/sdl/render/svg_size.h"
@@ -94,9 +95,34 @@ Coverage coverage(SDL_Surface* s) {
     return {opaque, padded(x0, y0, x1, y1, s->w, s->h)};
 }
 
+// The rasteriser's RGBA bytes as ARGB8888 in their own memory: the same
+// pixels as SDL's conversion gives, without a second picture's worth of
+// fresh memory and a slower copy into it. The new surface takes the pixels
+// over, to be freed as the old one would have freed them.
+SDL_Surface* argb_in_place(SDL_Surface* rgba) {
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    if (SDL_MUSTLOCK(rgba) || (rgba->flags & SDL_PREALLOC)) return rgba;
+    SDL_Surface* argb =
+        SDL_CreateRGBSurfaceWithFormatFrom(rgba->pixels, rgba->w, rgba->h, 32, rgba->pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (!argb) return rgba;
+    for (int y = 0; y < rgba->h; ++y) {
+        auto* p = static_cast<Uint8*>(rgba->pixels) + std::size_t(y) * std::size_t(rgba->pitch);
+        // Bytes R, G, B, A become B, G, R, A: the little-endian ARGB word.
+        for (int x = 0; x < rgba->w; ++x, p += 4) std::swap(p[0], p[2]);
+    }
+    argb->flags = (argb->flags & ~Uint32(SDL_PREALLOC)) | (rgba->flags & SDL_SIMD_ALIGNED);
+    rgba->flags |= SDL_PREALLOC;
+    SDL_FreeSurface(rgba);
+    return argb;
+#else
+    return rgba;
+#endif
+}
+
 // A raster in the textures' format, with what its pixels showed: made on
 // the thread that rasterised it.
 MadeRaster raster_of(SDL_Surface* surface) {
+    if (surface && surface->format->format == SDL_PIXELFORMAT_RGBA32) surface = argb_in_place(surface);
     if (surface && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(surface);
