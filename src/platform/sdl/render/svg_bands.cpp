@@ -129,6 +129,89 @@ SDL_Surface* uncleared_surface(int width, int height) {
     return s;
 }
 
+// A picture of at least this many pixels too small to cut into bands that
+// opens with a shape in a gradient (the glow behind the logo: half of its
+// rasterising, every pixel of a sqrt and its stops) has that shape
+// rasterised on a thread of its own beside the rest.
+constexpr long kLayersFrom = 150'000;
+
+// The text as two pictures of the same size: its opening shape alone, and
+// everything after it; nothing unless it opens with one shape in a gradient
+// that something is drawn over.
+struct Layers {
+    std::string under, over;
+};
+
+std::optional<Layers> split_layers(const std::string& text, const Root& root) {
+    std::size_t at = root.at + root.length + 1;
+    // Past the definitions and comments before the first shape.
+    for (;;) {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+        const char* ends = text.compare(at, 4, "<!--") == 0 ? "-->" : text.compare(at, 5, "<defs") == 0 ? "</defs>" : nullptr;
+        if (!ends) break;
+        std::size_t end = text.find(ends, at);
+        if (end == std::string::npos) return std::nullopt;
+        at = end + std::strlen(ends);
+    }
+    static constexpr const char* kShapes[] = {"<rect", "<circle", "<ellipse", "<path"};
+    const bool shape = std::any_of(std::begin(kShapes), std::end(kShapes), [&](const char* name) {
+        const std::size_t n = std::strlen(name);
+        return text.compare(at, n, name) == 0 && at + n < text.size() &&
+               std::isspace(static_cast<unsigned char>(text[at + n]));
+    });
+    const std::size_t end = shape ? text.find('>', at) : std::string::npos;
+    if (end == std::string::npos || text[end - 1] != '/') return std::nullopt;  // one element, no children
+    if (text.substr(at, end - at).find("url(#") == std::string::npos) return std::nullopt;
+    const std::size_t close = text.rfind("</svg>");
+    if (close == std::string::npos || close <= end || text.find('<', end + 1) >= close) return std::nullopt;
+    return Layers{text.substr(0, end + 1) + text.substr(close), text.substr(0, at) + text.substr(end + 1)};
+}
+
+// `over` laid on `under` (both as the rasteriser gives them: RGBA bytes,
+// colours not premultiplied), into `under`.
+void lay_over(SDL_Surface* under, const SDL_Surface* over) {
+    for (int y = 0; y < under->h; ++y) {
+        auto* u = static_cast<Uint8*>(under->pixels) + std::size_t(y) * under->pitch;
+        const auto* o = static_cast<const Uint8*>(over->pixels) + std::size_t(y) * over->pitch;
+        for (int x = 0; x < under->w; ++x, u += 4, o += 4) {
+            const int ao = o[3];
+            if (ao == 0) continue;
+            if (ao == 255) {
+                std::memcpy(u, o, 4);
+                continue;
+            }
+            // In 255ths of 255ths, rounded once.
+            const int below = u[3] * (255 - ao);
+            const int alpha = ao * 255 + below;
+            if (alpha == 0) continue;
+            for (int k = 0; k < 3; ++k) u[k] = Uint8((o[k] * ao * 255 + u[k] * below + alpha / 2) / alpha);
+            u[3] = Uint8((alpha + 127) / 255);
+        }
+    }
+}
+
+// The picture from its two layers made side by side; nullptr when they
+// cannot be (the caller then makes it whole).
+SDL_Surface* rasterise_in_layers(const std::string& text, const Root& root, int width, int height) {
+    std::optional<Layers> layers = split_layers(text, root);
+    if (!layers) return nullptr;
+    std::future<SDL_Surface*> under;
+    try {
+        under = std::async(std::launch::async, [&] { return rasterise_text(layers->under, width, height); });
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    SDL_Surface* over = rasterise_text(layers->over, width, height);
+    SDL_Surface* made = under.get();
+    const bool fit = made && over && made->format->format == SDL_PIXELFORMAT_RGBA32 &&
+                     over->format->format == SDL_PIXELFORMAT_RGBA32 && made->w == over->w && made->h == over->h;
+    if (fit) lay_over(made, over);
+    SDL_FreeSurface(over);
+    if (fit) return made;
+    SDL_FreeSurface(made);
+    return nullptr;
+}
+
 }  // namespace
 
 SDL_Surface* rasterise_svg_in_bands(const std::string& path, int width, int height) {
@@ -147,7 +230,11 @@ SDL_Surface* rasterise_svg_in_bands(const std::string& path, int width, int heig
     const double scale = root ? width / root->w : 0;
     const int rows = root ? int(std::ceil(float(root->h) * float(scale))) : 0;
     int bands = std::min<int>({kMostBands, int(std::thread::hardware_concurrency()), rows / kLeastRows});
-    if (!root || long(width) * rows < kBandsFrom || bands < 2) return rasterise_text(text, width, height);
+    if (!root || long(width) * rows < kBandsFrom || bands < 2) {
+        if (root && long(width) * rows >= kLayersFrom)
+            if (SDL_Surface* layered = rasterise_in_layers(text, *root, width, height)) return layered;
+        return rasterise_text(text, width, height);
+    }
 
     // Band i covers rows [first[i], first[i + 1]), put straight into the
     // picture in the textures' format (ARGB), which saves two passes over

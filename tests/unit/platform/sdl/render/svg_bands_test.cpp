@@ -29,7 +29,8 @@ SDL_Surface* whole(const std::string& path, int width) {
 
 // The largest difference of any channel of any pixel, the largest mean
 // difference of a row's channels, and the share of pixels with a channel
-// more than 3 levels apart.
+// more than 3 levels apart, in what the pixels lay on the screen (the colour
+// of an all but clear pixel is the rasteriser's rounding, and shows nothing).
 struct Difference {
     int most = 0;
     double row = 0;
@@ -43,9 +44,12 @@ Difference compare(SDL_Surface* a, SDL_Surface* b) {
         long sum = 0;
         for (int x = 0; x < a->w; ++x) {
             int most = 0;
+            const Uint8* pa = static_cast<const Uint8*>(a->pixels) + y * a->pitch + x * 4;
+            const Uint8* pc = static_cast<const Uint8*>(c->pixels) + y * c->pitch + x * 4;
             for (int k = 0; k < 4; ++k) {
-                int p = static_cast<const Uint8*>(a->pixels)[y * a->pitch + x * 4 + k];
-                int q = static_cast<const Uint8*>(c->pixels)[y * c->pitch + x * 4 + k];
+                // What the pixel lays on the screen: its colour by its alpha.
+                int p = k == 3 ? pa[3] : (pa[k] * pa[3] + 127) / 255;
+                int q = k == 3 ? pc[3] : (pc[k] * pc[3] + 127) / 255;
                 most = std::max(most, std::abs(p - q));
                 sum += std::abs(p - q);
             }
@@ -65,7 +69,8 @@ Difference compare(SDL_Surface* a, SDL_Surface* b) {
 // by a hair's breadth of a float), and a background's gradients, made
 // small and stretched, a level or two (the rasteriser's own gradients go
 // in steps of 1/256 that the stretch smooths); a seam or a shifted band
-// would show as a whole row apart.
+// would show as a whole row apart. The logo at 756 is too small for bands
+// and made of two layers side by side, its glow and what lies over it.
 TEST(SvgBands, BandsMeetWithoutASeamAndMatchThePictureMadeWhole) {
     const std::string img = std::string(VELUNORA_CONTENT_DIR) + "/img/";
     struct Case {
