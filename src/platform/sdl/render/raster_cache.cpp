@@ -244,6 +244,13 @@ void RasterCache::store(const std::string& path, RasterSize size, SDL_Surface* s
     if (!k.empty()) store_named(k, surface, note);
 }
 
+bool RasterCache::holds(const std::string& path, RasterSize size) const {
+    if (dir_.empty()) return false;
+    const std::string k = key(path, size);
+    std::error_code ec;
+    return !k.empty() && fs::exists(entry_path(k), ec);
+}
+
 bool RasterCache::load_into(const std::string& path, RasterSize size, const Destination& into, Note* note) const {
     if (dir_.empty()) return false;
     std::string k = key(path, size);

@@ -68,6 +68,9 @@ public:
     // say); its note is filled in before the memory is asked for. False on
     // a miss, when the memory may hold junk.
     bool load_into(const std::string& path, RasterSize size, const Destination& into, Note* note) const;
+    // Whether a raster of `path` as it is now at `size` is kept, without
+    // reading it.
+    bool holds(const std::string& path, RasterSize size) const;
 
     // Rasters named by a text that tells everything they depend on (it
     // must change whenever the picture would), such as rendered texts.

@@ -216,6 +216,16 @@ bool Renderer::draw(Engine& engine) {
     // The first frame from a picture: this run's size kept by the last run
     // (it fills a whole window), else the build's launch image.
     if (!drawn_before_ && snapshot_) {
+        // The screen's pictures start rasterising on threads first, so
+        // showing a picture of it makes its own first frame no later.
+        textures_.set_prefetching(true);
+        textures_.set_starting_only(true);
+        pictures_only_ = true;
+        for (Node* root : {&engine.screen_root(), &engine.kept_root()})
+            prefetch(*root, root->local_to_canvas(), root->size(), 1.0f);
+        pictures_only_ = false;
+        textures_.set_starting_only(false);
+        textures_.set_prefetching(false);
         snapshot_keys_ = snapshot_->key(engine, output_w_, output_h_, background);
         bool shown = !letterboxed_ && snapshot_->show(sdl_, snapshot_keys_, output_w_, output_h_);
         bool scaled = false;
@@ -667,7 +677,7 @@ void Renderer::prefetch(const Node& node, const Affine& to_canvas, Vec2 size, fl
         textures_.sprite(image->sprite, size.x * axis_length(m.a, m.b), size.y * axis_length(m.c, m.d),
                          image->preserve_aspect);
     TextStyle style;
-    if (text && text_style(size, *text, alpha, style)) texts_->text(text->content, style);
+    if (text && !pictures_only_ && text_style(size, *text, alpha, style)) texts_->text(text->content, style);
     for (const auto& child : node.children()) {
         Vec2 child_size;
         Affine local = child->placement(size, node.rect.pivot, &child_size);

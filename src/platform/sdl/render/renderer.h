@@ -125,6 +125,8 @@ private:
     // drawing it, so its SVGs are rasterised side by side
     // (TextureCache::set_prefetching) while the texts are made.
     void prefetch(const Node& node, const Affine& to_canvas, Vec2 size, float alpha);
+    // The walk above asks for pictures only (texts are made on this thread).
+    bool pictures_only_ = false;
     void push_clip(const Affine& m, float x0, float y0, float x1, float y1);
     void pop_clip();
 

@@ -245,6 +245,8 @@ SpriteTexture TextureCache::file_texture(std::string_view resource, float width_
     auto it = pictures_.find(resource);
     if (it == pictures_.end()) it = pictures_.emplace(std::string(resource), Picture{}).first;
     Picture& p = it->second;
+    // Only SVGs are started early; a PNG is decoded when it is drawn.
+    if (starting_only_ && (p.loaded ? !p.svg : !ends_with_svg(resource))) return {};
     if (!p.loaded) load(resource, p);
     if (p.failed) return {};
     if (!p.svg) {
@@ -343,25 +345,36 @@ SpriteTexture TextureCache::from_disk(const std::string& path, RasterSize size) 
     return {{t, w, h, note.opaque > 0, next_texture_id()}, box};
 }
 
+bool TextureCache::start_raster(const Picture& p, RasterSize size, const std::string& job) {
+    if (!kThreads) return false;
+    try {
+        pending_.emplace(job, std::async(std::launch::async, [path = p.path, size] {
+                             return raster_of(rasterise_svg_in_bands(path, size.width, size.height));
+                         }));
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
 SpriteTexture TextureCache::rasterise(Picture& p, RasterSize size) {
+    const std::string job = p.path + '\n' + std::to_string(size.width) + 'x' + std::to_string(size.height);
+    if (starting_only_) {
+        if (!pending_.count(job) && !(disk_ && disk_->holds(p.path, size))) start_raster(p, size, job);
+        return {};
+    }
     SpriteTexture tex = disk_ ? from_disk(p.path, size) : SpriteTexture{};
     if (!tex) {
-        const std::string job = p.path + '\n' + std::to_string(size.width) + 'x' + std::to_string(size.height);
         MadeRaster made;
         if (auto it = pending_.find(job); it != pending_.end()) {
+            // Started before: taken when drawn, not waited for while the
+            // rest of the screen is asked for.
+            if (prefetching_) return {};
             made = it->second.get();
             pending_.erase(it);
         } else {
-            if (prefetching_ && kThreads) {
-                try {
-                    pending_.emplace(job, std::async(std::launch::async, [path = p.path, size] {
-                                         return raster_of(rasterise_svg_in_bands(path, size.width, size.height));
-                                     }));
-                    return {};
-                } catch (const std::system_error&) {
-                    // No thread to be had: made now, as without prefetching.
-                }
-            }
+            // No thread to be had: made now, as without prefetching.
+            if (prefetching_ && start_raster(p, size, job)) return {};
             made = raster_of(rasterise_svg_in_bands(p.path, size.width, size.height));
         }
         if (SDL_Surface* surface = made.surface) {

@@ -69,6 +69,11 @@ public:
     // for it takes the thread's result. A screen's first frame asks for all
     // its pictures this way first, so they are rasterised side by side.
     void set_prefetching(bool on) { prefetching_ = on; }
+    // While on, sprite() gives nothing and does no more than start, as
+    // above, the SVG rasters neither made, under way nor on disk: it reads
+    // no file and makes no texture. A start asks so for the first screen's
+    // pictures before it shows a picture of it, which then costs nothing.
+    void set_starting_only(bool on) { starting_only_ = on; }
 
     // Keeps SVG rasters in `dir` across runs too; empty turns that off.
     void use_disk_cache(std::string dir);
@@ -79,6 +84,8 @@ public:
     // artwork of a screen just left).
     void release_unused();
     std::size_t texture_count() const;
+    // Rasters started on threads and not yet taken.
+    std::size_t rasters_under_way() const { return pending_.size(); }
 
     // A raster width for a size that keeps changing: steps of a quarter
     // octave, so a growing picture is rasterised a few times, not each frame.
@@ -120,6 +127,9 @@ private:
     SpriteTexture file_texture(std::string_view resource, float width_px, float height_px, bool fit);
     SpriteTexture svg_texture(Picture& p, RasterSize size);
     SpriteTexture rasterise(Picture& p, RasterSize size);
+    // Starts making the raster on a thread of its own; false when no thread
+    // is to be had.
+    bool start_raster(const Picture& p, RasterSize size, const std::string& job);
     // The raster kept on disk by an earlier run, or empty.
     SpriteTexture from_disk(const std::string& path, RasterSize size);
     SpriteTexture pixel_texture(const std::shared_ptr<const PixelImage>& pixels);
@@ -138,6 +148,7 @@ private:
     std::unordered_map<const PixelImage*, Runtime> runtime_;
     std::unordered_map<int, Sized> rounded_;
     bool prefetching_ = false;
+    bool starting_only_ = false;
     // Rasters under way, by path and size.
     std::unordered_map<std::string, std::future<MadeRaster>> pending_;
 };

@@ -115,6 +115,7 @@ TEST(StartSnapshot, AnEmptyCacheShowsTheLaunchImageOfTheSameSceneAtAnySize) {
     struct Frame {
         std::vector<Uint32> pixels;
         std::size_t textures = 0;
+        std::size_t under_way = 0;  // rasters on threads after the first frame
     };
     // The first frame of a new renderer in a w x h window, the screen in
     // `viewport` (the whole window when empty).
@@ -144,6 +145,7 @@ TEST(StartSnapshot, AnEmptyCacheShowsTheLaunchImageOfTheSameSceneAtAnySize) {
                 renderer->use_start_snapshot(kept, launch);
                 EXPECT_TRUE(renderer->draw(tb.engine));
                 f.textures = renderer->textures().texture_count() + renderer->texts().texture_count();
+                f.under_way = renderer->textures().rasters_under_way();
                 SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGB888, f.pixels.data(), w * 4);
                 SDL_RenderPresent(sdl);
                 renderer->after_present();
@@ -183,6 +185,10 @@ TEST(StartSnapshot, AnEmptyCacheShowsTheLaunchImageOfTheSameSceneAtAnySize) {
     Frame shown = first_frame(80, 80, std::nullopt, kept, launch, 2);
     EXPECT_GT(drawn.textures, 0u);
     EXPECT_EQ(shown.textures, 0u) << "nothing rasterised for a frame shown from the launch image";
+    // Its pictures are rasterising meanwhile, so it does not delay the
+    // frame the scene draws; one the scene draws itself took them all.
+    EXPECT_EQ(shown.under_way, 1u);
+    EXPECT_EQ(drawn.under_way, 0u);
     EXPECT_LT(mean_difference(shown, 80, 0, 0, drawn, 80, 80), 12.0);
     // The scaled image was only near: the frame the scene drew is kept, and
     // the next start at this size shows exactly that.
