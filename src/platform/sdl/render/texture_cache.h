@@ -69,6 +69,8 @@ public:
     // for it takes the thread's result. A screen's first frame asks for all
     // its pictures this way first, so they are rasterised side by side.
     void set_prefetching(bool on) { prefetching_ = on; }
+    // Whether rasters started on threads are still to be collected.
+    bool rasterising() const { return !pending_.empty(); }
 
     // Keeps SVG rasters in `dir` across runs too; empty turns that off.
     void use_disk_cache(std::string dir);
