@@ -171,8 +171,11 @@ std::unique_ptr<Renderer> Renderer::create(SDL_Renderer* sdl, Resources& resourc
 #ifdef __GLIBC__
     // One heap for every thread: each thread that rasterises a picture
     // would otherwise get a heap of its own, keeping megabytes of freed
-    // pixels at its top, which malloc_trim does not return.
+    // pixels at its top, which malloc_trim does not return. Pictures
+    // mapped on their own go back to the system when freed; left to glibc,
+    // the first big one freed would keep every later one in the heap.
     mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);
 #endif
     const char* dir = std::getenv("VELUNORA_FONT_DIR");
     auto fonts = find_fonts(dir ? dir : "", error);
