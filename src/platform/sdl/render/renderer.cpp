@@ -168,6 +168,15 @@ NodeLook look_of(const Node& node, float& alpha) {
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::create(SDL_Renderer* sdl, Resources& resources, std::string& error) {
+#ifdef __GLIBC__
+    // One heap for every thread: each thread that rasterises a picture
+    // would otherwise get a heap of its own, keeping megabytes of freed
+    // pixels at its top, which malloc_trim does not return. Pictures
+    // mapped on their own go back to the system when freed; left to glibc,
+    // the first big one freed would keep every later one in the heap.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);
+#endif
     const char* dir = std::getenv("VELUNORA_FONT_DIR");
     auto fonts = find_fonts(dir ? dir : "", error);
     if (!fonts) return nullptr;
@@ -278,12 +287,17 @@ bool Renderer::draw(Engine& engine) {
         texts_->release_unused();
         turned_.clear();
         backdrop_.clear();
-#ifdef __GLIBC__
-        // Give the freed pixels back to the system, not only to the heap.
-        malloc_trim(0);
-#endif
+        trim_ = true;
         drawn_screen_ = engine.current_screen();
     }
+#ifdef __GLIBC__
+    // Give the freed pixels back to the system, not only to the heap: once
+    // the screen changed, and again once its rasters from threads are in.
+    if (trim_ && (new_screen || !(textures_.rasters_under_way() > 0))) {
+        malloc_trim(0);
+        trim_ = new_screen;
+    }
+#endif
 
     // The very first frame goes straight to the target, sooner on screen;
     // the canvas pays from the second on.

@@ -283,6 +283,7 @@ private:
     bool recopy_ = false;
     int copied_w_ = 0, copied_h_ = 0;  // the target's size at the last copy to it
     std::string drawn_screen_;  // the screen the last draw showed
+    bool trim_ = false;         // freed pixels to give back to the system
 };
 
 }  // namespace platform

@@ -24,10 +24,11 @@ public:
     // Whether it shows the first `count` operations, whose hash is `hash`,
     // on a w x h target.
     bool holds(std::size_t count, std::uint64_t hash, int w, int h) const {
-        return texture_ && count_ > 0 && count == count_ && hash == hash_ && w == w_ && h == h_;
+        return shown() && count_ > 0 && count == count_ && hash == hash_ && w == w_ && h == h_;
     }
     // How many operations it shows; 0 when it shows none.
-    std::size_t count() const { return texture_ ? count_ : 0; }
+    std::size_t count() const { return shown() ? count_ : 0; }
+    // Null when it was read back: the pixels are the only copy then.
     SDL_Texture* texture() const { return texture_; }
 
     // Makes it the render target, w x h in `format` (the texture is kept when
@@ -35,16 +36,21 @@ public:
     // cannot be made.
     bool begin(int w, int h, Uint32 format);
     // It now shows the first `count` operations, of hash `hash`; leaves the
-    // render target unset. With `in_memory` its pixels are read back too,
-    // for a renderer that copies them onto the target's pixels itself.
+    // render target unset. With `in_memory` its pixels are read back
+    // instead, for a renderer that copies them onto the target's pixels
+    // itself, and the texture is freed (a second copy of a whole screen).
     void finish(std::size_t count, std::uint64_t hash, bool in_memory = false);
     // Its pixels, w x h in the texture's format, when read back; else empty.
     const std::vector<Uint32>& pixels() const { return pixels_; }
     void clear();
     // How many times it was painted.
     int paints() const { return paints_; }
+    // The bytes of pixels it keeps, texture and memory.
+    std::size_t bytes() const;
 
 private:
+    bool shown() const { return texture_ || !pixels_.empty(); }
+
     SDL_Renderer* sdl_;
     SDL_Texture* texture_ = nullptr;
     int w_ = 0, h_ = 0;

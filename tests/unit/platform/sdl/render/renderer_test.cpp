@@ -1487,8 +1487,21 @@ TEST_F(RendererTest, AListUnderATurningPictureStaysUnderItOnTheTargetsPixels) {
     }
     EXPECT_EQ(pair.kept().backdrop().paints(), 1);
     EXPECT_GE(pair.kept().backdrop().count(), 2u);
+    // Kept once, in memory: the texture it was painted in is freed.
+    EXPECT_EQ(pair.kept().backdrop().texture(), nullptr);
+    EXPECT_EQ(pair.kept().backdrop().bytes(), std::size_t(kSide) * kSide * 4);
     tb.step();
     EXPECT_FALSE(pair.kept().draw(tb.engine));
+
+    // The next screen's first frame frees it.
+    tb.engine.register_screen("T", [&](Node& root) {
+        box(root, "Back", 960, 960, 1920, 1920)->add<Image>(Color{0.2f, 0.3f, 0.4f, 1});
+    });
+    tb.engine.load_screen("T");
+    tb.step();
+    ASSERT_TRUE(pair.draw(tb.engine));
+    EXPECT_EQ(pair.kept().backdrop().bytes(), 0u);
+    EXPECT_EQ(pair.pixels_unlike(), 0);
 }
 
 TEST_F(RendererTest, APictureStillTurningIsTurnedPieceByPieceAndLooksTurnedWhole) {
