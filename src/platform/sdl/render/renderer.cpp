@@ -293,7 +293,7 @@ bool Renderer::draw(Engine& engine) {
 #ifdef __GLIBC__
     // Give the freed pixels back to the system, not only to the heap: once
     // the screen changed, and again once its rasters from threads are in.
-    if (trim_ && (new_screen || !(textures_.rasters_under_way() > 0))) {
+    if (trim_ && (new_screen || textures_.rasters_under_way() == 0)) {
         malloc_trim(0);
         trim_ = new_screen;
     }
