@@ -193,6 +193,12 @@ void lay_over(SDL_Surface* under, const SDL_Surface* over) {
 // The picture from its two layers made side by side; nullptr when they
 // cannot be (the caller then makes it whole).
 SDL_Surface* rasterise_in_layers(const std::string& text, const Root& root, int width, int height) {
+    // A browser's program without threads cannot start one (and a failed
+    // start there is no exception to catch but the end of the program).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return nullptr;
+#endif
+    if (std::thread::hardware_concurrency() < 2) return nullptr;
     std::optional<Layers> layers = split_layers(text, root);
     if (!layers) return nullptr;
     std::future<SDL_Surface*> under;
