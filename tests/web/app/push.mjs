@@ -13,6 +13,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { check, failures, sleep } from './app_page.mjs';
 
 const url = process.argv[2];
 const out = path.resolve(process.argv[3] ?? '.');
@@ -20,13 +21,6 @@ const chromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
 fs.mkdirSync(out, { recursive: true });
 const origin = new URL(url).origin;
 
-let failed = 0;
-function check(name, ok, detail = '') {
-  if (!ok) failed++;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail !== '' ? ` (${detail})` : ''}`);
-  return ok;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function until(what, seconds = 5) {
   for (let i = 0; i < seconds * 20; ++i) {
     const v = await what();
@@ -144,4 +138,4 @@ try {
   fs.writeFileSync(path.join(out, 'console.txt'), lines.join('\n') + '\n');
   await browser.close();
 }
-process.exit(failed ? 1 : 0);
+process.exit(failures() ? 1 : 0);

@@ -6,24 +6,14 @@
 //   node script.mjs APP_URL OUT_DIR    (APP_URL's folder holds camino.script and fallo.script)
 import fs from 'node:fs';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { check, failures, launchChromium, sleep } from './app_page.mjs';
 
 const url = process.argv[2];
 const out = path.resolve(process.argv[3] ?? '.');
 fs.mkdirSync(out, { recursive: true });
-let failed = 0;
-function check(name, ok, detail = '') {
-  if (!ok) failed++;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail !== '' ? ` (${detail})` : ''}`);
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-  headless: true,
-  // A script's taps are not the user's gestures, which the browser wants
-  // before it lets a page sound; here it need not wait for one.
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
-});
+// A script's taps are not the user's gestures, which the browser wants
+// before it lets a page sound; here it need not wait for one.
+const browser = await launchChromium(['--autoplay-policy=no-user-gesture-required']);
 // A fresh profile each time; the lines of the console until the script ends.
 async function run(script, ms) {
   const context = await browser.createBrowserContext();
@@ -60,5 +50,5 @@ try {
 } finally {
   await browser.close();
 }
-console.log(`web scripts: ${failed ? `${failed} failed` : 'passed'}`);
-process.exit(failed ? 1 : 0);
+console.log(`web scripts: ${failures() ? `${failures()} failed` : 'passed'}`);
+process.exit(failures() ? 1 : 0);

@@ -8,26 +8,14 @@
 //   node start.mjs APP_URL OUT_DIR
 import fs from 'node:fs';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { check, failures, launchChromium, sleep } from './app_page.mjs';
 
 const url = process.argv[2];
 const out = path.resolve(process.argv[3] ?? '.');
-const chromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
 fs.mkdirSync(out, { recursive: true });
 
-let failed = 0;
-function check(name, ok, detail = '') {
-  if (!ok) failed++;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail !== '' ? ` (${detail})` : ''}`);
-  return ok;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const browser = await puppeteer.launch({
-  executablePath: chromium,
-  headless: true,
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-});
+const browser = await launchChromium();
 try {
   const page = await browser.newPage();
   const lines = [];
@@ -76,5 +64,5 @@ try {
 } finally {
   await browser.close();
 }
-console.log(`web start: ${failed === 0 ? 'all passed' : `${failed} failed`}`);
-process.exit(failed === 0 ? 0 : 1);
+console.log(`web start: ${failures() === 0 ? 'all passed' : `${failures()} failed`}`);
+process.exit(failures() === 0 ? 0 : 1);
